@@ -1,0 +1,20 @@
+# Shared settings for Pelto's own targets: strict warnings as errors (third-party
+# headers come in as system includes, so they are not held to them).
+function(pelto_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# pelto_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per module, registered with CTest under its own name.
+function(pelto_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  pelto_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}"
+    PELTO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
+endfunction()

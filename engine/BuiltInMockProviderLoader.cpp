@@ -1,0 +1,588 @@
+#include "BuiltInMockProviderLoader.h"
+
+#include "LocalizedMockCatalog.h"
+#include "Log.h"
+#include "Random.h"
+#include "Text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace pelto {
+
+namespace {
+
+using Json = nlohmann::json;
+using LoaderError = BuiltInMockProviderLoaderError;
+using Kind = LoaderError::Kind;
+
+Uuid builtInUuid(std::uint8_t last) {
+    Uuid uuid = *Uuid::parse("10000000-0000-4000-8000-000000000000");
+    uuid.bytes[15] = last;
+    return uuid;
+}
+
+const std::array<std::pair<std::string_view, Uuid>, 24> stableIDs{{
+    {"fullName", builtInUuid(0x01)},    {"firstName", builtInUuid(0x02)},
+    {"lastName", builtInUuid(0x03)},    {"email", builtInUuid(0x04)},
+    {"phoneNumber", builtInUuid(0x05)}, {"streetAddress", builtInUuid(0x06)},
+    {"city", builtInUuid(0x07)},        {"companyName", builtInUuid(0x08)},
+    {"url", builtInUuid(0x09)},         {"uuid", builtInUuid(0x0A)},
+    {"dateISO", builtInUuid(0x0B)},     {"integer", builtInUuid(0x0C)},
+    {"price", builtInUuid(0x0D)},       {"shortSentence", builtInUuid(0x0E)},
+    {"paragraph", builtInUuid(0x0F)},   {"country", builtInUuid(0x16)},
+    {"postalCode", builtInUuid(0x17)},  {"imageURL", builtInUuid(0x18)},
+    {"boolean", builtInUuid(0x19)},     {"status", builtInUuid(0x1A)},
+    {"role", builtInUuid(0x1B)},        {"planTier", builtInUuid(0x1C)},
+    {"domain", builtInUuid(0x1D)},      {"iban", builtInUuid(0x1E)},
+}};
+
+LoaderError error(Kind kind, std::string value, std::string detail = {}) {
+    return LoaderError{kind, std::move(value), std::move(detail)};
+}
+
+// One JSON resource, read and parsed. Any failure names the file.
+Expected<Json, LoaderError> readJSON(const std::filesystem::path& folder, std::string_view name) {
+    auto location = resolveResource(folder, name);
+    if (!location) {
+        return unexpected(location.error());
+    }
+    std::ifstream file(*location, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (!file || !bytes) {
+        return unexpected(error(Kind::unreadableResource, std::string(name)));
+    }
+    try {
+        return Json::parse(bytes.str());
+    } catch (const Json::parse_error& failure) {
+        return unexpected(
+            error(Kind::invalidJSON, std::string(name), "at byte " + std::to_string(failure.byte)));
+    }
+}
+
+// Decoding helpers: each returns the problem as text, or nothing when the value fits.
+std::optional<std::string> requireTextArray(const Json& object, const char* key,
+                                            std::vector<std::string>& out, bool required) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return required ? std::optional(std::string("\"") + key + "\" is missing") : std::nullopt;
+    }
+    if (!found->is_array()) {
+        return std::string("\"") + key + "\" must be an array of text";
+    }
+    out.reserve(found->size());
+    for (const auto& element : *found) {
+        if (!element.is_string()) {
+            return std::string("\"") + key + "\" must be an array of text";
+        }
+        out.push_back(element.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> requireText(const Json& object, const char* key,
+                                       std::optional<std::string>& out, bool required) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return required ? std::optional(std::string("\"") + key + "\" is missing") : std::nullopt;
+    }
+    if (!found->is_string()) {
+        return std::string("\"") + key + "\" must be text";
+    }
+    out = found->get<std::string>();
+    return std::nullopt;
+}
+
+struct ProviderEntry {
+    std::string id;
+    std::string displayName;
+    MockCategory category = MockCategory::custom;
+    std::vector<std::string> searchTokens;
+    std::string strategy = "dataset";
+    std::vector<std::string> datasetFiles;
+    std::optional<std::string> templateText;
+};
+
+constexpr std::string_view manifestName = "providers.manifest.json";
+
+Expected<std::vector<ProviderEntry>, LoaderError> decodeManifest(const Json& manifest) {
+    const auto invalid = [](std::string detail) {
+        return unexpected(
+            error(Kind::invalidResource, std::string(manifestName), std::move(detail)));
+    };
+    if (!manifest.is_object()) {
+        return invalid("the manifest must be an object");
+    }
+    const auto version = manifest.find("schemaVersion");
+    if (version == manifest.end() || !version->is_number_integer()) {
+        return invalid("\"schemaVersion\" must be an integer");
+    }
+    std::optional<std::string> bundle;
+    if (auto problem = requireText(manifest, "bundle", bundle, true)) {
+        return invalid(*problem);
+    }
+    const auto providers = manifest.find("providers");
+    if (providers == manifest.end() || !providers->is_array()) {
+        return invalid("\"providers\" must be an array");
+    }
+    std::vector<ProviderEntry> entries;
+    entries.reserve(providers->size());
+    std::size_t position = 0;
+    for (const auto& element : *providers) {
+        const std::string where = "providers[" + std::to_string(position++) + "]: ";
+        if (!element.is_object()) {
+            return invalid(where + "an entry must be an object");
+        }
+        ProviderEntry entry;
+        std::optional<std::string> id, displayName, category, kind, strategy;
+        std::optional<std::string> problem;
+        if (!problem)
+            problem = requireText(element, "id", id, true);
+        if (!problem)
+            problem = requireText(element, "displayName", displayName, true);
+        if (!problem)
+            problem = requireText(element, "category", category, true);
+        if (!problem)
+            problem = requireText(element, "kind", kind, true);
+        if (!problem)
+            problem = requireTextArray(element, "searchTokens", entry.searchTokens, true);
+        if (!problem)
+            problem = requireText(element, "strategy", strategy, false);
+        if (!problem)
+            problem = requireTextArray(element, "datasetFiles", entry.datasetFiles, false);
+        if (!problem)
+            problem = requireText(element, "template", entry.templateText, false);
+        if (problem) {
+            return invalid(where + *problem);
+        }
+        const auto parsedCategory = mockCategoryFromRawValue(*category);
+        if (!parsedCategory) {
+            return invalid(where + "unknown category \"" + *category + "\"");
+        }
+        if (strategy && *strategy != "dataset" && *strategy != "fullName" &&
+            *strategy != "template" && *strategy != "generated") {
+            return invalid(where + "unknown strategy \"" + *strategy + "\"");
+        }
+        entry.id = std::move(*id);
+        entry.displayName = std::move(*displayName);
+        entry.category = *parsedCategory;
+        entry.strategy = strategy.value_or("dataset");
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Expected<std::vector<std::string>, LoaderError>
+readTextList(const std::filesystem::path& folder, const std::string& file, const char* key) {
+    auto json = readJSON(folder, file);
+    if (!json) {
+        return unexpected(json.error());
+    }
+    std::vector<std::string> values;
+    std::optional<std::string> problem;
+    if (!json->is_object()) {
+        problem = "a dataset must be an object";
+    } else {
+        problem = requireTextArray(*json, key, values, true);
+    }
+    if (problem) {
+        return unexpected(error(Kind::invalidResource, file, *problem));
+    }
+    return values;
+}
+
+struct NameLists {
+    std::vector<std::string> firstNames;
+    std::vector<std::string> lastNames;
+};
+
+MockGenerator fullNameGenerator(std::string id, NameLists names) {
+    auto shared = std::make_shared<const NameLists>(std::move(names));
+    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
+        std::string text = randomElement(c, firstKey, shared->firstNames);
+        text += ' ';
+        text += randomElement(c, lastKey, shared->lastNames);
+        return text;
+    };
+}
+
+// A template split at its placeholders; literal parts are lower-cased up front
+// when that cannot differ from lower-casing the whole value (ASCII-only template).
+struct CompiledTemplate {
+    enum class Part { literal, firstName, lastName };
+    std::vector<std::pair<Part, std::string>> parts;
+    bool lowerWholeValue = false;
+    std::vector<std::string> firstLocalParts;
+    std::vector<std::string> lastLocalParts;
+};
+
+std::vector<std::pair<CompiledTemplate::Part, std::string>>
+splitAt(std::string_view text, std::string_view placeholder, CompiledTemplate::Part part) {
+    std::vector<std::pair<CompiledTemplate::Part, std::string>> pieces;
+    std::size_t start = 0;
+    for (auto found = text.find(placeholder); found != std::string_view::npos;
+         found = text.find(placeholder, start)) {
+        pieces.emplace_back(CompiledTemplate::Part::literal, text.substr(start, found - start));
+        pieces.emplace_back(part, std::string());
+        start = found + placeholder.size();
+    }
+    pieces.emplace_back(CompiledTemplate::Part::literal, text.substr(start));
+    return pieces;
+}
+
+MockGenerator templateGenerator(const std::string& id, const std::string& templateText,
+                                NameLists names) {
+    auto compiled = std::make_shared<CompiledTemplate>();
+    // "{firstName}" is replaced before "{lastName}"; the replacements are lower-case
+    // ASCII letters and digits, so they can never form a placeholder themselves.
+    for (auto& [part, text] :
+         splitAt(templateText, "{firstName}", CompiledTemplate::Part::firstName)) {
+        if (part != CompiledTemplate::Part::literal) {
+            compiled->parts.emplace_back(part, std::move(text));
+            continue;
+        }
+        for (auto& piece : splitAt(text, "{lastName}", CompiledTemplate::Part::lastName)) {
+            compiled->parts.push_back(std::move(piece));
+        }
+    }
+    bool ascii = true;
+    for (unsigned char c : templateText) {
+        ascii = ascii && c < 0x80;
+    }
+    compiled->lowerWholeValue = !ascii;
+    if (ascii) {
+        for (auto& [part, text] : compiled->parts) {
+            text = lowercased(text);
+        }
+    }
+    for (const auto& name : names.firstNames) {
+        compiled->firstLocalParts.push_back(emailLocalPart(name));
+    }
+    for (const auto& name : names.lastNames) {
+        compiled->lastLocalParts.push_back(emailLocalPart(name));
+    }
+    return [compiled = std::shared_ptr<const CompiledTemplate>(std::move(compiled)),
+            firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
+        const auto& first =
+            compiled->firstLocalParts[randomIndex(c, firstKey, compiled->firstLocalParts.size())];
+        const auto& last =
+            compiled->lastLocalParts[randomIndex(c, lastKey, compiled->lastLocalParts.size())];
+        std::string text;
+        for (const auto& [part, literal] : compiled->parts) {
+            switch (part) {
+            case CompiledTemplate::Part::literal:
+                text += literal;
+                break;
+            case CompiledTemplate::Part::firstName:
+                text += first;
+                break;
+            case CompiledTemplate::Part::lastName:
+                text += last;
+                break;
+            }
+        }
+        return compiled->lowerWholeValue ? lowercased(text) : text;
+    };
+}
+
+Expected<MockGenerator, LoaderError> makeGenerator(const std::filesystem::path& folder,
+                                                   const ProviderEntry& entry) {
+    if (auto localized = LocalizedMockCatalog::localizedGenerator(entry.id)) {
+        return std::move(*localized);
+    }
+    if (entry.strategy == "dataset") {
+        if (entry.datasetFiles.empty()) {
+            return unexpected(error(Kind::missingDataset, entry.id));
+        }
+        const auto& file = entry.datasetFiles.front();
+        auto values = readTextList(folder, file, "values");
+        if (!values) {
+            return unexpected(values.error());
+        }
+        std::erase_if(*values, [](const std::string& value) { return value.empty(); });
+        if (values->empty()) {
+            return unexpected(error(Kind::emptyDataset, file));
+        }
+        auto shared = std::make_shared<const std::vector<std::string>>(std::move(*values));
+        return MockGenerator([shared, key = entry.id](const GenerationContext& c) {
+            return randomElement(c, key, *shared);
+        });
+    }
+    if (entry.strategy == "fullName") {
+        if (entry.datasetFiles.empty()) {
+            return unexpected(error(Kind::missingDataset, entry.id));
+        }
+        const auto& file = entry.datasetFiles.front();
+        auto json = readJSON(folder, file);
+        if (!json) {
+            return unexpected(json.error());
+        }
+        NameLists names;
+        std::optional<std::string> problem;
+        if (!json->is_object()) {
+            problem = "a dataset must be an object";
+        }
+        if (!problem)
+            problem = requireTextArray(*json, "firstNames", names.firstNames, true);
+        if (!problem)
+            problem = requireTextArray(*json, "lastNames", names.lastNames, true);
+        if (problem) {
+            return unexpected(error(Kind::invalidResource, file, *problem));
+        }
+        if (names.firstNames.empty() || names.lastNames.empty()) {
+            return unexpected(error(Kind::emptyDataset, file));
+        }
+        return fullNameGenerator(entry.id, std::move(names));
+    }
+    if (entry.strategy == "template") {
+        if (!entry.templateText || entry.templateText->empty()) {
+            return unexpected(error(Kind::missingTemplate, entry.id));
+        }
+        NameLists names;
+        auto first = readTextList(folder, "first_names.json", "values");
+        if (!first) {
+            return unexpected(first.error());
+        }
+        auto last = readTextList(folder, "last_names.json", "values");
+        if (!last) {
+            return unexpected(last.error());
+        }
+        if (first->empty() || last->empty()) {
+            return unexpected(error(Kind::emptyDataset, entry.id));
+        }
+        names.firstNames = std::move(*first);
+        names.lastNames = std::move(*last);
+        return templateGenerator(entry.id, *entry.templateText, std::move(names));
+    }
+    // "generated"
+    if (auto generated = LocalizedMockCatalog::generatedGenerator(entry.id)) {
+        return std::move(*generated);
+    }
+    return unexpected(error(Kind::unsupportedGeneratedProvider, entry.id));
+}
+
+struct FallbackEntry {
+    std::string_view id;
+    std::string_view displayName;
+    MockCategory category;
+    std::array<std::string_view, 3> tokens; // unused slots stay empty
+    std::string_view fixedValue;            // empty: drawn fresh from the system source
+};
+
+constexpr std::array<FallbackEntry, 22> fallbackTable{{
+    {"fullName", "Full Name", MockCategory::identity, {"name", "person"}, "Ava Stone"},
+    {"firstName", "First Name", MockCategory::identity, {"first", "given", "name"}, "Ava"},
+    {"lastName", "Last Name", MockCategory::identity, {"last", "family", "name"}, "Stone"},
+    {"email", "Email", MockCategory::internet, {"mail", "email"}, "ava.stone@example.com"},
+    {"phoneNumber", "Phone Number", MockCategory::identity, {"phone", "mobile"}, "+1 555 123 4567"},
+    {"streetAddress",
+     "Street Address",
+     MockCategory::location,
+     {"address", "street"},
+     "100 Market Street"},
+    {"city", "City", MockCategory::location, {"city", "town"}, "San Francisco"},
+    {"country", "Country", MockCategory::location, {"country", "nation"}, "United States"},
+    {"postalCode", "Postal Code", MockCategory::location, {"postal", "zip"}, "94105"},
+    {"companyName",
+     "Company Name",
+     MockCategory::company,
+     {"company", "organization"},
+     "Northstar Labs"},
+    {"url", "URL", MockCategory::internet, {"url", "link"}, "pelto://example/demo"},
+    {"imageURL",
+     "Image URL",
+     MockCategory::internet,
+     {"image", "avatar"},
+     "pelto-image://demo/512"},
+    {"uuid", "UUID", MockCategory::text, {"uuid", "id"}, ""},
+    {"dateISO", "Date ISO", MockCategory::dateTime, {"date", "time"}, ""},
+    {"integer", "Integer", MockCategory::numeric, {"integer", "int"}, ""},
+    {"price", "Price", MockCategory::finance, {"price", "amount"}, ""},
+    {"boolean", "Boolean", MockCategory::numeric, {"bool", "boolean"}, ""},
+    {"status", "Status", MockCategory::custom, {"status", "state"}, "active"},
+    {"role", "Role", MockCategory::custom, {"role", "permission"}, "member"},
+    {"planTier", "Plan Tier", MockCategory::custom, {"plan", "tier"}, "free"},
+    {"shortSentence",
+     "Short Sentence",
+     MockCategory::text,
+     {"sentence", "title"},
+     "A polished demo value."},
+    {"paragraph",
+     "Paragraph",
+     MockCategory::text,
+     {"paragraph", "description"},
+     "A polished demo value. The workflow stays local and fast."},
+}};
+
+std::vector<std::string> tokens(const FallbackEntry& entry) {
+    std::vector<std::string> result;
+    for (auto token : entry.tokens) {
+        if (!token.empty()) {
+            result.emplace_back(token);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::string BuiltInMockProviderLoaderError::description() const {
+    switch (kind) {
+    case Kind::resourceNotFound:
+        return "Built-in mock data resource was not found: " + value + ".";
+    case Kind::missingStableID:
+        return "Built-in provider has no stable UUID mapping: " + value + ".";
+    case Kind::missingDataset:
+        return "Built-in provider has no dataset file: " + value + ".";
+    case Kind::emptyDataset:
+        return "Built-in mock data dataset is empty: " + value + ".";
+    case Kind::missingTemplate:
+        return "Built-in template provider has no template: " + value + ".";
+    case Kind::unsupportedGeneratedProvider:
+        return "Built-in generated provider is unsupported: " + value + ".";
+    case Kind::unreadableResource:
+        return "Built-in mock data resource could not be read: " + value + ".";
+    case Kind::invalidJSON:
+        return "Built-in mock data resource is not valid JSON: " + value + " (" + detail + ").";
+    case Kind::invalidResource:
+        return "Built-in mock data resource has an unexpected shape: " + value + " (" + detail +
+               ").";
+    case Kind::duplicateID:
+        return "Built-in provider id is repeated: " + value + ".";
+    }
+    return {};
+}
+
+std::span<const std::pair<std::string_view, Uuid>> stableProviderIDs() {
+    return stableIDs;
+}
+
+std::optional<Uuid> stableProviderID(std::string_view textID) {
+    for (const auto& [id, uuid] : stableIDs) {
+        if (id == textID) {
+            return uuid;
+        }
+    }
+    return std::nullopt;
+}
+
+Expected<std::filesystem::path, BuiltInMockProviderLoaderError>
+resolveResource(const std::filesystem::path& resourceFolder, std::string_view fileName) {
+    const std::filesystem::path name{std::string(fileName)};
+    for (const auto& candidate :
+         {resourceFolder / "MockData" / name, resourceFolder / "Resources" / "MockData" / name,
+          resourceFolder / name}) {
+        std::error_code ignored;
+        if (!fileName.empty() && std::filesystem::is_regular_file(candidate, ignored)) {
+            return candidate;
+        }
+    }
+    return unexpected(error(Kind::resourceNotFound, std::string(fileName)));
+}
+
+Expected<std::vector<BuiltInMockProvider>, BuiltInMockProviderLoaderError>
+loadBuiltInProviders(const std::filesystem::path& resourceFolder) {
+    auto manifest = readJSON(resourceFolder, manifestName);
+    if (!manifest) {
+        return unexpected(manifest.error());
+    }
+    auto entries = decodeManifest(*manifest);
+    if (!entries) {
+        return unexpected(entries.error());
+    }
+    std::vector<BuiltInMockProvider> providers;
+    providers.reserve(entries->size());
+    std::set<std::string, std::less<>> seen;
+    for (const auto& entry : *entries) {
+        const auto uuid = stableProviderID(entry.id);
+        if (!uuid) {
+            return unexpected(error(Kind::missingStableID, entry.id));
+        }
+        if (!seen.insert(entry.id).second) {
+            return unexpected(error(Kind::duplicateID, entry.id));
+        }
+        auto generator = makeGenerator(resourceFolder, entry);
+        if (!generator) {
+            return unexpected(generator.error());
+        }
+        providers.push_back(BuiltInMockProvider{*uuid, entry.displayName, entry.category,
+                                                entry.searchTokens, true, std::move(*generator)});
+    }
+    return providers;
+}
+
+std::vector<AnyMockProvider> fallbackProviders() {
+    std::vector<AnyMockProvider> providers;
+    providers.reserve(fallbackTable.size());
+    for (const auto& entry : fallbackTable) {
+        MockGenerator generator;
+        if (!entry.fixedValue.empty()) {
+            generator = [value = std::string(entry.fixedValue)](const GenerationContext&) {
+                return value;
+            };
+        } else {
+            generator = [random = *LocalizedMockCatalog::generatedGenerator(entry.id)](
+                            const GenerationContext& context) {
+                GenerationContext unseeded = context;
+                unseeded.seed.reset();
+                return random(unseeded);
+            };
+        }
+        providers.push_back(AnyMockProvider{*stableProviderID(entry.id),
+                                            std::string(entry.displayName), entry.category,
+                                            tokens(entry), true, std::move(generator)});
+    }
+    return providers;
+}
+
+std::vector<AnyMockProvider> loadBuiltInCatalog(const std::filesystem::path& resourceFolder) {
+    auto loaded = loadBuiltInProviders(resourceFolder);
+    if (!loaded) {
+        log(LogLevel::error, "catalog",
+            "Pelto built-in provider JSON load failed: " + loaded.error().description());
+        return fallbackProviders();
+    }
+    std::vector<AnyMockProvider> providers;
+    providers.reserve(loaded->size());
+    for (const auto& provider : *loaded) {
+        providers.push_back(AnyMockProvider::from(provider));
+    }
+    return providers;
+}
+
+std::filesystem::path resourceDirectory() {
+    if (const char* overridden = std::getenv("PELTO_RESOURCE_DIR"); overridden && *overridden) {
+        return overridden;
+    }
+    std::vector<std::filesystem::path> candidates;
+    std::error_code ignored;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    if (!executable.empty()) {
+        candidates.push_back(executable.parent_path().parent_path() / "share" / "pelto");
+        candidates.push_back(executable.parent_path() / "resources");
+    }
+#ifdef PELTO_SOURCE_RESOURCE_DIR
+    candidates.emplace_back(PELTO_SOURCE_RESOURCE_DIR);
+#endif
+    for (const auto& candidate : candidates) {
+        if (resolveResource(candidate, manifestName)) {
+            return candidate;
+        }
+    }
+    return candidates.empty() ? std::filesystem::path("resources") : candidates.front();
+}
+
+const std::vector<AnyMockProvider>& builtInProviders() {
+    static const std::vector<AnyMockProvider> providers = loadBuiltInCatalog(resourceDirectory());
+    return providers;
+}
+
+} // namespace pelto

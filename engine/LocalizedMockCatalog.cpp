@@ -1,0 +1,340 @@
+#include "LocalizedMockCatalog.h"
+
+#include "Random.h"
+#include "Text.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace pelto {
+
+namespace {
+
+enum class LocalizedField {
+    firstName,
+    lastName,
+    fullName,
+    email,
+    domain,
+    phoneNumber,
+    streetAddress,
+    city,
+    country,
+    postalCode,
+    iban,
+};
+
+struct NamedField {
+    std::string_view id;
+    LocalizedField field;
+};
+
+constexpr std::array localizedFields{
+    NamedField{"fullName", LocalizedField::fullName},
+    NamedField{"firstName", LocalizedField::firstName},
+    NamedField{"lastName", LocalizedField::lastName},
+    NamedField{"email", LocalizedField::email},
+    NamedField{"phoneNumber", LocalizedField::phoneNumber},
+    NamedField{"streetAddress", LocalizedField::streetAddress},
+    NamedField{"city", LocalizedField::city},
+    NamedField{"country", LocalizedField::country},
+    NamedField{"postalCode", LocalizedField::postalCode},
+    NamedField{"domain", LocalizedField::domain},
+    NamedField{"iban", LocalizedField::iban},
+};
+
+constexpr std::array<std::string_view, 5> generatedIDs{"uuid", "dateISO", "integer", "price",
+                                                       "boolean"};
+
+std::optional<LocalizedField> localizedField(std::string_view id) {
+    for (const auto& named : localizedFields) {
+        if (named.id == id) {
+            return named.field;
+        }
+    }
+    return std::nullopt;
+}
+
+LocalizedMockCatalog::Profile makeProfile(SupportedLocale locale) {
+    LocalizedMockCatalog::Profile profile;
+    switch (locale) {
+    case SupportedLocale::englishUS:
+        profile.firstNames = {"Ava", "Noah", "Mia", "Ethan"};
+        profile.lastNames = {"Stone", "Carter", "Brooks", "Morgan"};
+        profile.cities = {"Austin", "Seattle", "Boston"};
+        profile.addresses = {"100 Market Street", "42 Brindor Avenue", "18 Lakeview Drive"};
+        profile.domains = {"example.com", "northstarlabs.example", "lumenworks.example"};
+        profile.country = "United States";
+        profile.ibanCountry = "GB";
+        profile.ibanLength = 22;
+        profile.phone = LocalizedMockCatalog::PhonePattern::northAmerican;
+        profile.postalCodeUpper = 99999;
+        break;
+    case SupportedLocale::turkish:
+        profile.firstNames = {"Ece", "Deniz", "Mert", "Selin"};
+        profile.lastNames = {"Yılmaz", "Kaya", "Demir", "Çetin"};
+        profile.cities = {"İstanbul", "Ankara", "İzmir"};
+        profile.addresses = {"Bağdat Caddesi No: 42", "Tuvanel Bulvarı No: 18",
+                             "Orvelik Caddesi No: 7"};
+        profile.domains = {"ornek.com.tr", "yildizyazilim.example", "maviada.example"};
+        profile.country = "Türkiye";
+        profile.ibanCountry = "TR";
+        profile.ibanLength = 26;
+        profile.phone = LocalizedMockCatalog::PhonePattern::turkishMobile;
+        profile.postalCodeUpper = 81999;
+        break;
+    case SupportedLocale::german:
+        profile.firstNames = {"Anna", "Lukas", "Lea", "Felix"};
+        profile.lastNames = {"Müller", "Schmidt", "Weber", "Fischer"};
+        profile.cities = {"Berlin", "Hamburg", "München"};
+        profile.addresses = {"Hauptstraße 42", "Bahnhofstraße 18", "Gartenweg 7"};
+        profile.domains = {"beispiel.de", "nordlicht.example", "bergwerk-digital.example"};
+        profile.country = "Deutschland";
+        profile.ibanCountry = "DE";
+        profile.ibanLength = 22;
+        profile.phone = LocalizedMockCatalog::PhonePattern::germanMobile;
+        profile.postalCodeUpper = 99999;
+        break;
+    }
+    for (const auto& name : profile.firstNames) {
+        profile.firstNameLocalParts.push_back(emailLocalPart(name));
+    }
+    for (const auto& name : profile.lastNames) {
+        profile.lastNameLocalParts.push_back(emailLocalPart(name));
+    }
+    return profile;
+}
+
+void appendDecimal(std::string& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, result.ptr);
+}
+
+void appendPadded(std::string& out, std::int64_t value, int width) {
+    char buffer[32];
+    const int written =
+        std::snprintf(buffer, sizeof(buffer), "%0*lld", width, static_cast<long long>(value));
+    out.append(buffer, static_cast<std::size_t>(written));
+}
+
+std::string phoneNumber(const LocalizedMockCatalog::Profile& profile,
+                        const GenerationContext& context) {
+    std::string text;
+    text.reserve(24);
+    switch (profile.phone) {
+    case LocalizedMockCatalog::PhonePattern::northAmerican:
+        text += "+1 (";
+        appendDecimal(text, randomInt(context, "phone.area", 201, 989));
+        text += ") ";
+        appendDecimal(text, randomInt(context, "phone.prefix", 200, 999));
+        text += '-';
+        appendDecimal(text, randomInt(context, "phone.line", 1000, 9999));
+        break;
+    case LocalizedMockCatalog::PhonePattern::turkishMobile:
+        text += "+90 5";
+        appendDecimal(text, randomInt(context, "phone.operator", 30, 59));
+        text += ' ';
+        appendDecimal(text, randomInt(context, "phone.a", 100, 999));
+        text += ' ';
+        appendDecimal(text, randomInt(context, "phone.b", 10, 99));
+        text += ' ';
+        appendDecimal(text, randomInt(context, "phone.c", 10, 99));
+        break;
+    case LocalizedMockCatalog::PhonePattern::germanMobile:
+        text += "+49 ";
+        appendDecimal(text, randomInt(context, "phone.operator", 151, 179));
+        text += ' ';
+        appendDecimal(text, randomInt(context, "phone.line", 1000000, 9999999));
+        break;
+    }
+    return text;
+}
+
+// ISO 13616 IBAN with ISO 7064 MOD 97-10 check digits over a digits-only account part.
+std::string iban(const LocalizedMockCatalog::Profile& profile, const GenerationContext& context) {
+    const int digitCount = std::max(profile.ibanLength - 4, 1);
+    std::string account;
+    account.reserve(static_cast<std::size_t>(digitCount));
+    const std::uint64_t prefix =
+        context.seed ? stableHashAppend(stableHashPrefix(context), "iban.") : 0;
+    char index[12];
+    for (int i = 0; i < digitCount; ++i) {
+        std::uint64_t digit;
+        if (context.seed) {
+            const auto end = std::to_chars(index, index + sizeof(index), i).ptr;
+            digit = stableHashAppend(prefix, std::string_view(index, end)) % 10;
+        } else {
+            digit = secureRandomBelow(10);
+        }
+        account.push_back(static_cast<char>('0' + digit));
+    }
+    std::string country;
+    for (char c : profile.ibanCountry) {
+        country.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    int remainder = 0;
+    const auto feed = [&remainder](int digit) { remainder = (remainder * 10 + digit) % 97; };
+    for (char c : account) {
+        feed(c - '0');
+    }
+    for (char c : country) {
+        const int code = c - 55;
+        feed(code / 10);
+        feed(code % 10);
+    }
+    feed(0);
+    feed(0);
+    std::string text = country;
+    appendPadded(text, 98 - remainder, 2);
+    text += account;
+    return text;
+}
+
+std::string generate(LocalizedField field, const GenerationContext& context) {
+    const auto& profile = LocalizedMockCatalog::profile(context.locale);
+    switch (field) {
+    case LocalizedField::firstName:
+        return randomElement(context, "firstName.first", profile.firstNames);
+    case LocalizedField::lastName:
+        return randomElement(context, "lastName.last", profile.lastNames);
+    case LocalizedField::fullName: {
+        std::string text = randomElement(context, "fullName.first", profile.firstNames);
+        text += ' ';
+        text += randomElement(context, "fullName.last", profile.lastNames);
+        return text;
+    }
+    case LocalizedField::email: {
+        std::string text;
+        text.reserve(40);
+        text += profile.firstNameLocalParts[randomIndex(context, "email.first",
+                                                        profile.firstNames.size())];
+        text += '.';
+        text +=
+            profile
+                .lastNameLocalParts[randomIndex(context, "email.last", profile.lastNames.size())];
+        text += '@';
+        text += randomElement(context, "email.domain", profile.domains);
+        return text;
+    }
+    case LocalizedField::domain:
+        return randomElement(context, "domain", profile.domains);
+    case LocalizedField::phoneNumber:
+        return phoneNumber(profile, context);
+    case LocalizedField::streetAddress:
+        return randomElement(context, "streetAddress", profile.addresses);
+    case LocalizedField::city:
+        return randomElement(context, "city", profile.cities);
+    case LocalizedField::country:
+        return profile.country;
+    case LocalizedField::postalCode: {
+        std::string text;
+        appendPadded(text, randomInt(context, "postal", 1000, profile.postalCodeUpper), 5);
+        return text;
+    }
+    case LocalizedField::iban:
+        return iban(profile, context);
+    }
+    return {};
+}
+
+std::string formatDate(std::chrono::sys_days day) {
+    const std::chrono::year_month_day date{day};
+    char buffer[32];
+    const int written =
+        std::snprintf(buffer, sizeof(buffer), "%04d-%02u-%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(buffer, static_cast<std::size_t>(written));
+}
+
+std::string dateISO(const GenerationContext& context) {
+    using namespace std::chrono;
+    if (context.seed) {
+        const auto offset = static_cast<int>(stableHash(context, "dateISO") % 3653);
+        return formatDate(sys_days{year{2020} / January / 1} + days{offset});
+    }
+    return formatDate(floor<days>(system_clock::now()));
+}
+
+std::string price(const GenerationContext& context) {
+    char buffer[32];
+    const double value = randomFraction(context, "price") * 495 + 5;
+    const int written = std::snprintf(buffer, sizeof(buffer), "%.2f", value);
+    return std::string(buffer, static_cast<std::size_t>(written));
+}
+
+} // namespace
+
+const LocalizedMockCatalog::Profile& LocalizedMockCatalog::profile(SupportedLocale locale) {
+    static const std::array<Profile, 3> profiles{makeProfile(SupportedLocale::englishUS),
+                                                 makeProfile(SupportedLocale::turkish),
+                                                 makeProfile(SupportedLocale::german)};
+    switch (locale) {
+    case SupportedLocale::turkish:
+        return profiles[1];
+    case SupportedLocale::german:
+        return profiles[2];
+    case SupportedLocale::englishUS:
+        break;
+    }
+    return profiles[0];
+}
+
+std::string LocalizedMockCatalog::generateLocalized(std::string_view id,
+                                                    const GenerationContext& context) {
+    const auto field = localizedField(id);
+    return field ? generate(*field, context) : std::string();
+}
+
+std::optional<MockGenerator> LocalizedMockCatalog::localizedGenerator(std::string_view id) {
+    const auto field = localizedField(id);
+    if (!field) {
+        return std::nullopt;
+    }
+    return MockGenerator(
+        [field = *field](const GenerationContext& context) { return generate(field, context); });
+}
+
+std::optional<MockGenerator> LocalizedMockCatalog::generatedGenerator(std::string_view id) {
+    if (id == "uuid") {
+        return MockGenerator([](const GenerationContext& context) {
+            return randomUUID(context, "uuid").uppercaseString();
+        });
+    }
+    if (id == "dateISO") {
+        return MockGenerator(dateISO);
+    }
+    if (id == "integer") {
+        return MockGenerator([](const GenerationContext& context) {
+            std::string text;
+            appendDecimal(text, randomInt(context, "integer", 1, 999));
+            return text;
+        });
+    }
+    if (id == "price") {
+        return MockGenerator(price);
+    }
+    if (id == "boolean") {
+        return MockGenerator([](const GenerationContext& context) {
+            return std::string(randomBit(context, "boolean") ? "true" : "false");
+        });
+    }
+    return std::nullopt;
+}
+
+bool LocalizedMockCatalog::isLocalizedID(std::string_view id) {
+    return localizedField(id).has_value();
+}
+
+bool LocalizedMockCatalog::isGeneratedID(std::string_view id) {
+    for (auto generated : generatedIDs) {
+        if (generated == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace pelto

@@ -1,0 +1,179 @@
+#include "Random.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/random.h>
+
+namespace pelto {
+
+namespace {
+
+constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+
+inline std::uint64_t fnvByte(std::uint64_t h, unsigned char byte) {
+    return (h ^ byte) * fnvPrime;
+}
+
+// Feeds the decimal rendering of value (minus sign for negatives) into the hash
+// without building a string: this runs once per generated cell.
+std::uint64_t fnvDecimal(std::uint64_t h, std::int64_t value) {
+    char digits[20];
+    int count = 0;
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        h = fnvByte(h, '-');
+    }
+    while (count > 0) {
+        h = fnvByte(h, static_cast<unsigned char>(digits[--count]));
+    }
+    return h;
+}
+
+std::uint64_t fnvText(std::uint64_t h, std::string_view text) {
+    for (char c : text) {
+        h = fnvByte(h, static_cast<unsigned char>(c));
+    }
+    return h;
+}
+
+// A per-thread buffer of kernel randomness: one getrandom call serves 64 draws.
+// Every draw consumes fresh bytes; nothing is reused.
+struct SecureBuffer {
+    std::array<std::uint64_t, 64> words{};
+    std::size_t next = words.size();
+
+    std::uint64_t draw() {
+        if (next == words.size()) {
+            refill();
+        }
+        return words[next++];
+    }
+
+    void refill() {
+        auto* bytes = reinterpret_cast<unsigned char*>(words.data());
+        std::size_t filled = 0;
+        const std::size_t wanted = sizeof(words);
+        while (filled < wanted) {
+            const ssize_t got = getrandom(bytes + filled, wanted - filled, 0);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                // Without a secure source there is no honest way to go on.
+                std::abort();
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        next = 0;
+    }
+};
+
+thread_local SecureBuffer secureBuffer;
+
+__extension__ using UInt128 = unsigned __int128;
+
+// Width of [lower, upper] as an unsigned count; 0 means all 2^64 values.
+std::uint64_t rangeWidth(std::int64_t lower, std::int64_t upper) {
+    return static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower) + 1;
+}
+
+std::int64_t offsetFrom(std::int64_t lower, std::uint64_t offset) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + offset);
+}
+
+} // namespace
+
+std::uint64_t stableHashPrefix(const GenerationContext& context) {
+    std::uint64_t h = context.seed.value_or(0) ^ fnvOffsetBasis;
+    h = fnvDecimal(h, context.recordIndex);
+    h = fnvByte(h, ':');
+    h = fnvDecimal(h, context.fieldIndex);
+    return fnvByte(h, ':');
+}
+
+std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {
+    return fnvText(hash, text);
+}
+
+std::uint64_t stableHash(const GenerationContext& context, std::string_view key) {
+    return fnvText(stableHashPrefix(context), key);
+}
+
+std::uint64_t secureRandom64() {
+    return secureBuffer.draw();
+}
+
+std::uint64_t secureRandomBelow(std::uint64_t n) {
+    // Lemire's multiply-and-reject: unbiased for every n.
+    const std::uint64_t threshold = (0 - n) % n;
+    for (;;) {
+        const UInt128 product = static_cast<UInt128>(secureRandom64()) * static_cast<UInt128>(n);
+        if (static_cast<std::uint64_t>(product) >= threshold) {
+            return static_cast<std::uint64_t>(product >> 64);
+        }
+    }
+}
+
+std::int64_t randomInt(const GenerationContext& context, std::string_view key, std::int64_t lower,
+                       std::int64_t upper) {
+    const std::uint64_t width = rangeWidth(lower, upper);
+    if (width == 0) {
+        // The full 64-bit range: the hash (or the random bits) unchanged.
+        return static_cast<std::int64_t>(context.seed ? stableHash(context, key)
+                                                      : secureRandom64());
+    }
+    if (context.seed) {
+        return offsetFrom(lower, stableHash(context, key) % width);
+    }
+    return offsetFrom(lower, secureRandomBelow(width));
+}
+
+std::size_t randomIndex(const GenerationContext& context, std::string_view key, std::size_t count) {
+    if (context.seed) {
+        return static_cast<std::size_t>(stableHash(context, key) % count);
+    }
+    return static_cast<std::size_t>(secureRandomBelow(count));
+}
+
+Uuid randomUUID(const GenerationContext& context, std::string_view key) {
+    if (context.seed) {
+        // Both halves share the hash up to the key; only the suffix differs.
+        const std::uint64_t prefix = stableHash(context, key);
+        return Uuid::fromHalves(fnvText(prefix, ".high"), fnvText(prefix, ".low"));
+    }
+    std::uint64_t high = secureRandom64();
+    std::uint64_t low = secureRandom64();
+    high = (high & ~0xF000ULL) | 0x4000ULL;           // version 4
+    low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56); // RFC 4122 variant
+    return Uuid::fromHalves(high, low);
+}
+
+double randomFraction(const GenerationContext& context, std::string_view key) {
+    if (context.seed) {
+        return static_cast<double>(stableHash(context, key) % 1000000) / 1000000.0;
+    }
+    for (;;) {
+        const double value =
+            static_cast<double>(secureRandom64() & ((1ULL << 53) - 1)) * 1.1102230246251565e-16;
+        if (value < 1.0) {
+            return value;
+        }
+    }
+}
+
+bool randomBit(const GenerationContext& context, std::string_view key) {
+    if (context.seed) {
+        return (stableHash(context, key) & 1) == 1;
+    }
+    return secureRandomBelow(2) == 1;
+}
+
+} // namespace pelto

@@ -1,0 +1,77 @@
+#include "Uuid.h"
+
+namespace pelto {
+
+namespace {
+
+constexpr bool isDashPosition(std::size_t i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<Uuid> Uuid::parse(std::string_view text) {
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    Uuid uuid;
+    std::size_t nibble = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isDashPosition(i)) {
+            if (text[i] != '-') {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const int value = hexValue(text[i]);
+        if (value < 0) {
+            return std::nullopt;
+        }
+        auto& byte = uuid.bytes[nibble / 2];
+        byte = static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : byte | value);
+        ++nibble;
+    }
+    return uuid;
+}
+
+Uuid Uuid::fromHalves(std::uint64_t high, std::uint64_t low) {
+    Uuid uuid;
+    for (int i = 0; i < 8; ++i) {
+        uuid.bytes[i] = static_cast<std::uint8_t>(high >> (56 - 8 * i));
+        uuid.bytes[8 + i] = static_cast<std::uint8_t>(low >> (56 - 8 * i));
+    }
+    return uuid;
+}
+
+void Uuid::writeUppercase(char* out) const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            out[position++] = '-';
+        }
+        out[position++] = digits[bytes[i] >> 4];
+        out[position++] = digits[bytes[i] & 0x0F];
+    }
+}
+
+std::string Uuid::uppercaseString() const {
+    std::string text(36, '\0');
+    writeUppercase(text.data());
+    return text;
+}
+
+} // namespace pelto
