@@ -21,13 +21,15 @@ void seededValue(benchmark::State& state, std::string displayName) {
     }
 }
 
-void registerAll() {
+} // namespace
+
+int main(int argc, char** argv) {
     for (const auto& provider : pelto::builtInProviders()) {
         benchmark::RegisterBenchmark(("seeded/" + provider.displayName).c_str(), seededValue,
                                      provider.displayName);
     }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
-
-const int registered = (registerAll(), 0);
-
-} // namespace

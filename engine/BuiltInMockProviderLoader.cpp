@@ -23,13 +23,15 @@ using Json = nlohmann::json;
 using LoaderError = BuiltInMockProviderLoaderError;
 using Kind = LoaderError::Kind;
 
-Uuid builtInUuid(std::uint8_t last) {
-    Uuid uuid = *Uuid::parse("10000000-0000-4000-8000-000000000000");
-    uuid.bytes[15] = last;
+// 10000000-0000-4000-8000-0000000000NN, built at compile time so that the table
+// is ready even for callers that run during static initialisation.
+constexpr Uuid builtInUuid(std::uint8_t last) {
+    Uuid uuid;
+    uuid.bytes = {0x10, 0, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, last};
     return uuid;
 }
 
-const std::array<std::pair<std::string_view, Uuid>, 24> stableIDs{{
+constexpr std::array<std::pair<std::string_view, Uuid>, 24> stableIDs{{
     {"fullName", builtInUuid(0x01)},    {"firstName", builtInUuid(0x02)},
     {"lastName", builtInUuid(0x03)},    {"email", builtInUuid(0x04)},
     {"phoneNumber", builtInUuid(0x05)}, {"streetAddress", builtInUuid(0x06)},
