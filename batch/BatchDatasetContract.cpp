@@ -1,0 +1,263 @@
+#include "BatchDatasetContract.h"
+
+#include "engine/Text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <locale.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pelto {
+
+namespace {
+
+// strtod in the C locale, whatever the process locale is.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+bool isDecimal(std::string_view value) {
+    if (value.empty() || value.front() == ' ' || (value.front() >= '\t' && value.front() <= '\r')) {
+        return false;
+    }
+    // strtod needs a terminated text; an embedded NUL then leaves bytes unread.
+    const std::string text(value);
+    char* end = nullptr;
+    strtod_l(text.c_str(), &end, cLocale());
+    return end == text.c_str() + text.size() && end != text.c_str();
+}
+
+bool isBoolean(std::string_view value) {
+    if (value.size() > 5) {
+        return false;
+    }
+    std::string lower;
+    for (char c : value) {
+        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return lower == "true" || lower == "false" || lower == "0" || lower == "1";
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+} // namespace
+
+std::optional<std::int64_t> parseInt64(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) {
+        return std::nullopt;
+    }
+    // Accumulate as a negative number so that the minimum value fits.
+    std::int64_t value = 0;
+    constexpr std::int64_t minimum = std::numeric_limits<std::int64_t>::min();
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const int digit = c - '0';
+        if (value < (minimum + digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == minimum) {
+            return std::nullopt;
+        }
+        value = -value;
+    }
+    return value;
+}
+
+struct ContractValidator::Column {
+    bool required = true;
+    bool unique = false;
+    FieldValueKind kind = FieldValueKind::string;
+    bool requiredHolds = true;
+    bool typeHolds = true;
+    std::unordered_set<std::string> seen;
+    bool duplicateSeen = false;
+};
+
+ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
+                                     const std::vector<BatchFieldRule>& fieldRules) {
+    // Exact-name look-up; with repeated names the first rule wins.
+    std::unordered_map<std::string_view, const BatchFieldRule*> rules;
+    for (const auto& rule : fieldRules) {
+        rules.emplace(rule.fieldName, &rule);
+    }
+    columns_.reserve(mappings.size());
+    for (const auto& mapping : mappings) {
+        Column column;
+        const auto rule = rules.find(mapping.field.name);
+        const BatchFieldRule* found = rule == rules.end() ? nullptr : rule->second;
+        column.required = found == nullptr || !found->isNullable;
+        column.unique = found != nullptr && found->isUnique;
+        column.kind = mapping.field.valueKind;
+        columns_.push_back(std::move(column));
+    }
+}
+
+ContractValidator::~ContractValidator() = default;
+ContractValidator::ContractValidator(ContractValidator&&) noexcept = default;
+ContractValidator& ContractValidator::operator=(ContractValidator&&) noexcept = default;
+
+void ContractValidator::add(const std::vector<std::string>& values) {
+    ++recordCount_;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        auto& column = columns_[i];
+        static const std::string empty;
+        const std::string& value = i < values.size() ? values[i] : empty;
+        if (column.required && column.requiredHolds && value.empty()) {
+            column.requiredHolds = false;
+        }
+        if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
+            column.typeHolds = false;
+        }
+        if (column.unique && !column.duplicateSeen && !column.seen.insert(value).second) {
+            // Once a repeat is seen the field fails; stop keeping its values.
+            column.duplicateSeen = true;
+            column.seen = {};
+        }
+    }
+}
+
+BatchContractValidation ContractValidator::result() const {
+    BatchContractValidation validation;
+    for (const auto& column : columns_) {
+        if (column.required) {
+            ++validation.requiredTotal;
+            validation.requiredPassed += column.requiredHolds ? 1 : 0;
+        }
+        if (column.unique) {
+            ++validation.uniqueTotal;
+            validation.uniquePassed += column.duplicateSeen ? 0 : 1;
+        }
+        ++validation.typesTotal;
+        validation.typesPassed += column.typeHolds ? 1 : 0;
+    }
+    return validation;
+}
+
+BatchContractValidation validateContract(const std::vector<GeneratedRecord>& records,
+                                         const std::vector<FieldMapping>& mappings,
+                                         const std::vector<BatchFieldRule>& fieldRules) {
+    ContractValidator validator(mappings, fieldRules);
+    std::vector<std::string> values(mappings.size());
+    for (const auto& record : records) {
+        for (std::size_t i = 0; i < mappings.size(); ++i) {
+            const auto found = record.values.find(mappings[i].field.name);
+            values[i] = found == record.values.end() ? std::string() : found->second;
+        }
+        validator.add(values);
+    }
+    return validator.result();
+}
+
+void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMapping>& mappings) {
+    std::unordered_map<std::string, const BatchFieldRule*> current;
+    for (const auto& rule : contract.fieldRules) {
+        current.emplace(lowercased(rule.fieldName), &rule);
+    }
+    std::vector<BatchFieldRule> rules;
+    rules.reserve(mappings.size());
+    for (const auto& mapping : mappings) {
+        const std::string key = lowercased(mapping.field.name);
+        if (const auto found = current.find(key); found != current.end()) {
+            rules.push_back(*found->second);
+            continue;
+        }
+        rules.push_back(BatchFieldRule{mapping.field.name, key == "id" || endsWith(key, "_id"),
+                                       key.find("company") != std::string::npos});
+    }
+    contract.fieldRules = std::move(rules);
+}
+
+bool valueMatchesKind(std::string_view value, FieldValueKind kind) {
+    switch (kind) {
+    case FieldValueKind::integer:
+        return parseInt64(value).has_value();
+    case FieldValueKind::decimal:
+        return isDecimal(value);
+    case FieldValueKind::boolean:
+        return isBoolean(value);
+    case FieldValueKind::string:
+    case FieldValueKind::date:
+    case FieldValueKind::dateTime:
+    case FieldValueKind::unknown:
+        return !value.empty();
+    }
+    return false;
+}
+
+std::uint64_t defaultSeed() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return 1;
+    }
+    return static_cast<std::uint64_t>(local.tm_year + 1900) * 10000 +
+           static_cast<std::uint64_t>(local.tm_mon + 1) * 100 +
+           static_cast<std::uint64_t>(local.tm_mday);
+}
+
+std::string normalizeSeedText(std::string_view text) {
+    std::string result;
+    int kept = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length && kept < 20;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) {
+            result.append(
+                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            ++kept;
+        }
+    }
+    return result;
+}
+
+std::string qualitySummary(const std::vector<FieldMapping>& mappings, std::int64_t fieldCount) {
+    if (mappings.empty()) {
+        return "Waiting for schema";
+    }
+    std::int64_t high = 0, medium = 0, unmapped = 0;
+    for (const auto& mapping : mappings) {
+        if (mapping.confidence >= 0.7) {
+            ++high;
+        } else if (mapping.confidence > 0) {
+            ++medium;
+        }
+        if (!mapping.providerID) {
+            ++unmapped;
+        }
+    }
+    std::string summary =
+        std::to_string(fieldCount) + " fields | " + std::to_string(high) + " high confidence";
+    if (medium > 0) {
+        summary += " | " + std::to_string(medium) + " medium";
+    }
+    if (unmapped > 0) {
+        summary += " | " + std::to_string(unmapped) + " unmapped";
+    }
+    return summary;
+}
+
+} // namespace pelto

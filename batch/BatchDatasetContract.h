@@ -1,0 +1,92 @@
+#pragma once
+
+#include "GeneratedRecord.h"
+#include "intake/ParsedSchema.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelto {
+
+// Whether a field's values are meant to be unique and whether it may stay empty.
+// Rules never change generated values; they only decide what validation reports.
+struct BatchFieldRule {
+    std::string fieldName;
+    bool isUnique = false;
+    bool isNullable = false;
+
+    friend bool operator==(const BatchFieldRule&, const BatchFieldRule&) = default;
+};
+
+struct BatchDatasetContract {
+    std::uint64_t seed = 1;
+    std::vector<BatchFieldRule> fieldRules;
+
+    friend bool operator==(const BatchDatasetContract&, const BatchDatasetContract&) = default;
+};
+
+// Passed and total counts of the three checks; all zero means nothing was validated yet.
+struct BatchContractValidation {
+    std::int64_t requiredPassed = 0;
+    std::int64_t requiredTotal = 0;
+    std::int64_t uniquePassed = 0;
+    std::int64_t uniqueTotal = 0;
+    std::int64_t typesPassed = 0;
+    std::int64_t typesTotal = 0;
+
+    bool passes() const {
+        return requiredPassed == requiredTotal && uniquePassed == uniqueTotal &&
+               typesPassed == typesTotal;
+    }
+    friend bool operator==(const BatchContractValidation&,
+                           const BatchContractValidation&) = default;
+};
+
+// Validates rows as they are generated, one at a time, so that any number of
+// records can be checked without keeping them (only the unique fields' values are kept).
+class ContractValidator {
+public:
+    ContractValidator(const std::vector<FieldMapping>& mappings,
+                      const std::vector<BatchFieldRule>& fieldRules);
+
+    // `values` holds one value per mapping, in mapping order.
+    void add(const std::vector<std::string>& values);
+    BatchContractValidation result() const;
+
+private:
+    struct Column;
+    std::vector<Column> columns_;
+    std::int64_t recordCount_ = 0;
+
+public:
+    ~ContractValidator();
+    ContractValidator(ContractValidator&&) noexcept;
+    ContractValidator& operator=(ContractValidator&&) noexcept;
+};
+
+BatchContractValidation validateContract(const std::vector<GeneratedRecord>& records,
+                                         const std::vector<FieldMapping>& mappings,
+                                         const std::vector<BatchFieldRule>& fieldRules);
+
+// One rule per mapping, in mapping order: rules are carried over by lower-cased
+// name, new fields get the default rule. The seed is untouched.
+void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMapping>& mappings);
+
+bool valueMatchesKind(std::string_view value, FieldValueKind kind);
+
+// Today's local date as yyyyMMdd read as a number, e.g. 20260902.
+std::uint64_t defaultSeed();
+
+// Keeps only the characters with a Unicode numeric value, at most the first 20.
+std::string normalizeSeedText(std::string_view text);
+
+// "6 fields | 4 high confidence | 1 medium | 1 unmapped", or "Waiting for schema".
+std::string qualitySummary(const std::vector<FieldMapping>& mappings, std::int64_t fieldCount);
+
+// Parses a whole text as a signed 64-bit decimal integer: optional sign, ASCII
+// digits, nothing else, in range.
+std::optional<std::int64_t> parseInt64(std::string_view text);
+
+} // namespace pelto

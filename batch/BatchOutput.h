@@ -1,0 +1,72 @@
+#pragma once
+
+#include "OutputFormat.h"
+#include "OutputSink.h"
+#include "RecordGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelto {
+
+// Called once per record a renderer writes, with its index and its values in
+// mapping order, so a caller can validate or show progress in the same pass.
+using RecordVisitor =
+    std::function<void(std::int64_t recordIndex, const std::vector<std::string>&)>;
+
+// Writes `count` records from `generator` in `format` to `sink`. Stops early when
+// the sink fails. The text is the same whether the sink is a string or a descriptor.
+void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std::string>& tableName,
+                 const RecordGenerator& generator, std::int64_t count,
+                 const RecordVisitor& visitor = {});
+
+void writeJSON(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
+               const RecordVisitor& visitor = {});
+void writeCSV(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
+              const RecordVisitor& visitor = {});
+void writeSQL(OutputSink& sink, const std::optional<std::string>& tableName,
+              const RecordGenerator& generator, std::int64_t count,
+              const RecordVisitor& visitor = {});
+void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableName,
+                     const RecordGenerator& generator, std::int64_t count,
+                     const RecordVisitor& visitor = {});
+
+// The whole text of each format, for the batch window.
+std::string renderJSON(const std::vector<FieldMapping>& mappings,
+                       const std::vector<AnyMockProvider>& providers, std::int64_t count,
+                       SupportedLocale locale, std::uint64_t seed);
+std::string renderCSV(const std::vector<FieldMapping>& mappings,
+                      const std::vector<AnyMockProvider>& providers, std::int64_t count,
+                      SupportedLocale locale, std::uint64_t seed);
+std::string renderSQL(const std::optional<std::string>& tableName,
+                      const std::vector<FieldMapping>& mappings,
+                      const std::vector<AnyMockProvider>& providers, std::int64_t count,
+                      SupportedLocale locale, std::uint64_t seed);
+std::string renderTypeScript(const std::optional<std::string>& tableName,
+                             const std::vector<FieldMapping>& mappings,
+                             const std::vector<AnyMockProvider>& providers, std::int64_t count,
+                             SupportedLocale locale, std::uint64_t seed);
+
+// One JSON string literal: quotes, backslashes and solidi escaped, control
+// characters as \b \f \n \r \t or \u00xx, everything else as UTF-8. Bytes that
+// are not valid UTF-8 are written as U+FFFD.
+std::string encodeJSONString(std::string_view text);
+
+// Guards formula starters (= + - @) with an apostrophe, then quotes the cell when
+// it holds a comma, quotation mark or line break.
+std::string escapeCSVCell(std::string_view text);
+
+// "…" with inner quotation marks doubled, and '…' with inner apostrophes doubled.
+std::string quoteIdentifier(std::string_view text);
+std::string quoteLiteral(std::string_view text);
+
+// users -> User, companies -> Company, user_accounts -> UserAccount; "MockRecord"
+// when there is no usable name.
+std::string typeNameFromTable(const std::optional<std::string>& tableName);
+
+std::string typeScriptLiteral(std::string_view value, FieldValueKind kind);
+
+} // namespace pelto

@@ -1,0 +1,62 @@
+#include "BatchOutput.h"
+#include "OutputText.h"
+
+namespace pelto {
+
+void output::appendCSVCell(std::string& out, std::string_view text) {
+    const bool guarded =
+        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    const bool quoted = text.find_first_of(",\"\n\r") != std::string_view::npos;
+    if (quoted) {
+        out.push_back('"');
+    }
+    if (guarded) {
+        out.push_back('\'');
+    }
+    appendUTF8(out, text, [quoted](std::string& o, char c) {
+        if (quoted && c == '"') {
+            o.append("\"\"");
+            return true;
+        }
+        return false;
+    });
+    if (quoted) {
+        out.push_back('"');
+    }
+}
+
+std::string escapeCSVCell(std::string_view text) {
+    std::string out;
+    output::appendCSVCell(out, text);
+    return out;
+}
+
+void writeCSV(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
+              const RecordVisitor& visitor) {
+    std::string chunk;
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        if (c > 0) {
+            chunk.push_back(',');
+        }
+        output::appendCSVCell(chunk, generator.columnName(c));
+    }
+    sink.write(chunk);
+    std::vector<std::string> values;
+    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
+        generator.generate(r, values);
+        if (visitor) {
+            visitor(r, values);
+        }
+        chunk.clear();
+        chunk.push_back('\n');
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (c > 0) {
+                chunk.push_back(',');
+            }
+            output::appendCSVCell(chunk, values[c]);
+        }
+        sink.write(chunk);
+    }
+}
+
+} // namespace pelto

@@ -1,0 +1,59 @@
+#include "OutputFormat.h"
+
+namespace pelto {
+
+std::string_view rawValue(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::json:
+        return "JSON";
+    case OutputFormat::csv:
+        return "CSV";
+    case OutputFormat::sql:
+        return "SQL";
+    case OutputFormat::typescript:
+        return "TypeScript";
+    }
+    return {};
+}
+
+std::optional<OutputFormat> outputFormatFromRawValue(std::string_view raw) {
+    for (OutputFormat format : allOutputFormats) {
+        if (rawValue(format) == raw) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view fileExtension(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::json:
+        return "json";
+    case OutputFormat::csv:
+        return "csv";
+    case OutputFormat::sql:
+        return "sql";
+    case OutputFormat::typescript:
+        return "ts";
+    }
+    return {};
+}
+
+std::string outputGuarantee(std::string_view outputText, OutputFormat format) {
+    if (outputText.empty()) {
+        return "No output";
+    }
+    switch (format) {
+    case OutputFormat::json:
+        return "Valid pretty JSON";
+    case OutputFormat::csv:
+        return "Escaped CSV";
+    case OutputFormat::sql:
+        return "Quoted SQL identifiers";
+    case OutputFormat::typescript:
+        return "Type + factory + records";
+    }
+    return {};
+}
+
+} // namespace pelto

@@ -1,0 +1,79 @@
+#include "RecordGenerator.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace pelto {
+
+RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
+                                 const std::vector<AnyMockProvider>& providers,
+                                 SupportedLocale locale, std::uint64_t seed)
+    : locale_(locale)
+    , seed_(seed) {
+    std::unordered_map<Uuid, const AnyMockProvider*> byID;
+    for (const auto& provider : providers) {
+        byID.emplace(provider.id, &provider);
+    }
+    std::unordered_map<std::string_view, std::size_t> firstColumnByName;
+    columns_.reserve(mappings.size());
+    for (std::size_t i = 0; i < mappings.size(); ++i) {
+        const auto& mapping = mappings[i];
+        Column column;
+        column.name = mapping.field.name;
+        column.kind = mapping.field.valueKind;
+        if (mapping.providerID) {
+            if (const auto found = byID.find(*mapping.providerID); found != byID.end()) {
+                column.generator = found->second->generator;
+            }
+        }
+        column.sourceColumn = firstColumnByName.emplace(mapping.field.name, i).first->second;
+        columns_.push_back(std::move(column));
+    }
+}
+
+void RecordGenerator::generate(std::int64_t recordIndex, std::vector<std::string>& values) const {
+    values.resize(columns_.size());
+    GenerationContext context;
+    context.locale = locale_;
+    context.seed = seed_;
+    context.recordIndex = recordIndex;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const auto& column = columns_[i];
+        if (column.sourceColumn != i) {
+            values[i] = values[column.sourceColumn];
+        } else if (column.generator) {
+            context.fieldIndex = static_cast<std::int64_t>(i);
+            values[i] = column.generator(context);
+        } else {
+            values[i].clear();
+        }
+    }
+}
+
+GeneratedRecord RecordGenerator::record(std::int64_t recordIndex) const {
+    std::vector<std::string> values;
+    generate(recordIndex, values);
+    GeneratedRecord record;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        record.values.emplace(columns_[i].name, std::move(values[i]));
+    }
+    return record;
+}
+
+std::vector<GeneratedRecord> generateRecords(const std::vector<FieldMapping>& mappings,
+                                             const std::vector<AnyMockProvider>& providers,
+                                             std::int64_t count, SupportedLocale locale,
+                                             std::uint64_t seed) {
+    std::vector<GeneratedRecord> records;
+    if (count < 1) {
+        return records;
+    }
+    const RecordGenerator generator(mappings, providers, locale, seed);
+    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 4096)));
+    for (std::int64_t r = 0; r < count; ++r) {
+        records.push_back(generator.record(r));
+    }
+    return records;
+}
+
+} // namespace pelto

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "GeneratedRecord.h"
+#include "engine/AnyMockProvider.h"
+#include "intake/ParsedSchema.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelto {
+
+// Generates records one at a time, as a pure function of the mappings, providers,
+// locale, seed and record index. Each value comes from its provider with a context
+// that carries the seed, the record index and the mapping's position.
+//
+// Values are positional (one per mapping). A record keyed by field name keeps one
+// value per name, so mappings that repeat a name all show the value of the first
+// mapping with that name — the same in every output format and in validation.
+class RecordGenerator {
+public:
+    RecordGenerator(const std::vector<FieldMapping>& mappings,
+                    const std::vector<AnyMockProvider>& providers, SupportedLocale locale,
+                    std::uint64_t seed);
+
+    std::size_t columnCount() const { return columns_.size(); }
+    const std::string& columnName(std::size_t column) const { return columns_[column].name; }
+    FieldValueKind columnKind(std::size_t column) const { return columns_[column].kind; }
+
+    // Fills `values` with one text per mapping for the record at `recordIndex`.
+    void generate(std::int64_t recordIndex, std::vector<std::string>& values) const;
+    GeneratedRecord record(std::int64_t recordIndex) const;
+
+private:
+    struct Column {
+        std::string name;
+        FieldValueKind kind = FieldValueKind::string;
+        MockGenerator generator; // empty: no provider, the value is ""
+        std::size_t sourceColumn = 0;
+    };
+    std::vector<Column> columns_;
+    SupportedLocale locale_;
+    std::uint64_t seed_;
+};
+
+std::vector<GeneratedRecord> generateRecords(const std::vector<FieldMapping>& mappings,
+                                             const std::vector<AnyMockProvider>& providers,
+                                             std::int64_t count, SupportedLocale locale,
+                                             std::uint64_t seed);
+
+} // namespace pelto

@@ -1,0 +1,66 @@
+#include "BatchOutput.h"
+#include "OutputText.h"
+#include "engine/Text.h"
+
+namespace pelto {
+
+void output::appendQuoted(std::string& out, std::string_view text, char quote) {
+    out.push_back(quote);
+    appendUTF8(out, text, [quote](std::string& o, char c) {
+        if (c == quote) {
+            o.push_back(quote);
+            o.push_back(quote);
+            return true;
+        }
+        return false;
+    });
+    out.push_back(quote);
+}
+
+std::string quoteIdentifier(std::string_view text) {
+    std::string out;
+    output::appendQuoted(out, text, '"');
+    return out;
+}
+
+std::string quoteLiteral(std::string_view text) {
+    std::string out;
+    output::appendQuoted(out, text, '\'');
+    return out;
+}
+
+void writeSQL(OutputSink& sink, const std::optional<std::string>& tableName,
+              const RecordGenerator& generator, std::int64_t count, const RecordVisitor& visitor) {
+    const bool named = tableName && !trimmed(*tableName).empty();
+    std::string prefix = "INSERT INTO " + quoteIdentifier(named ? *tableName : "mock_table") + " (";
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        if (c > 0) {
+            prefix.append(", ");
+        }
+        output::appendQuoted(prefix, generator.columnName(c), '"');
+    }
+    prefix.append(") VALUES (");
+    std::vector<std::string> values;
+    std::string chunk;
+    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
+        generator.generate(r, values);
+        if (visitor) {
+            visitor(r, values);
+        }
+        chunk.clear();
+        if (r > 0) {
+            chunk.push_back('\n');
+        }
+        chunk.append(prefix);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (c > 0) {
+                chunk.append(", ");
+            }
+            output::appendQuoted(chunk, values[c], '\'');
+        }
+        chunk.append(");");
+        sink.write(chunk);
+    }
+}
+
+} // namespace pelto

@@ -1,0 +1,255 @@
+#include "BatchDatasetContract.h"
+#include "BatchOutput.h"
+#include "OutputText.h"
+#include "engine/Text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace pelto {
+
+namespace {
+
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::size_t codePointCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        count += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+bool isWordCharacter(UChar32 c) {
+    return (U_GET_GC_MASK(c) & U_GC_L_MASK) != 0 ||
+           u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+// Lower-cases a word, then upper-cases its first character (which may grow, ß -> SS).
+std::string capitalizedWord(const icu::UnicodeString& word) {
+    icu::UnicodeString lower(word);
+    lower.toLower(icu::Locale::getRoot());
+    const int32_t firstLength = U16_LENGTH(lower.char32At(0));
+    icu::UnicodeString first(lower, 0, firstLength);
+    first.toUpper(icu::Locale::getRoot());
+    icu::UnicodeString result = first + icu::UnicodeString(lower, firstLength);
+    std::string text;
+    result.toUTF8String(text);
+    return text;
+}
+
+std::string plural(const std::string& name) {
+    if (endsWith(name, "y")) {
+        return name.substr(0, name.size() - 1) + "ies";
+    }
+    if (!endsWith(name, "s")) {
+        return name + "s";
+    }
+    return name;
+}
+
+std::string lowerFirst(const std::string& name) {
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+    if (text.isEmpty()) {
+        return name;
+    }
+    const int32_t firstLength = U16_LENGTH(text.char32At(0));
+    icu::UnicodeString first(text, 0, firstLength);
+    first.toLower(icu::Locale::getRoot());
+    std::string result;
+    (first + icu::UnicodeString(text, firstLength)).toUTF8String(result);
+    return result;
+}
+
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+}
+
+std::string propertyKey(const std::string& name) {
+    bool plain = !name.empty() && isIdentifierStart(name[0]);
+    for (std::size_t i = 1; plain && i < name.size(); ++i) {
+        plain = isIdentifierStart(name[i]) || (name[i] >= '0' && name[i] <= '9');
+    }
+    return plain ? name : encodeJSONString(name);
+}
+
+std::string decimalLiteral(std::string_view value) {
+    if (value.empty() || value.front() == ' ' || (value.front() >= '\t' && value.front() <= '\r')) {
+        return "0";
+    }
+    const std::string text(value);
+    char* end = nullptr;
+    const double number = strtod_l(text.c_str(), &end, cLocale());
+    if (end == text.c_str() || end != text.c_str() + text.size()) {
+        return "0";
+    }
+    if (std::isnan(number)) {
+        return "nan";
+    }
+    if (std::isinf(number)) {
+        return number < 0 ? "-inf" : "inf";
+    }
+    char buffer[400];
+    if (std::trunc(number) == number) {
+        const int written = std::snprintf(buffer, sizeof(buffer), "%.0f", number);
+        return std::string(buffer, static_cast<std::size_t>(written));
+    }
+    // Shortest text that reads back as the same double: plain digits from 1e-4
+    // upward, an exponent (at least two digits) for smaller magnitudes.
+    const auto format =
+        std::fabs(number) < 1e-4 ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number, format);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+std::string typeNameFromTable(const std::optional<std::string>& tableName) {
+    if (!tableName) {
+        return "MockRecord";
+    }
+    std::string t(trimmed(*tableName));
+    if (t.empty()) {
+        return "MockRecord";
+    }
+    const std::string lower = lowercased(t);
+    if (endsWith(lower, "ies") && codePointCount(t) > 3) {
+        t = t.substr(0, t.size() - 3) + "y";
+    } else if (endsWith(lower, "s") && codePointCount(t) >= 2) {
+        t.pop_back();
+    }
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(t);
+    std::string name;
+    icu::UnicodeString word;
+    bool inWord = false;
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        const int32_t length = U16_LENGTH(c);
+        // A combining mark belongs to the character before it.
+        const bool mark = (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+        if (isWordCharacter(c) || (mark && inWord)) {
+            word.append(text, i, length);
+            inWord = true;
+        } else {
+            if (!word.isEmpty()) {
+                name += capitalizedWord(word);
+                word.remove();
+            }
+            inWord = false;
+        }
+        i += length;
+    }
+    if (!word.isEmpty()) {
+        name += capitalizedWord(word);
+    }
+    return name.empty() ? "MockRecord" : name;
+}
+
+std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
+    switch (kind) {
+    case FieldValueKind::integer: {
+        const auto number = parseInt64(value);
+        return number ? std::to_string(*number) : "0";
+    }
+    case FieldValueKind::decimal:
+        return decimalLiteral(value);
+    case FieldValueKind::boolean: {
+        const std::string lower = lowercased(trimmed(value));
+        return lower == "true" || lower == "1" ? "true" : "false";
+    }
+    case FieldValueKind::unknown:
+        return encodeJSONString(value) + " as unknown";
+    case FieldValueKind::string:
+    case FieldValueKind::date:
+    case FieldValueKind::dateTime:
+        return encodeJSONString(value);
+    }
+    return encodeJSONString(value);
+}
+
+void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableName,
+                     const RecordGenerator& generator, std::int64_t count,
+                     const RecordVisitor& visitor) {
+    const std::string type = typeNameFromTable(tableName);
+    const std::string factory = "create" + type;
+    const std::string collection = plural(lowerFirst(type));
+    std::vector<std::string> keys;
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        keys.push_back(propertyKey(generator.columnName(c)));
+    }
+    const auto appendLines = [&](std::string& out, const std::vector<std::string>& values) {
+        for (std::size_t c = 0; c < keys.size(); ++c) {
+            if (c > 0) {
+                out.push_back('\n');
+            }
+            out.append("    ").append(keys[c]).append(": ");
+            out.append(typeScriptLiteral(c < values.size() ? values[c] : std::string(),
+                                         generator.columnKind(c)));
+            out.push_back(',');
+        }
+    };
+
+    std::string text = "export type " + type + " = {\n";
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+        if (c > 0) {
+            text.push_back('\n');
+        }
+        const auto kind = generator.columnKind(c);
+        const char* tsType = kind == FieldValueKind::integer || kind == FieldValueKind::decimal
+                                 ? "number"
+                             : kind == FieldValueKind::boolean ? "boolean"
+                             : kind == FieldValueKind::unknown ? "unknown"
+                                                               : "string";
+        text.append("  ").append(keys[c]).append(": ").append(tsType).append(";");
+    }
+    text.append("\n};\n\nexport function ").append(factory).append("(overrides: Partial<");
+    text.append(type).append("> = {}): ").append(type).append(" {\n  return {\n");
+
+    std::vector<std::string> values(generator.columnCount());
+    if (count >= 1) {
+        generator.generate(0, values);
+    }
+    appendLines(text, values);
+    text.append("\n    ...overrides,\n  };\n}\n\nexport function create").append(plural(type));
+    text.append("(count = ").append(std::to_string(std::max<std::int64_t>(count, 1)));
+    text.append(", overrides: Partial<").append(type).append("> = {}): ").append(type);
+    text.append("[] {\n  return Array.from({ length: count }, () => ").append(factory);
+    text.append("(overrides));\n}\n\nexport const ").append(collection).append(": ");
+    text.append(type).append("[] = [\n");
+    sink.write(text);
+
+    if (count < 1) {
+        text.assign("  {\n");
+        appendLines(text, values);
+        text.append("\n  }");
+        sink.write(text);
+    }
+    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
+        generator.generate(r, values);
+        if (visitor) {
+            visitor(r, values);
+        }
+        text.assign(r == 0 ? "  {\n" : ",\n  {\n");
+        appendLines(text, values);
+        text.append("\n  }");
+        sink.write(text);
+    }
+    sink.write("\n];");
+}
+
+} // namespace pelto

@@ -1,0 +1,197 @@
+#include "batch/BatchDatasetContract.h"
+
+#include "BatchFixtures.h"
+#include "batch/OutputFormat.h"
+#include "batch/RecordGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace pelto;
+using namespace pelto::testing;
+using K = FieldValueKind;
+
+TEST(GenerateRecords, IsAPureFunctionOfItsInputs) {
+    const std::vector<AnyMockProvider> providers{cellProvider(1, "v")};
+    const std::vector<FieldMapping> mappings{
+        mapping("a", K::string, uuidFrom(1001)), mapping("b", K::string, std::nullopt),
+        mapping("c", K::string, uuidFrom(4242)), mapping("d", K::string, uuidFrom(1001))};
+    EXPECT_TRUE(generateRecords(mappings, providers, 0, SupportedLocale::englishUS, 1).empty());
+    EXPECT_TRUE(generateRecords(mappings, providers, -3, SupportedLocale::englishUS, 1).empty());
+    const auto records = generateRecords(mappings, providers, 3, SupportedLocale::englishUS, 1);
+    ASSERT_EQ(records.size(), 3u);
+    // The context carries the record index and the mapping's position; no provider or an
+    // unknown provider gives the empty text.
+    EXPECT_EQ(records[2].values, (std::map<std::string, std::string>{
+                                     {"a", "v2.0"}, {"b", ""}, {"c", ""}, {"d", "v2.3"}}));
+    EXPECT_EQ(records, generateRecords(mappings, providers, 3, SupportedLocale::englishUS, 1));
+
+    // Seeded built-in style generation: the seed reaches the provider.
+    const std::vector<AnyMockProvider> seeded{provider(2, "seed", [](const GenerationContext& c) {
+        return std::to_string(*c.seed) + (c.locale == SupportedLocale::german ? "de" : "en");
+    })};
+    const auto german = generateRecords({mapping("s", K::string, uuidFrom(1002))}, seeded, 1,
+                                        SupportedLocale::german, 77);
+    EXPECT_EQ(german[0].values.at("s"), "77de");
+}
+
+TEST(GenerateRecords, RepeatedNamesKeepTheFirstValueEverywhere) {
+    const std::vector<AnyMockProvider> providers{cellProvider(1, "v")};
+    const std::vector<FieldMapping> mappings{mapping("x", K::string, uuidFrom(1001)),
+                                             mapping("x", K::string, uuidFrom(1001))};
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+    std::vector<std::string> values;
+    generator.generate(4, values);
+    EXPECT_EQ(values, (std::vector<std::string>{"v4.0", "v4.0"}));
+    EXPECT_EQ(generator.record(4).values.at("x"), "v4.0");
+}
+
+TEST(ValueMatchesKind, Table) {
+    const struct {
+        const char* value;
+        K kind;
+        bool fits;
+    } table[] = {
+        {"+5", K::integer, true},
+        {"-0", K::integer, true},
+        {"5.0", K::integer, false},
+        {"", K::integer, false},
+        {" 5", K::integer, false},
+        {"5 ", K::integer, false},
+        {"-", K::integer, false},
+        {"9223372036854775807", K::integer, true},
+        {"-9223372036854775808", K::integer, true},
+        {"9223372036854775808", K::integer, false},
+        {"1e3", K::decimal, true},
+        {"inf", K::decimal, true},
+        {"-.5", K::decimal, true},
+        {"5.", K::decimal, true},
+        {"nan", K::decimal, true},
+        {"0x1p3", K::decimal, true},
+        {" 1.5", K::decimal, false},
+        {"1.5 ", K::decimal, false},
+        {"", K::decimal, false},
+        {"1,5", K::decimal, false},
+        {"TRUE", K::boolean, true},
+        {"False", K::boolean, true},
+        {"0", K::boolean, true},
+        {"1", K::boolean, true},
+        {"yes", K::boolean, false},
+        {"", K::boolean, false},
+        {"anything", K::date, true},
+        {"", K::date, false},
+        {"x", K::dateTime, true},
+        {"x", K::unknown, true},
+        {"x", K::string, true},
+        {"", K::string, false},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(valueMatchesKind(row.value, row.kind), row.fits) << row.value;
+    }
+    EXPECT_FALSE(valueMatchesKind(std::string_view("1\0"
+                                                   "2",
+                                                   3),
+                                  K::decimal));
+}
+
+TEST(ValidateContract, CountsRequiredUniqueAndTypes) {
+    const std::vector<FieldMapping> mappings{
+        mapping("id", K::integer, uuidFrom(1)), mapping("company", K::string, uuidFrom(2)),
+        mapping("email", K::string, std::nullopt), mapping("manual", K::string, uuidFrom(3))};
+    const std::vector<BatchFieldRule> rules{
+        {"id", true, false}, {"company", false, true}, {"email", true, false}};
+    const auto record = [](std::string id, std::string company) {
+        return GeneratedRecord{{{"id", id}, {"company", company}, {"manual", "m"}}};
+    };
+    // email is missing from every record: it reads as "" and fails Required and Types,
+    // and passes Unique only while there is a single record.
+    EXPECT_EQ(validateContract({record("1", "")}, mappings, rules),
+              (BatchContractValidation{2, 3, 2, 2, 2, 4}));
+    EXPECT_EQ(validateContract({record("1", "A"), record("1", "")}, mappings, rules),
+              (BatchContractValidation{2, 3, 0, 2, 2, 4}));
+    EXPECT_EQ(validateContract({record("1", "A"), record("x", "B")}, mappings, rules),
+              (BatchContractValidation{2, 3, 1, 2, 2, 4}));
+    // No records: everything passes, the counts equal the totals.
+    const auto empty = validateContract({}, mappings, rules);
+    EXPECT_EQ(empty, (BatchContractValidation{3, 3, 2, 2, 4, 4}));
+    EXPECT_TRUE(empty.passes());
+    EXPECT_TRUE(BatchContractValidation{}.passes());
+}
+
+TEST(SyncFieldRules, DefaultsAndCarriedRules) {
+    const struct {
+        const char* name;
+        bool unique;
+        bool nullable;
+    } defaults[] = {
+        {"id", true, false},         {"full_name", false, false},   {"email", false, false},
+        {"company", false, true},    {"created_at", false, false},  {"USER_ID", true, false},
+        {"account_id", true, false}, {"company_name", false, true}, {"Company", false, true},
+        {"identity", false, false},
+    };
+    std::vector<FieldMapping> mappings;
+    for (const auto& row : defaults) {
+        mappings.push_back(mapping(row.name, K::string, std::nullopt));
+    }
+    BatchDatasetContract contract{42, {{"dropped", true, true}}};
+    syncFieldRules(contract, mappings);
+    EXPECT_EQ(contract.seed, 42u);
+    ASSERT_EQ(contract.fieldRules.size(), std::size(defaults));
+    for (std::size_t i = 0; i < std::size(defaults); ++i) {
+        EXPECT_EQ(contract.fieldRules[i],
+                  (BatchFieldRule{defaults[i].name, defaults[i].unique, defaults[i].nullable}));
+    }
+
+    // A rule made for "Email" survives under its stored name when the field becomes "email";
+    // exact-name validation then no longer finds it.
+    BatchDatasetContract renamed{1, {{"Email", true, true}}};
+    const std::vector<FieldMapping> lower{mapping("email", K::string, uuidFrom(1))};
+    syncFieldRules(renamed, lower);
+    EXPECT_EQ(renamed.fieldRules, (std::vector<BatchFieldRule>{{"Email", true, true}}));
+    const auto validation =
+        validateContract({GeneratedRecord{{{"email", ""}}}}, lower, renamed.fieldRules);
+    EXPECT_EQ(validation.requiredTotal, 1);
+    EXPECT_EQ(validation.uniqueTotal, 0);
+}
+
+TEST(SeedText, NormalizesToUnicodeNumbers) {
+    const struct {
+        const char* text;
+        const char* normalized;
+    } table[] = {
+        {"12a-34", "1234"},
+        {"1234567890123456789012345", "12345678901234567890"},
+        {"abc", ""},
+        {"٣٤", "٣٤"}, // Arabic-Indic digits are numbers too
+        {"½x7", "½7"},
+        {"\xFF"
+         "9",
+         "9"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(normalizeSeedText(row.text), row.normalized) << row.text;
+    }
+    const auto seed = defaultSeed();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(seed / 10000, static_cast<std::uint64_t>(local.tm_year + 1900));
+}
+
+TEST(Summaries, QualityAndGuarantee) {
+    auto low = mapping("b", K::string, uuidFrom(2), 0.5);
+    const std::vector<FieldMapping> three{mapping("a", K::string, uuidFrom(1), 0.9), low,
+                                          mapping("c", K::string, std::nullopt)};
+    EXPECT_EQ(qualitySummary(three, 3), "3 fields | 1 high confidence | 1 medium | 1 unmapped");
+    EXPECT_EQ(qualitySummary({three[1]}, 1), "1 fields | 0 high confidence | 1 medium");
+    EXPECT_EQ(qualitySummary({three[0]}, 2), "2 fields | 1 high confidence");
+    EXPECT_EQ(qualitySummary({}, 4), "Waiting for schema");
+    EXPECT_EQ(outputGuarantee("", OutputFormat::sql), "No output");
+    EXPECT_EQ(outputGuarantee("x", OutputFormat::json), "Valid pretty JSON");
+    EXPECT_EQ(outputGuarantee("x", OutputFormat::csv), "Escaped CSV");
+    EXPECT_EQ(outputGuarantee("x", OutputFormat::sql), "Quoted SQL identifiers");
+    EXPECT_EQ(outputGuarantee("x", OutputFormat::typescript), "Type + factory + records");
+    EXPECT_EQ(outputFormatFromRawValue("json"), std::nullopt);
+    EXPECT_EQ(outputFormatFromRawValue("TypeScript"), OutputFormat::typescript);
+}

@@ -1,0 +1,268 @@
+#include "batch/BatchOutput.h"
+
+#include "BatchFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace pelto;
+using namespace pelto::testing;
+
+namespace {
+
+struct Example {
+    std::vector<AnyMockProvider> providers{cellProvider(1, "v"),
+                                           fixedProvider(2, "O'Brien, \"Jr\"")};
+    std::vector<FieldMapping> mappings{
+        mapping("id", FieldValueKind::integer, uuidFrom(1001)),
+        mapping("full name", FieldValueKind::string, uuidFrom(1002)),
+        mapping("note", FieldValueKind::string, std::nullopt),
+    };
+};
+
+} // namespace
+
+TEST(BatchOutput, GoldenTexts) {
+    const Example e;
+    EXPECT_EQ(renderJSON(e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
+              "[\n"
+              "  {\n"
+              "    \"id\": \"v0.0\",\n"
+              "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
+              "    \"note\": \"\"\n"
+              "  },\n"
+              "  {\n"
+              "    \"id\": \"v1.0\",\n"
+              "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
+              "    \"note\": \"\"\n"
+              "  }\n"
+              "]");
+    EXPECT_EQ(renderCSV(e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
+              "id,full name,note\n"
+              "v0.0,\"O'Brien, \"\"Jr\"\"\",\n"
+              "v1.0,\"O'Brien, \"\"Jr\"\"\",");
+    EXPECT_EQ(
+        renderSQL(std::string("users"), e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
+        "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES ('v0.0', "
+        "'O''Brien, \"Jr\"', '');\n"
+        "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES ('v1.0', "
+        "'O''Brien, \"Jr\"', '');");
+    EXPECT_EQ(renderTypeScript(std::string("users"), e.mappings, e.providers, 2,
+                               SupportedLocale::englishUS, 1),
+              "export type User = {\n"
+              "  id: number;\n"
+              "  \"full name\": string;\n"
+              "  note: string;\n"
+              "};\n"
+              "\n"
+              "export function createUser(overrides: Partial<User> = {}): User {\n"
+              "  return {\n"
+              "    id: 0,\n"
+              "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
+              "    note: \"\",\n"
+              "    ...overrides,\n"
+              "  };\n"
+              "}\n"
+              "\n"
+              "export function createUsers(count = 2, overrides: Partial<User> = {}): User[] {\n"
+              "  return Array.from({ length: count }, () => createUser(overrides));\n"
+              "}\n"
+              "\n"
+              "export const users: User[] = [\n"
+              "  {\n"
+              "    id: 0,\n"
+              "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
+              "    note: \"\",\n"
+              "  },\n"
+              "  {\n"
+              "    id: 0,\n"
+              "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
+              "    note: \"\",\n"
+              "  }\n"
+              "];");
+}
+
+TEST(BatchOutput, NoRecordsAndNoFields) {
+    const Example e;
+    const auto en = SupportedLocale::englishUS;
+    EXPECT_EQ(renderJSON(e.mappings, e.providers, 0, en, 1), "[]");
+    EXPECT_EQ(renderCSV(e.mappings, e.providers, -4, en, 1), "id,full name,note");
+    EXPECT_EQ(renderSQL(std::nullopt, e.mappings, e.providers, 0, en, 1), "");
+    // A record without fields leaves one empty line between its braces.
+    EXPECT_EQ(renderJSON({}, e.providers, 1, en, 1), "[\n  {\n\n  }\n]");
+    EXPECT_EQ(renderSQL(std::string(" \n"), {e.mappings[0]}, e.providers, 1, en, 1),
+              "INSERT INTO \"mock_table\" (\"id\") VALUES ('v0.0');");
+    // TypeScript keeps one block built from empty values.
+    const auto ts = renderTypeScript(std::nullopt,
+                                     {mapping("n", FieldValueKind::decimal, std::nullopt),
+                                      mapping("ok", FieldValueKind::boolean, std::nullopt),
+                                      mapping("s", FieldValueKind::date, std::nullopt)},
+                                     e.providers, 0, en, 1);
+    EXPECT_NE(ts.find("export type MockRecord = {"), std::string::npos);
+    EXPECT_NE(ts.find("createMockRecords(count = 1,"), std::string::npos);
+    EXPECT_NE(ts.find("export const mockRecords: MockRecord[] = [\n  {\n    n: 0,\n    ok: "
+                      "false,\n    s: \"\",\n  }\n];"),
+              std::string::npos)
+        << ts;
+}
+
+TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
+    const Example e;
+    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    for (auto format : allOutputFormats) {
+        StringSink text;
+        writeOutput(text, format, std::string("people"), generator, 300);
+        std::FILE* file = std::tmpfile();
+        {
+            // A small buffer forces many flushes, some in the middle of a record.
+            FileDescriptorSink sink(fileno(file), 97);
+            writeOutput(sink, format, std::string("people"), generator, 300);
+            ASSERT_TRUE(sink.flush());
+        }
+        std::rewind(file);
+        std::string streamed;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) {
+            streamed.append(buffer, n);
+        }
+        std::fclose(file);
+        EXPECT_EQ(streamed, text.text()) << rawValue(format);
+    }
+}
+
+TEST(BatchOutput, ClosedPipeStopsTheRendererCleanly) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    std::signal(SIGPIPE, SIG_IGN);
+    const Example e;
+    FileDescriptorSink sink(fds[1], 64);
+    int visited = 0;
+    writeCSV(sink, RecordGenerator(e.mappings, e.providers, SupportedLocale::englishUS, 1),
+             1'000'000'000,
+             [&visited](std::int64_t, const std::vector<std::string>&) { ++visited; });
+    EXPECT_TRUE(sink.failed());
+    EXPECT_EQ(sink.error(), EPIPE);
+    EXPECT_LT(visited, 10);
+    close(fds[1]);
+}
+
+TEST(BatchOutput, CellEncodings) {
+    const struct {
+        const char* input;
+        const char* csv;
+        const char* json;
+    } table[] = {
+        {"-12", "'-12", "\"-12\""},
+        {"=SUM(A1)", "'=SUM(A1)", "\"=SUM(A1)\""},
+        {"+1", "'+1", "\"+1\""},
+        {"@me", "'@me", "\"@me\""},
+        {"a-b", "a-b", "\"a-b\""},
+        {"=1,2", "\"'=1,2\"", "\"=1,2\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \\\"hi\\\"\""},
+        {"two\nlines", "\"two\nlines\"", "\"two\\nlines\""},
+        {"cr\r", "\"cr\r\"", "\"cr\\r\""},
+        {"a/b", "a/b", "\"a\\/b\""},
+        {"tab\there", "tab\there", "\"tab\\there\""},
+        {"back\\slash", "back\\slash", "\"back\\\\slash\""},
+        {"\x01\x1f\b\f", "\x01\x1f\b\f", "\"\\u0001\\u001f\\b\\f\""},
+        {"Çetin ünal", "Çetin ünal", "\"Çetin ünal\""},
+        {"bad \xC3\x28 byte", "bad \xEF\xBF\xBD( byte", "\"bad \xEF\xBF\xBD( byte\""},
+        {"", "", "\"\""},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(escapeCSVCell(row.input), row.csv) << row.input;
+        EXPECT_EQ(encodeJSONString(row.input), row.json) << row.input;
+    }
+    EXPECT_EQ(quoteIdentifier("we\"ird"), "\"we\"\"ird\"");
+    EXPECT_EQ(quoteLiteral("O'Brien"), "'O''Brien'");
+    // The formula guard applies to header cells too.
+    const auto csv = renderCSV({mapping("=cmd", FieldValueKind::string, std::nullopt)}, {}, 0,
+                               SupportedLocale::englishUS, 1);
+    EXPECT_EQ(csv, "'=cmd");
+}
+
+TEST(TypeScriptOutput, TypeNamesFromTables) {
+    const struct {
+        std::optional<std::string> table;
+        const char* type;
+    } table[] = {
+        {"users", "User"},
+        {"companies", "Company"},
+        {"user_accounts", "UserAccount"},
+        {"status", "Statu"},
+        {"UserRecord", "Userrecord"},
+        {"address", "Addres"},
+        {std::nullopt, "MockRecord"},
+        {"  ", "MockRecord"},
+        {"ies", "Ie"},
+        {"s", "S"},
+        {"__", "MockRecord"},
+        {"public.orders", "PublicOrder"},
+        {" straße ", "Straße"},
+        {"ßtraße", "SStraße"},
+        {"çiçekler", "Çiçekler"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(typeNameFromTable(row.table), row.type) << row.table.value_or("(none)");
+    }
+    const auto ts =
+        renderTypeScript(std::string("companies"), {}, {}, 1, SupportedLocale::englishUS, 1);
+    EXPECT_NE(ts.find("export function createCompany(overrides: Partial<Company>"),
+              std::string::npos);
+    EXPECT_NE(ts.find("export function createCompanies(count = 1,"), std::string::npos);
+    EXPECT_NE(ts.find("export const companies: Company[] = ["), std::string::npos);
+}
+
+TEST(TypeScriptOutput, LiteralsAndKeys) {
+    using K = FieldValueKind;
+    const struct {
+        const char* value;
+        K kind;
+        const char* literal;
+    } table[] = {
+        {"007", K::integer, "7"},
+        {"+5", K::integer, "5"},
+        {"-0", K::integer, "0"},
+        {"5.0", K::integer, "0"},
+        {"", K::integer, "0"},
+        {"9223372036854775807", K::integer, "9223372036854775807"},
+        {"-9223372036854775808", K::integer, "-9223372036854775808"},
+        {"9223372036854775808", K::integer, "0"},
+        {"3.50", K::decimal, "3.5"},
+        {"2.0", K::decimal, "2"},
+        {"1e20", K::decimal, "100000000000000000000"},
+        {"-0.0", K::decimal, "-0"},
+        {"0.1", K::decimal, "0.1"},
+        {"0.0001", K::decimal, "0.0001"},
+        {"0.00001", K::decimal, "1e-05"},
+        {"inf", K::decimal, "inf"},
+        {"-infinity", K::decimal, "-inf"},
+        {"nan", K::decimal, "nan"},
+        {"abc", K::decimal, "0"},
+        {" 1.5", K::decimal, "0"},
+        {"yes", K::boolean, "false"},
+        {"", K::boolean, "false"},
+        {" TRUE \n", K::boolean, "true"},
+        {"1", K::boolean, "true"},
+        {"2026-01-02", K::date, "\"2026-01-02\""},
+        {"{}", K::unknown, "\"{}\" as unknown"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(typeScriptLiteral(row.value, row.kind), row.literal) << row.value;
+    }
+    const auto ts = renderTypeScript(
+        std::nullopt,
+        {mapping("full_name", K::string, std::nullopt), mapping("$ref", K::string, std::nullopt),
+         mapping("_x", K::string, std::nullopt), mapping("first-name", K::string, std::nullopt),
+         mapping("1st", K::string, std::nullopt), mapping("a b", K::string, std::nullopt)},
+        {}, 25, SupportedLocale::englishUS, 1);
+    for (const char* line :
+         {"  full_name: string;", "  $ref: string;", "  _x: string;", "  \"first-name\": string;",
+          "  \"1st\": string;", "  \"a b\": string;", "(count = 25, overrides"}) {
+        EXPECT_NE(ts.find(line), std::string::npos) << line;
+    }
+}
