@@ -1,15 +1,22 @@
-#include "engine/BuiltInMockProviderLoader.h"
-#include "engine/GenerationContext.h"
-#include "engine/SettingsStore.h"
+#include "CommandLine.h"
+#include "Commands.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-// Prints one sample of every built-in provider: display name, then value.
-int main() {
-    const pelto::MemorySettingsStore settings;
-    const auto context = pelto::defaultGenerationContext(settings);
-    for (const auto& provider : pelto::builtInProviders()) {
-        std::cout << provider.displayName << '\t' << provider.generate(context) << '\n';
+// The one user-facing binary: headless subcommands run here without any GUI object;
+// everything else goes to the desktop app.
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto command = pelto::cli::parseCommandLine(arguments);
+    if (!command) {
+        std::fprintf(stderr, "pelto: %s\n", command.error().description().c_str());
+        return pelto::cli::exitUsage;
     }
-    return 0;
+    if (pelto::cli::isHeadless(*command)) {
+        return pelto::cli::runHeadless(*command);
+    }
+    std::fprintf(stderr, "pelto: this build has no desktop app\n");
+    return pelto::cli::exitInternalError;
 }

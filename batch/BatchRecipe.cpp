@@ -1,0 +1,228 @@
+#include "BatchRecipe.h"
+
+#include <nlohmann/json.hpp>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cstdio>
+
+namespace pelto {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Foundation-style capitalisation: words are delimited by white space; the first
+// character of each word is title-cased, the rest lower-cased.
+std::string capitalized(const std::string& text) {
+    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(text);
+    icu::UnicodeString result;
+    bool atWordStart = true;
+    for (int32_t i = 0; i < source.length();) {
+        const UChar32 c = source.char32At(i);
+        const int32_t length = U16_LENGTH(c);
+        icu::UnicodeString character(source, i, length);
+        if (u_isUWhiteSpace(c)) {
+            atWordStart = true;
+        } else if (atWordStart) {
+            character.toTitle(nullptr, icu::Locale::getRoot());
+            atWordStart = false;
+        } else {
+            character.toLower(icu::Locale::getRoot());
+        }
+        result.append(character);
+        i += length;
+    }
+    std::string out;
+    result.toUTF8String(out);
+    return out;
+}
+
+struct DecodeFailure {
+    std::string what;
+};
+
+const Json& member(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        throw DecodeFailure{std::string("the key \"") + key + "\" is missing"};
+    }
+    return *found;
+}
+
+std::string text(const Json& object, const char* key) {
+    const Json& value = member(object, key);
+    if (!value.is_string()) {
+        throw DecodeFailure{std::string("\"") + key + "\" must be text"};
+    }
+    return value.get<std::string>();
+}
+
+bool boolean(const Json& object, const char* key) {
+    const Json& value = member(object, key);
+    if (!value.is_boolean()) {
+        throw DecodeFailure{std::string("\"") + key + "\" must be true or false"};
+    }
+    return value.get<bool>();
+}
+
+Uuid uuid(const Json& value, const char* key) {
+    const auto parsed = value.is_string() ? Uuid::parse(value.get<std::string>()) : std::nullopt;
+    if (!parsed) {
+        throw DecodeFailure{std::string("\"") + key + "\" must be a UUID"};
+    }
+    return *parsed;
+}
+
+BatchRecipe decodeRecipe(const Json& json) {
+    if (!json.is_object()) {
+        throw DecodeFailure{"a recipe must be an object"};
+    }
+    BatchRecipe recipe;
+    recipe.id = uuid(member(json, "id"), "id");
+    recipe.name = text(json, "name");
+    const auto updatedAt = parseISO8601(text(json, "updatedAt"));
+    if (!updatedAt) {
+        throw DecodeFailure{"\"updatedAt\" must be an ISO 8601 date"};
+    }
+    recipe.updatedAt = *updatedAt;
+    recipe.sourceText = text(json, "sourceText");
+    const Json& rowCount = member(json, "rowCount");
+    if (!rowCount.is_number_integer() ||
+        (rowCount.is_number_unsigned() &&
+         rowCount.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+        throw DecodeFailure{"\"rowCount\" must be an integer"};
+    }
+    recipe.rowCount = rowCount.get<std::int64_t>();
+    recipe.outputFormat = text(json, "outputFormat");
+    const Json& contract = member(json, "contract");
+    if (!contract.is_object()) {
+        throw DecodeFailure{"\"contract\" must be an object"};
+    }
+    const Json& seed = member(contract, "seed");
+    if (!seed.is_number_unsigned() &&
+        !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0)) {
+        throw DecodeFailure{"\"seed\" must be an unsigned integer"};
+    }
+    recipe.contract.seed = seed.get<std::uint64_t>();
+    const Json& rules = member(contract, "fieldRules");
+    if (!rules.is_array()) {
+        throw DecodeFailure{"\"fieldRules\" must be an array"};
+    }
+    for (const Json& rule : rules) {
+        if (!rule.is_object()) {
+            throw DecodeFailure{"a field rule must be an object"};
+        }
+        recipe.contract.fieldRules.push_back(
+            {text(rule, "fieldName"), boolean(rule, "isUnique"), boolean(rule, "isNullable")});
+    }
+    const Json& providers = member(json, "providerIDsByField");
+    if (!providers.is_object()) {
+        throw DecodeFailure{"\"providerIDsByField\" must be an object"};
+    }
+    for (const auto& [field, id] : providers.items()) {
+        recipe.providerIDsByField.emplace(field, uuid(id, "providerIDsByField"));
+    }
+    return recipe;
+}
+
+} // namespace
+
+std::string recipeName(const std::optional<std::string>& tableName,
+                       const std::vector<FieldMapping>& mappings) {
+    if (tableName && !tableName->empty()) {
+        return capitalized(*tableName) + " Dataset Contract";
+    }
+    if (!mappings.empty() && !mappings.front().field.name.empty()) {
+        return capitalized(mappings.front().field.name) + " Dataset Contract";
+    }
+    return "Dataset Contract";
+}
+
+std::string iso8601(std::chrono::sys_seconds time) {
+    using namespace std::chrono;
+    const auto day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    char buffer[40];
+    const int written = std::snprintf(
+        buffer, sizeof(buffer), "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()));
+    return std::string(buffer, static_cast<std::size_t>(written));
+}
+
+std::optional<std::chrono::sys_seconds> parseISO8601(std::string_view text) {
+    using namespace std::chrono;
+    // yyyy-MM-ddTHH:mm:ssZ exactly.
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+        return std::nullopt;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const auto y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2),
+               mi = number(14, 2), s = number(17, 2);
+    if (!y || !mo || !d || !h || !mi || !s || *h > 23 || *mi > 59 || *s > 59) {
+        return std::nullopt;
+    }
+    const year_month_day date{year{*y}, month{static_cast<unsigned>(*mo)},
+                              day{static_cast<unsigned>(*d)}};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    return sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s};
+}
+
+nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
+    Json list = Json::array();
+    for (const auto& recipe : recipes) {
+        Json rules = Json::array();
+        for (const auto& rule : recipe.contract.fieldRules) {
+            rules.push_back({{"fieldName", rule.fieldName},
+                             {"isNullable", rule.isNullable},
+                             {"isUnique", rule.isUnique}});
+        }
+        Json providers = Json::object();
+        for (const auto& [field, id] : recipe.providerIDsByField) {
+            providers[field] = id.uppercaseString();
+        }
+        list.push_back({{"contract", {{"fieldRules", rules}, {"seed", recipe.contract.seed}}},
+                        {"id", recipe.id.uppercaseString()},
+                        {"name", recipe.name},
+                        {"outputFormat", recipe.outputFormat},
+                        {"providerIDsByField", providers},
+                        {"rowCount", recipe.rowCount},
+                        {"sourceText", recipe.sourceText},
+                        {"updatedAt", iso8601(recipe.updatedAt)}});
+    }
+    return list;
+}
+
+Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipes(const nlohmann::json& json) {
+    try {
+        if (!json.is_array()) {
+            throw DecodeFailure{"the file must hold an array of recipes"};
+        }
+        std::vector<BatchRecipe> recipes;
+        for (const Json& element : json) {
+            recipes.push_back(decodeRecipe(element));
+        }
+        return recipes;
+    } catch (const DecodeFailure& failure) {
+        return unexpected(
+            RecipeStoreError{"The recipe file could not be read: " + failure.what + "."});
+    }
+}
+
+} // namespace pelto

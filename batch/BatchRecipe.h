@@ -1,0 +1,64 @@
+#pragma once
+
+#include "BatchDatasetContract.h"
+#include "engine/Expected.h"
+#include "engine/Uuid.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelto {
+
+// One remembered batch set-up.
+struct BatchRecipe {
+    Uuid id;
+    std::string name;
+    std::chrono::sys_seconds updatedAt{};
+    std::string sourceText;
+    std::int64_t rowCount = 0;
+    // The output format's raw value; anything else restores as JSON.
+    std::string outputFormat;
+    BatchDatasetContract contract;
+    // Field name -> provider, only for fields that had a provider.
+    std::map<std::string, Uuid> providerIDsByField;
+
+    friend bool operator==(const BatchRecipe&, const BatchRecipe&) = default;
+};
+
+// Why the recipe file could not be read or written; the description is the message.
+struct RecipeStoreError {
+    std::string message;
+    const std::string& description() const { return message; }
+};
+
+class BatchRecipeStoring {
+public:
+    virtual ~BatchRecipeStoring() = default;
+    // The stored recipes, newest first; an empty list when there is no file.
+    virtual Expected<std::vector<BatchRecipe>, RecipeStoreError> loadRecipes() const = 0;
+    // Puts the recipe first (replacing one with the same id) and returns the list as
+    // written. A file that cannot be read is never overwritten: its error comes back.
+    virtual Expected<std::vector<BatchRecipe>, RecipeStoreError>
+    storeRecipe(const BatchRecipe& recipe) = 0;
+};
+
+// "Users Dataset Contract" from the table name, else from the first field's name,
+// else "Dataset Contract".
+std::string recipeName(const std::optional<std::string>& tableName,
+                       const std::vector<FieldMapping>& mappings);
+
+// "2026-12-13T09:30:00Z" and back; reading accepts exactly that form.
+std::string iso8601(std::chrono::sys_seconds time);
+std::optional<std::chrono::sys_seconds> parseISO8601(std::string_view text);
+
+// The recipe file's JSON form: an array of recipe objects.
+nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes);
+Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipes(const nlohmann::json& json);
+
+} // namespace pelto

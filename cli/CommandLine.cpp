@@ -1,0 +1,297 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace pelto::cli {
+
+namespace {
+
+template <class T> std::optional<T> parseNumber(const std::string& text) {
+    T value{};
+    if (text.empty() || text.front() == '+') {
+        return std::nullopt;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Walks the arguments of one command: options with a value in the next argument or
+// after "=", flags, and positional arguments ("--" ends the options).
+class Arguments {
+public:
+    Arguments(const std::vector<std::string>& arguments, std::size_t start)
+        : arguments_(arguments)
+        , index_(start) {}
+
+    bool done() const { return index_ >= arguments_.size(); }
+
+    // The next argument split into a name and an attached value ("--seed=4").
+    std::pair<std::string, std::optional<std::string>> next() {
+        std::string argument = arguments_[index_++];
+        if (optionsEnded_ || argument.size() < 2 || argument[0] != '-') {
+            return {std::move(argument), std::nullopt};
+        }
+        if (argument == "--") {
+            optionsEnded_ = true;
+            return {std::move(argument), std::nullopt};
+        }
+        if (const auto equals = argument.find('=');
+            argument.starts_with("--") && equals != std::string::npos) {
+            return {argument.substr(0, equals), argument.substr(equals + 1)};
+        }
+        return {std::move(argument), std::nullopt};
+    }
+
+    bool optionsEnded() const { return optionsEnded_; }
+
+    Expected<std::string, UsageError> value(const std::string& option,
+                                            std::optional<std::string>& attached) {
+        if (attached) {
+            return *std::exchange(attached, std::nullopt);
+        }
+        if (done()) {
+            return unexpected(UsageError{option + " needs a value"});
+        }
+        return arguments_[index_++];
+    }
+
+private:
+    const std::vector<std::string>& arguments_;
+    std::size_t index_;
+    bool optionsEnded_ = false;
+};
+
+template <class T>
+Expected<T, UsageError> number(const std::string& option, const std::string& text, T minimum) {
+    const auto parsed = parseNumber<T>(text);
+    if (!parsed || *parsed < minimum) {
+        return unexpected(UsageError{option + " expects " +
+                                     (minimum == 0 ? std::string("a whole number of 0 or more")
+                                                   : std::string("a whole number")) +
+                                     ", not \"" + text + "\""});
+    }
+    return *parsed;
+}
+
+bool isOption(const std::string& name) {
+    return name.size() > 1 && name[0] == '-';
+}
+
+UsageError unknownOption(const std::string& command, const std::string& option) {
+    return UsageError{"unknown option " + option + " for " + command + " (see pelto " + command +
+                      " --help)"};
+}
+
+UsageError extraArgument(const std::string& command, const std::string& argument) {
+    return UsageError{"unexpected argument \"" + argument + "\" for " + command};
+}
+
+#define PELTO_TRY(name, expression)                                                                \
+    auto name = (expression);                                                                      \
+    if (!name) {                                                                                   \
+        return unexpected(name.error());                                                           \
+    }
+
+Expected<Command, UsageError> parseGen(Arguments args) {
+    GenOptions options;
+    bool haveProvider = false;
+    while (!args.done()) {
+        auto [name, attached] = args.next();
+        if (name == "--") {
+            continue;
+        }
+        if (!args.optionsEnded() && isOption(name)) {
+            if (name == "--help" || name == "-h") {
+                return HelpRequest{"gen"};
+            }
+            PELTO_TRY(text, args.value(name, attached));
+            if (name == "-n" || name == "--count") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, 0));
+                options.count = *value;
+            } else if (name == "--seed") {
+                PELTO_TRY(value, number<std::uint64_t>(name, *text, 0));
+                options.seed = *value;
+            } else if (name == "--row") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, INT64_MIN));
+                options.row = *value;
+            } else if (name == "--field") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, INT64_MIN));
+                options.field = *value;
+            } else if (name == "--locale") {
+                options.locale = *text;
+            } else {
+                return unexpected(unknownOption("gen", name));
+            }
+        } else if (!haveProvider) {
+            options.provider = name;
+            haveProvider = true;
+        } else {
+            return unexpected(extraArgument("gen", name));
+        }
+    }
+    if (!haveProvider) {
+        return unexpected(UsageError{"gen needs a provider, for example: pelto gen email"});
+    }
+    return options;
+}
+
+Expected<Command, UsageError> parseBatch(Arguments args) {
+    BatchOptions options;
+    while (!args.done()) {
+        auto [name, attached] = args.next();
+        if (name == "--") {
+            continue;
+        }
+        if (!args.optionsEnded() && isOption(name)) {
+            if (name == "--help" || name == "-h") {
+                return HelpRequest{"batch"};
+            }
+            if (name == "--strict") {
+                options.strict = true;
+                continue;
+            }
+            PELTO_TRY(text, args.value(name, attached));
+            if (name == "--rows" || name == "-n") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, 0));
+                options.rows = *value;
+            } else if (name == "--format" || name == "-f") {
+                if (*text != "json" && *text != "csv" && *text != "sql" && *text != "typescript") {
+                    return unexpected(UsageError{
+                        "--format expects json, csv, sql or typescript, not \"" + *text + "\""});
+                }
+                options.format = *text;
+            } else if (name == "--seed") {
+                PELTO_TRY(value, number<std::uint64_t>(name, *text, 0));
+                options.seed = *value;
+            } else if (name == "--locale") {
+                options.locale = *text;
+            } else if (name == "--set") {
+                const auto equals = text->find('=');
+                if (equals == std::string::npos || equals == 0) {
+                    return unexpected(
+                        UsageError{"--set expects FIELD=PROVIDER, not \"" + *text + "\""});
+                }
+                options.overrides.emplace_back(text->substr(0, equals), text->substr(equals + 1));
+            } else if (name == "--unique") {
+                options.unique.push_back(*text);
+            } else if (name == "--nullable") {
+                options.nullable.push_back(*text);
+            } else if (name == "--output" || name == "-o") {
+                options.output = *text;
+            } else {
+                return unexpected(unknownOption("batch", name));
+            }
+        } else if (!options.source) {
+            options.source = name;
+        } else {
+            return unexpected(extraArgument("batch", name));
+        }
+    }
+    return options;
+}
+
+Expected<Command, UsageError> parseInspect(Arguments args) {
+    InspectOptions options;
+    while (!args.done()) {
+        auto [name, attached] = args.next();
+        if (name == "--") {
+            continue;
+        }
+        if (!args.optionsEnded() && isOption(name)) {
+            if (name == "--help" || name == "-h") {
+                return HelpRequest{"inspect"};
+            }
+            if (name == "--json" && !attached) {
+                options.json = true;
+                continue;
+            }
+            return unexpected(unknownOption("inspect", name));
+        }
+        if (options.source) {
+            return unexpected(extraArgument("inspect", name));
+        }
+        options.source = name;
+    }
+    return options;
+}
+
+Expected<Command, UsageError> parseProviders(Arguments args) {
+    ProvidersOptions options;
+    while (!args.done()) {
+        auto [name, attached] = args.next();
+        if (name == "--help" || name == "-h") {
+            return HelpRequest{"providers"};
+        }
+        if (name == "--json" && !attached) {
+            options.json = true;
+        } else if (name == "--samples" && !attached) {
+            options.samples = true;
+        } else if (isOption(name)) {
+            return unexpected(unknownOption("providers", name));
+        } else {
+            return unexpected(extraArgument("providers", name));
+        }
+    }
+    return options;
+}
+
+Expected<Command, UsageError> parseOpen(const std::vector<std::string>& arguments) {
+    if (arguments.size() >= 2 && arguments[1] == "--help") {
+        return HelpRequest{"open"};
+    }
+    if (arguments.size() == 2 && arguments[1] == "quick") {
+        return OpenQuickRequest{};
+    }
+    if (arguments.size() >= 2 && arguments[1] == "batch" && arguments.size() <= 3) {
+        OpenBatchRequest request;
+        if (arguments.size() == 3) {
+            PELTO_TRY(rows, number<std::int64_t>("open batch", arguments[2], 1));
+            request.rows = *rows;
+        }
+        return request;
+    }
+    return unexpected(UsageError{"open expects \"quick\" or \"batch [ROWS]\""});
+}
+
+} // namespace
+
+Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return StartApp{};
+    }
+    const std::string& command = arguments[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        return HelpRequest{arguments.size() > 1 && command == "help" ? arguments[1] : ""};
+    }
+    if (command == "--version" || command == "-V") {
+        return VersionRequest{};
+    }
+    if (command == "gen") {
+        return parseGen(Arguments(arguments, 1));
+    }
+    if (command == "batch") {
+        return parseBatch(Arguments(arguments, 1));
+    }
+    if (command == "inspect") {
+        return parseInspect(Arguments(arguments, 1));
+    }
+    if (command == "providers") {
+        return parseProviders(Arguments(arguments, 1));
+    }
+    if (command == "palette") {
+        if (arguments.size() > 1) {
+            return arguments[1] == "--help" ? Expected<Command, UsageError>(HelpRequest{"palette"})
+                                            : unexpected(extraArgument("palette", arguments[1]));
+        }
+        return PaletteRequest{};
+    }
+    if (command == "open") {
+        return parseOpen(arguments);
+    }
+    return unexpected(UsageError{"unknown command \"" + command + "\" (see pelto --help)"});
+}
+
+} // namespace pelto::cli

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/Expected.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace pelto::cli {
+
+struct GenOptions {
+    std::string provider;
+    std::int64_t count = 1;
+    std::optional<std::uint64_t> seed;
+    std::int64_t row = 0;
+    std::int64_t field = 0;
+    std::optional<std::string> locale;
+};
+
+struct BatchOptions {
+    std::optional<std::string> source; // a file; absent or "-" reads standard input
+    std::int64_t rows = 10;
+    std::string format = "json";
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> locale;
+    std::vector<std::pair<std::string, std::string>> overrides; // field, provider
+    std::vector<std::string> unique;
+    std::vector<std::string> nullable;
+    std::optional<std::string> output;
+    bool strict = false;
+};
+
+struct InspectOptions {
+    std::optional<std::string> source;
+    bool json = false;
+};
+
+struct ProvidersOptions {
+    bool json = false;
+    bool samples = false;
+};
+
+// Help for the whole program (empty topic) or one command.
+struct HelpRequest {
+    std::string topic;
+};
+struct VersionRequest {};
+
+// Requests for the running desktop app.
+struct PaletteRequest {};
+struct OpenQuickRequest {};
+struct OpenBatchRequest {
+    std::int64_t rows = 10;
+};
+// No arguments: start the desktop app.
+struct StartApp {};
+
+using Command =
+    std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions, HelpRequest,
+                 VersionRequest, PaletteRequest, OpenQuickRequest, OpenBatchRequest>;
+
+// Why the arguments were refused; the message is printed after "pelto: ".
+struct UsageError {
+    std::string message;
+    const std::string& description() const { return message; }
+};
+
+// Reads the arguments after the program name. Never throws; anything it cannot
+// make sense of is a UsageError.
+Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string helpText(const std::string& topic);
+
+} // namespace pelto::cli

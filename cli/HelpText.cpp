@@ -1,0 +1,156 @@
+#include "CommandLine.h"
+
+namespace pelto::cli {
+
+namespace {
+
+constexpr const char* overview = R"(pelto - realistic fake data, made on your machine
+
+Usage:
+  pelto                        start the desktop app (tray icon, palette, batch window)
+  pelto gen PROVIDER [options] print values of one provider
+  pelto batch [FILE|-] [options]
+                               turn a JSON sample, JSON schema, SQL CREATE TABLE or
+                               TypeScript interface into records (JSON, CSV, SQL, TypeScript)
+  pelto inspect [FILE|-] [--json]
+                               show the fields Pelto reads from a source and their providers
+  pelto providers [--json] [--samples]
+                               list every provider: built-in and your own
+  pelto palette                show or hide the palette of the running app
+  pelto open quick             open the running app's quick inject workspace
+  pelto open batch [ROWS]      open the running app's batch workspace
+  pelto COMMAND --help         help for one command
+  pelto --version              version and build
+
+PROVIDER is a built-in id (email, phoneNumber, uuid, ...), a display name in any letter
+case ("Phone Number"), or the UUID of one of your own providers. `pelto providers`
+lists them all.
+
+The registry is the one the app uses: the built-in providers plus your own, read from
+$XDG_DATA_HOME/Pelto/custom_mocks.json (~/.local/share/Pelto by default). Problems in
+that file are printed on standard error, one per line, and the built-ins stay usable.
+
+Locales: en-US, tr-TR and de-DE. Without --locale the app's setting "generationLocale"
+is used (from $XDG_CONFIG_HOME/Pelto), else en-US.
+
+Exit status: 0 success; 1 internal error; 2 bad usage or bad input (one line on
+standard error); 3 `batch --strict` with a failed contract.
+)";
+
+constexpr const char* genHelp =
+    R"(Usage: pelto gen PROVIDER [-n COUNT] [--seed N] [--row R] [--field F] [--locale TAG]
+
+Prints COUNT values of PROVIDER, one per line.
+
+  -n, --count COUNT   how many values (default 1; 0 prints nothing)
+  --seed N            deterministic values: value i uses seed N, record R+i and field F,
+                      so the same command always prints the same values
+                      (N is 0 to 18446744073709551615). Without --seed values are random.
+  --row R             first record index for seeded values (default 0)
+  --field F           field index for seeded values (default 0)
+  --locale TAG        en-US, tr-TR or de-DE (default: the app's setting, else en-US)
+
+An unknown PROVIDER exits with status 2 and names the closest matches.
+
+Examples:
+  pelto gen email -n 3
+  pelto gen "Phone Number" --locale de-DE
+  pelto gen integer --seed 42              prints 28
+  pelto gen integer --seed 42 --row 3 --field 1
+)";
+
+constexpr const char* batchHelp = R"(Usage: pelto batch [FILE|-] [options]
+
+Reads a source from FILE (or standard input when FILE is "-" or absent): a JSON sample
+(an object or an array of objects), a JSON schema ("type": "object" with "properties"),
+one SQL CREATE TABLE statement, or TypeScript interface/type/class members. Each field
+gets the provider the batch window would propose, then N records are generated from
+the seed and written to standard output (or --output FILE).
+
+  -n, --rows N            number of records (default 10; no upper limit)
+  -f, --format FORMAT     json, csv, sql or typescript (default json)
+  --seed N                seed (default: today's date as yyyymmdd); the same source,
+                          providers, locale and seed always give the same records
+  --locale TAG            en-US, tr-TR or de-DE (default: the app's setting, else en-US)
+  --set FIELD=PROVIDER    use PROVIDER for FIELD (repeatable); PROVIDER as for `pelto gen`,
+                          or an empty PROVIDER to leave the field without one
+  --unique FIELD          check that FIELD's values are distinct (repeatable)
+  --nullable FIELD        allow FIELD to be empty (repeatable)
+  -o, --output FILE       write to FILE; it is replaced only once the output is complete
+  --strict                exit with status 3 when the contract check fails
+
+Default rules: a field named id or ending in _id is checked for uniqueness; a field
+whose name contains "company" may be empty; every other field must be non-empty.
+
+After the output, standard error shows the contract check: "Validation passed" or
+"Review contract failures", then Required, Unique and Types as passed/total.
+
+Output is streamed: memory does not grow with the number of records, except for the
+uniqueness check, which keeps every distinct value of each unique field (about 60 bytes
+per value plus the value itself: roughly 100 MB for 1,000,000 UUIDs). Leave --unique off
+and name no id field if that matters. For N up to 1000 the text is byte for byte what
+the batch window shows for the same source, providers, locale and seed.
+
+On a terminal, long runs show a progress bar on standard error.
+
+A source without fields exits with status 2.
+
+Examples:
+  pelto batch schema.sql --rows 1000 --format sql > seed.sql
+  pbpaste | pelto batch - --format csv --seed 7
+  pelto batch user.ts --set email=email --unique email --strict -o users.json
+)";
+
+constexpr const char* inspectHelp = R"(Usage: pelto inspect [FILE|-] [--json]
+
+Shows what Pelto reads from a source (FILE, or standard input when "-" or absent): the
+detected kind, the table name, and per field its name, value kind, source type, the
+reader's confidence, the proposed provider and the mapping's confidence.
+
+  --json   one JSON object: {"inputKind", "tableName", "fields": [{"name", "valueKind",
+           "sourceType", "confidence", "provider", "mappingConfidence"}]}, with null
+           where a value is absent
+)";
+
+constexpr const char* providersHelp = R"(Usage: pelto providers [--json] [--samples]
+
+Lists the registry in its order (by display name): display name, the text id of a
+built-in, the UUID, the category, and whether it is built-in or custom.
+
+  --samples   add one sample value of each provider
+  --json      an array of {"id", "displayName", "category", "isLocked", "searchTokens"}
+)";
+
+constexpr const char* appHelp = R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS]
+
+Sends a request to the running desktop app, starting it when none runs:
+  palette           show the palette, or hide it when it is showing
+  open quick        show the quick inject workspace
+  open batch [ROWS] show the batch workspace with ROWS records (default 10)
+
+Bind these to keys in your desktop's shortcut settings where global shortcuts are not
+available to applications (for example on Wayland).
+)";
+
+} // namespace
+
+std::string helpText(const std::string& topic) {
+    if (topic == "gen") {
+        return genHelp;
+    }
+    if (topic == "batch") {
+        return batchHelp;
+    }
+    if (topic == "inspect") {
+        return inspectHelp;
+    }
+    if (topic == "providers") {
+        return providersHelp;
+    }
+    if (topic == "palette" || topic == "open") {
+        return appHelp;
+    }
+    return overview;
+}
+
+} // namespace pelto::cli

@@ -1,0 +1,425 @@
+// Runs the built `pelto` binary the way scripts use it.
+#include "batch/BatchOutput.h"
+#include "batch/SourceExample.h"
+#include "engine/RegistryLoader.h"
+#include "intake/ClipboardParser.h"
+#include "intake/FieldMapping.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace pelto;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A throw-away home for the registry and settings the binary reads.
+class Home {
+public:
+    Home() {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() /
+                ("pelto-cli-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(root_ / "data");
+        std::filesystem::create_directories(root_ / "config");
+    }
+    ~Home() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    std::filesystem::path path(const std::string& name) const { return root_ / name; }
+    void write(const std::string& name, const std::string& content) const {
+        std::filesystem::create_directories((root_ / name).parent_path());
+        std::ofstream(root_ / name, std::ios::binary) << content;
+    }
+    std::vector<std::string> environment() const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        return env;
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+Result run(const Home& home, const std::vector<std::string>& arguments,
+           const std::string& input = {}) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    std::vector<std::string> argv{PELTO_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    auto envStrings = home.environment();
+    std::vector<char*> env;
+    for (auto& e : envStrings) {
+        env.push_back(e.data());
+    }
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    Result result;
+    std::size_t written = 0;
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    bool outOpen = true, errOpen = true;
+    char buffer[65536];
+    while (outOpen || errOpen) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+        poll(fds, in[1] >= 0 ? 3 : 2, -1);
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents != 0) {
+                const ssize_t got = read(fds[i].fd, buffer, sizeof(buffer));
+                if (got <= 0) {
+                    (i == 0 ? outOpen : errOpen) = false;
+                    fds[i].fd = -1;
+                } else {
+                    (i == 0 ? result.out : result.err)
+                        .append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+        }
+        if (!outOpen) {
+            out[0] = -1;
+        }
+        if (!errOpen) {
+            err[0] = -1;
+        }
+        if (in[1] >= 0 && fds[2].revents != 0) {
+            const ssize_t put = write(in[1], input.data() + written, input.size() - written);
+            if (put > 0) {
+                written += static_cast<std::size_t>(put);
+            }
+            if (put < 0 || written == input.size()) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    if (in[1] >= 0) {
+        close(in[1]);
+    }
+    close(out[0] >= 0 ? out[0] : -1);
+    close(err[0] >= 0 ? err[0] : -1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;     // expected standard output (exact), unless empty
+    std::string errPart; // a part of standard error, unless empty
+};
+
+} // namespace
+
+TEST(CommandLine, GenPrintsWorkedValues) {
+    const Home home;
+    const Case table[] = {
+        {"integer", {"gen", "integer", "--seed", "42"}, 0, "28\n", ""},
+        {"integer at row 3 field 1",
+         {"gen", "integer", "--seed", "42", "--row", "3", "--field", "1"},
+         0,
+         "469\n",
+         ""},
+        {"attached values",
+         {"gen", "integer", "--seed=42", "--row=3", "--field=1"},
+         0,
+         "469\n",
+         ""},
+        {"uuid", {"gen", "uuid", "--seed", "42"}, 0, "ACF9002B-5A7F-381E-3A07-0C4EE131EBE4\n", ""},
+        {"display name, any case", {"gen", "FULL NAME", "--seed", "42"}, 0, "Noah Carter\n", ""},
+        {"Turkish name",
+         {"gen", "fullName", "--seed", "42", "--locale", "tr-TR"},
+         0,
+         "Deniz Kaya\n",
+         ""},
+        {"phone en-US", {"gen", "phoneNumber", "--seed", "42"}, 0, "+1 (455) 645-4283\n", ""},
+        {"phone tr-TR",
+         {"gen", "Phone Number", "--seed", "42", "--locale", "tr-TR"},
+         0,
+         "+90 535 464 17 16\n",
+         ""},
+        {"phone de-DE",
+         {"gen", "phoneNumber", "--seed", "42", "--locale", "de-DE"},
+         0,
+         "+49 163 2443283\n",
+         ""},
+        {"postal", {"gen", "postalCode", "--seed", "42", "--locale", "tr-TR"}, 0, "39236\n", ""},
+        {"iban",
+         {"gen", "iban", "--seed", "42", "--locale", "tr-TR"},
+         0,
+         "TR561098543232230189674554\n",
+         ""},
+        {"built-in UUID",
+         {"gen", "10000000-0000-4000-8000-00000000000c", "--seed", "42"},
+         0,
+         "28\n",
+         ""},
+        {"dateISO", {"gen", "dateISO", "--seed", "42"}, 0, "2026-06-29\n", ""},
+        {"price and boolean", {"gen", "price", "--seed", "42"}, 0, "106.96\n", ""},
+        {"several values",
+         {"gen", "integer", "--seed", "42", "-n", "2", "--row", "2", "--field", "1"},
+         0,
+         "",
+         ""},
+        {"no values", {"gen", "email", "-n", "0"}, 0, "", ""},
+        {"unknown provider",
+         {"gen", "emial"},
+         2,
+         "",
+         "pelto: unknown provider \"emial\" (did you mean \"Email\"?)"},
+        {"unknown provider with matches",
+         {"gen", "name"},
+         2,
+         "",
+         "did you mean \"First Name\", \"Full Name\" or \"Last Name\"?"},
+        {"unknown locale",
+         {"gen", "email", "--locale", "fr-FR"},
+         2,
+         "",
+         "unknown locale \"fr-FR\""},
+        {"bad count",
+         {"gen", "email", "-n", "-1"},
+         2,
+         "",
+         "-n expects a whole number of 0 or more"},
+        {"seed beyond 64 bits",
+         {"gen", "email", "--seed", "18446744073709551616"},
+         2,
+         "",
+         "--seed expects"},
+        {"missing provider", {"gen"}, 2, "", "gen needs a provider"},
+        {"index overflow",
+         {"gen", "integer", "-n", "2", "--row", "9223372036854775807"},
+         2,
+         "",
+         "largest record index"},
+        {"unknown command", {"generate"}, 2, "", "unknown command \"generate\""},
+        {"unknown option", {"gen", "email", "--colour"}, 2, "", "unknown option --colour for gen"},
+    };
+    for (const auto& row : table) {
+        const auto result = run(home, row.arguments);
+        EXPECT_EQ(result.status, row.status) << row.name << "\n" << result.err;
+        if (!row.out.empty()) {
+            EXPECT_EQ(result.out, row.out) << row.name;
+        }
+        if (!row.errPart.empty()) {
+            EXPECT_NE(result.err.find(row.errPart), std::string::npos) << row.name << "\n"
+                                                                       << result.err;
+        }
+    }
+    // Value i uses record R+i: the second value of rows 2.. is the value of row 3.
+    EXPECT_EQ(
+        run(home, {"gen", "integer", "--seed", "42", "-n", "2", "--row", "2", "--field", "1"})
+            .out.substr(run(home, {"gen", "integer", "--seed", "42", "--row", "2", "--field", "1"})
+                            .out.size()),
+        "469\n");
+    EXPECT_EQ(run(home, {"gen", "email", "-n", "5"}).out.size() > 0, true);
+}
+
+TEST(CommandLine, BatchMatchesTheWindowRenderersByteForByte) {
+    const Home home;
+    RegistryLoader loader;
+    loader.customMocksURLOverride = home.path("none.json");
+    const auto providers = loader.load().providers;
+    for (auto example : allSourceExamples) {
+        const std::string source(sourceText(example));
+        home.write("source.txt", source);
+        const auto schema = ClipboardParser().parse(source);
+        const auto mappings = suggestMappings(schema.fields, {}, providers);
+        const RecordGenerator generator(mappings, providers, SupportedLocale::german, 99);
+        for (auto format : allOutputFormats) {
+            std::string name(rawValue(format));
+            for (auto& c : name) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            for (std::int64_t rows : {0, 1, 1000}) {
+                StringSink expected;
+                writeOutput(expected, format, schema.tableName, generator, rows);
+                const auto result = run(home, {"batch", home.path("source.txt").string(), "--rows",
+                                               std::to_string(rows), "--format", name, "--seed",
+                                               "99", "--locale", "de-DE"});
+                ASSERT_EQ(result.status, 0) << result.err;
+                EXPECT_EQ(result.out, expected.text())
+                    << rawValue(example) << " " << name << " " << rows;
+            }
+        }
+    }
+}
+
+TEST(CommandLine, BatchOptionsAndFailures) {
+    const Home home;
+    home.write("users.sql", std::string(sourceText(SourceExample::sql)));
+    const std::string users = home.path("users.sql").string();
+    // --set: the email column takes UUIDs; the summary goes to standard error.
+    auto result = run(home, {"batch", users, "--rows", "3", "--format", "csv", "--set",
+                             "email=uuid", "--seed", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto firstRow = result.out.substr(result.out.find('\n') + 1,
+                                            result.out.find('\n', result.out.find('\n') + 1) -
+                                                result.out.find('\n') - 1);
+    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), '-'), 8) << firstRow;
+    EXPECT_EQ(result.err, "Validation passed\nRequired 5/5\nUnique 1/1\nTypes 6/6\n");
+    // Clearing a provider fails Required and Types; --strict makes that status 3.
+    result = run(home, {"batch", users, "--set", "email=", "--strict"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("Review contract failures\nRequired 4/5"), std::string::npos)
+        << result.err;
+    result = run(home, {"batch", users, "--set", "email=", "--nullable", "email"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("Required 4/4"), std::string::npos) << result.err;
+    // Standard input, and --output written only when complete.
+    result = run(
+        home,
+        {"batch", "-", "--rows", "2", "--output", home.path("out.json").string(), "--seed", "5"},
+        std::string(sourceText(SourceExample::typescript)));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    std::ifstream written(home.path("out.json"));
+    EXPECT_EQ(nlohmann::json::parse(written).size(), 2u);
+
+    const Case failures[] = {
+        {"no fields",
+         {"batch", "-"},
+         2,
+         "",
+         "pelto: Paste JSON or CREATE TABLE text to build a batch schema."},
+        {"missing file", {"batch", home.path("nope.sql").string()}, 2, "", "cannot read"},
+        {"a folder", {"batch", home.path("").string()}, 2, "", "it is a folder"},
+        {"unknown field",
+         {"batch", users, "--set", "mail=email"},
+         2,
+         "",
+         "no field named \"mail\" (fields: id, full_name, email, company, active, created_at)"},
+        {"unknown unique field",
+         {"batch", users, "--unique", "ID"},
+         2,
+         "",
+         "no field named \"ID\""},
+        {"bad set", {"batch", users, "--set", "email"}, 2, "", "--set expects FIELD=PROVIDER"},
+        {"bad format",
+         {"batch", users, "--format", "xml"},
+         2,
+         "",
+         "--format expects json, csv, sql or typescript"},
+        {"output folder missing",
+         {"batch", users, "-o", home.path("no/such/file.json").string()},
+         2,
+         "",
+         "cannot write"},
+    };
+    for (const auto& row : failures) {
+        const auto failed = run(home, row.arguments, "\x01\x02 binary \xFF\xFE garbage");
+        EXPECT_EQ(failed.status, row.status) << row.name << "\n" << failed.err;
+        EXPECT_NE(failed.err.find(row.errPart), std::string::npos) << row.name << "\n"
+                                                                   << failed.err;
+        EXPECT_TRUE(failed.out.empty()) << row.name;
+    }
+}
+
+TEST(CommandLine, BrokenPipeEndsCleanly) {
+    const Home home;
+    home.write("users.sql", std::string(sourceText(SourceExample::sql)));
+    const std::string command = "set -o pipefail; " + std::string(PELTO_BINARY) + " batch " +
+                                home.path("users.sql").string() +
+                                " --rows 100000000 --format csv | head -c 100 > /dev/null";
+    const auto status = std::system(
+        ("XDG_DATA_HOME=" + home.path("data").string() + " bash -c '" + command + "'").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(CommandLine, InspectProvidersHelpAndVersion) {
+    const Home home;
+    home.write("users.sql", std::string(sourceText(SourceExample::sql)));
+    auto result = run(home, {"inspect", home.path("users.sql").string(), "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto inspected = nlohmann::json::parse(result.out);
+    EXPECT_EQ(inspected["inputKind"], "sqlCreateTable");
+    EXPECT_EQ(inspected["tableName"], "users");
+    ASSERT_EQ(inspected["fields"].size(), 6u);
+    EXPECT_EQ(inspected["fields"][0]["name"], "id");
+    EXPECT_EQ(inspected["fields"][0]["sourceType"], "UUID");
+    EXPECT_EQ(inspected["fields"][0]["provider"], "UUID");
+    EXPECT_EQ(inspected["fields"][0]["mappingConfidence"], 0.95);
+    EXPECT_EQ(inspected["fields"][4]["valueKind"], "boolean");
+    result = run(home, {"inspect", "-"}, "hello");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Input: plain text"), std::string::npos);
+    result = run(home, {"inspect", home.path("users.sql").string()});
+    EXPECT_NE(result.out.find("Table: users"), std::string::npos);
+
+    // A custom file with a broken entry: its message goes to standard error on every command.
+    home.write(
+        "data/Pelto/custom_mocks.json",
+        R"({"version":2,"mocks":[7,{"id":"AAAAAAAA-0000-4000-8000-000000000001","displayName":"Ticket","category":"custom","generatorType":"template","template":"T-{{uuid}}","searchTokens":[]}]})");
+    result = run(home, {"providers", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto providers = nlohmann::json::parse(result.out);
+    EXPECT_EQ(providers.size(), 25u);
+    EXPECT_NE(result.err.find("Custom mock at index 0 could not be decoded"), std::string::npos)
+        << result.err;
+    result = run(home, {"gen", "ticket", "--seed", "1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("T-")) << result.out;
+    result = run(home, {"providers", "--samples"});
+    EXPECT_NE(result.out.find("custom"), std::string::npos);
+    EXPECT_NE(result.out.find("phoneNumber"), std::string::npos);
+
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--help"},
+                                                                       {"gen", "--help"},
+                                                                       {"batch", "--help"},
+                                                                       {"help", "inspect"},
+                                                                       {"--version"}}) {
+        result = run(home, arguments);
+        EXPECT_EQ(result.status, 0) << arguments[0];
+        EXPECT_FALSE(result.out.empty()) << arguments[0];
+    }
+}
