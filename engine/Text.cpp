@@ -4,7 +4,10 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
 
 namespace pelto {
 
@@ -14,6 +17,40 @@ namespace {
 // (U+0085, U+2028, U+2029) — the whitespace-and-newline set.
 bool isWhitespaceOrNewline(UChar32 c) {
     return u_isUWhiteSpace(c);
+}
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& unicode) {
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
+}
+
+// Maps ASCII letters through `map`; the fast path of the case helpers, which agree with
+// the Unicode rules on ASCII text.
+template <class Map> std::string mappedASCII(std::string_view text, Map map) {
+    std::string result(text);
+    for (char& c : result) {
+        c = map(c);
+    }
+    return result;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 } // namespace
@@ -77,11 +114,81 @@ std::string emailLocalPart(std::string_view name) {
 }
 
 std::string lowercased(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (isASCII(text)) {
+        return mappedASCII(text, asciiLower);
+    }
+    icu::UnicodeString unicode = toUnicode(text);
     unicode.toLower(icu::Locale::getRoot());
+    return toUTF8(unicode);
+}
+
+std::string uppercased(std::string_view text) {
+    if (isASCII(text)) {
+        return mappedASCII(text, asciiUpper);
+    }
+    icu::UnicodeString unicode = toUnicode(text);
+    unicode.toUpper(icu::Locale::getRoot());
+    return toUTF8(unicode);
+}
+
+std::string caseFolded(std::string_view text) {
+    if (isASCII(text)) {
+        return mappedASCII(text, asciiLower);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     std::string result;
-    unicode.toUTF8String(result);
+    result.reserve(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            c = 0xFFFD;
+        }
+        uint8_t buffer[U8_MAX_LENGTH];
+        int32_t written = 0;
+        U8_APPEND_UNSAFE(buffer, written, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        result.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(written));
+    }
+    return result;
+}
+
+bool isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string validUTF8(std::string_view text) {
+    if (isValidUTF8(text)) {
+        return std::string(text);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string result;
+    result.reserve(text.size() + 16);
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            result.append("\xEF\xBF\xBD");
+        } else {
+            result.append(text.substr(static_cast<std::size_t>(start),
+                                      static_cast<std::size_t>(i - start)));
+        }
+    }
     return result;
 }
 

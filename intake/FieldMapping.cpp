@@ -1,0 +1,318 @@
+#include "FieldMapping.h"
+
+#include "engine/GenerationContext.h"
+#include "engine/Random.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pelto {
+
+namespace {
+
+constexpr double exactNameConfidence = 0.95;
+constexpr double tokenRuleConfidence = 0.9;
+constexpr double textKindConfidence = 0.62;
+
+constexpr std::string_view uuid = "UUID";
+constexpr std::string_view email = "Email";
+constexpr std::string_view firstName = "First Name";
+constexpr std::string_view lastName = "Last Name";
+constexpr std::string_view fullName = "Full Name";
+constexpr std::string_view phoneNumber = "Phone Number";
+constexpr std::string_view companyName = "Company Name";
+constexpr std::string_view url = "URL";
+constexpr std::string_view imageURL = "Image URL";
+constexpr std::string_view city = "City";
+constexpr std::string_view country = "Country";
+constexpr std::string_view postalCode = "Postal Code";
+constexpr std::string_view streetAddress = "Street Address";
+constexpr std::string_view dateISO = "Date ISO";
+constexpr std::string_view price = "Price";
+constexpr std::string_view integer = "Integer";
+constexpr std::string_view boolean = "Boolean";
+constexpr std::string_view status = "Status";
+constexpr std::string_view role = "Role";
+constexpr std::string_view planTier = "Plan Tier";
+constexpr std::string_view paragraph = "Paragraph";
+constexpr std::string_view shortSentence = "Short Sentence";
+
+constexpr std::pair<std::string_view, std::string_view> exactNames[] = {
+    {"id", uuid},
+    {"_id", uuid},
+    {"uuid", uuid},
+    {"guid", uuid},
+    {"user_id", uuid},
+    {"product_id", uuid},
+    {"order_id", uuid},
+    {"customer_id", uuid},
+    {"email", email},
+    {"email_address", email},
+    {"user_email", email},
+    {"first_name", firstName},
+    {"given_name", firstName},
+    {"last_name", lastName},
+    {"surname", lastName},
+    {"family_name", lastName},
+    {"full_name", fullName},
+    {"name", fullName},
+    {"display_name", fullName},
+    {"phone", phoneNumber},
+    {"phone_number", phoneNumber},
+    {"mobile", phoneNumber},
+    {"company", companyName},
+    {"company_name", companyName},
+    {"organization", companyName},
+    {"org", companyName},
+    {"url", url},
+    {"website", url},
+    {"link", url},
+    {"image", imageURL},
+    {"avatar", imageURL},
+    {"avatar_url", imageURL},
+    {"image_url", imageURL},
+    {"photo_url", imageURL},
+    {"photo", imageURL},
+    {"thumbnail", imageURL},
+    {"city", city},
+    {"country", country},
+    {"zip", postalCode},
+    {"zip_code", postalCode},
+    {"postal_code", postalCode},
+    {"address", streetAddress},
+    {"street", streetAddress},
+    {"street_address", streetAddress},
+    {"created_at", dateISO},
+    {"updated_at", dateISO},
+    {"deleted_at", dateISO},
+    {"birth_date", dateISO},
+    {"date", dateISO},
+    {"timestamp", dateISO},
+    {"price", price},
+    {"amount", price},
+    {"total", price},
+    {"subtotal", price},
+    {"count", integer},
+    {"quantity", integer},
+    {"age", integer},
+    {"active", boolean},
+    {"is_active", boolean},
+    {"enabled", boolean},
+    {"is_enabled", boolean},
+    {"verified", boolean},
+    {"is_verified", boolean},
+    {"status", status},
+    {"state", status},
+    {"role", role},
+    {"user_role", role},
+    {"plan", planTier},
+    {"tier", planTier},
+    {"subscription", planTier},
+    {"plan_tier", planTier},
+    {"description", paragraph},
+    {"bio", paragraph},
+    {"summary", paragraph},
+    {"title", shortSentence},
+    {"label", shortSentence},
+};
+
+// The key's "_"-separated words, empty ones dropped.
+class Tokens {
+public:
+    explicit Tokens(std::string_view key) {
+        std::size_t start = 0;
+        while (start <= key.size()) {
+            const std::size_t end = std::min(key.find('_', start), key.size());
+            if (end > start) {
+                tokens_.push_back(key.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+    }
+
+    bool holdAny(std::initializer_list<std::string_view> words) const {
+        return std::any_of(tokens_.begin(), tokens_.end(), [&](std::string_view token) {
+            return std::find(words.begin(), words.end(), token) != words.end();
+        });
+    }
+
+private:
+    std::vector<std::string_view> tokens_;
+};
+
+std::optional<std::string_view> tokenRuleProvider(std::string_view key, const Tokens& tokens) {
+    if (key == "id" || key == "_id" || key.ends_with("_id") || tokens.holdAny({"uuid", "guid"})) {
+        return uuid;
+    }
+    if (key.starts_with("is_") || key.starts_with("has_")) {
+        return boolean;
+    }
+    struct Rule {
+        std::initializer_list<std::string_view> words;
+        std::string_view provider;
+    };
+    static const Rule rules[] = {
+        {{"enabled", "active", "verified"}, boolean},
+        {{"email", "mail"}, email},
+        {{"phone", "mobile", "telephone"}, phoneNumber},
+        {{"company", "organization", "org", "employer"}, companyName},
+        {{"url", "website", "link"}, url},
+        {{"city"}, city},
+        {{"country", "nation", "locale"}, country},
+        {{"zip", "postal", "postcode"}, postalCode},
+        {{"address", "street"}, streetAddress},
+        {{"avatar", "image", "photo", "picture"}, imageURL},
+        {{"date", "timestamp", "created", "updated", "deleted"}, dateISO},
+        {{"price", "amount", "total", "subtotal"}, price},
+        {{"count", "quantity", "age"}, integer},
+        {{"description", "bio", "body"}, paragraph},
+        {{"status", "state", "stage"}, status},
+        {{"role", "permission", "access"}, role},
+        {{"plan", "tier", "subscription"}, planTier},
+        {{"title", "label", "summary"}, shortSentence},
+    };
+    for (const Rule& rule : rules) {
+        if (tokens.holdAny(rule.words)) {
+            return rule.provider;
+        }
+    }
+    return std::nullopt;
+}
+
+ProviderSuggestion kindFallback(FieldValueKind kind) {
+    switch (kind) {
+    case FieldValueKind::integer:
+        return {integer, 0.55};
+    case FieldValueKind::decimal:
+        return {price, 0.55};
+    case FieldValueKind::boolean:
+        return {boolean, 0.7};
+    case FieldValueKind::date:
+    case FieldValueKind::dateTime:
+        return {dateISO, 0.7};
+    case FieldValueKind::string:
+    case FieldValueKind::unknown:
+        break;
+    }
+    return {std::nullopt, 0};
+}
+
+// Finds providers by display name ignoring case, first in list order. Folds the providers'
+// names once, on first use.
+class ProviderLookup {
+public:
+    explicit ProviderLookup(std::span<const AnyMockProvider> providers)
+        : providers_(providers) {}
+
+    const AnyMockProvider* find(std::string_view displayName) {
+        if (folded_.empty() && !providers_.empty()) {
+            folded_.reserve(providers_.size());
+            for (const auto& provider : providers_) {
+                folded_.push_back(caseFolded(provider.displayName));
+            }
+        }
+        const std::string wanted = caseFolded(displayName);
+        for (std::size_t i = 0; i < folded_.size(); ++i) {
+            if (folded_[i] == wanted) {
+                return &providers_[i];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::span<const AnyMockProvider> providers_;
+    std::vector<std::string> folded_;
+};
+
+Uuid freshID() {
+    // An unseeded context draws a fresh version-4 identifier from the secure source.
+    return randomUUID(GenerationContext{}, {});
+}
+
+} // namespace
+
+std::string normalizedFieldKey(std::string_view name) {
+    std::string key = lowercased(trimmed(name));
+    std::replace(key.begin(), key.end(), '-', '_');
+    std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
+}
+
+std::span<const std::pair<std::string_view, std::string_view>> exactNameTable() {
+    return exactNames;
+}
+
+ProviderSuggestion suggestProvider(const ParsedField& field) {
+    const std::string key = normalizedFieldKey(field.name);
+    for (const auto& [name, provider] : exactNames) {
+        if (name == key) {
+            return {provider, exactNameConfidence};
+        }
+    }
+    const Tokens tokens(key);
+    if (auto provider = tokenRuleProvider(key, tokens)) {
+        return {*provider, tokenRuleConfidence};
+    }
+    if (field.valueKind == FieldValueKind::string || field.valueKind == FieldValueKind::unknown) {
+        if (tokens.holdAny({"description", "body", "content"})) {
+            return {paragraph, textKindConfidence};
+        }
+        if (tokens.holdAny({"title", "label", "summary"})) {
+            return {shortSentence, textKindConfidence};
+        }
+    }
+    return kindFallback(field.valueKind);
+}
+
+std::vector<FieldMapping> suggestMappings(std::span<const ParsedField> fields,
+                                          std::span<const FieldMapping> previous,
+                                          std::span<const AnyMockProvider> providers) {
+    std::unordered_map<Uuid, const FieldMapping*> overridesByFieldID;
+    std::unordered_map<std::string, const FieldMapping*> overridesByKey;
+    for (const auto& mapping : previous) {
+        if (mapping.isUserOverridden) {
+            overridesByFieldID.try_emplace(mapping.field.id, &mapping);
+            overridesByKey.try_emplace(normalizedFieldKey(mapping.field.name), &mapping);
+        }
+    }
+    std::unordered_set<Uuid> usedRowIDs;
+    ProviderLookup lookup(providers);
+    std::vector<FieldMapping> mappings;
+    mappings.reserve(fields.size());
+    for (const auto& field : fields) {
+        const FieldMapping* kept = nullptr;
+        if (!overridesByFieldID.empty()) {
+            if (auto found = overridesByFieldID.find(field.id); found != overridesByFieldID.end()) {
+                kept = found->second;
+            } else if (auto byKey = overridesByKey.find(normalizedFieldKey(field.name));
+                       byKey != overridesByKey.end()) {
+                kept = byKey->second;
+            }
+        }
+        if (kept) {
+            const bool rowTaken = !usedRowIDs.insert(kept->id).second;
+            mappings.push_back(FieldMapping{rowTaken ? freshID() : kept->id, field,
+                                            kept->providerID, kept->providerDisplayName,
+                                            kept->confidence, true});
+            continue;
+        }
+        FieldMapping mapping{freshID(), field, std::nullopt, std::nullopt, 0, false};
+        const ProviderSuggestion suggestion = suggestProvider(field);
+        if (suggestion.displayName) {
+            if (const AnyMockProvider* provider = lookup.find(*suggestion.displayName)) {
+                mapping.providerID = provider->id;
+                mapping.providerDisplayName = provider->displayName;
+                mapping.confidence = suggestion.confidence;
+            }
+        }
+        mappings.push_back(std::move(mapping));
+    }
+    return mappings;
+}
+
+} // namespace pelto

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ParsedSchema.h"
+
+#include "engine/Expected.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelto {
+
+// Why pasted text could not be read as JSON fields. Internal to schema intake: the
+// clipboard parser turns both into the empty plain-text schema, so there is no message.
+enum class JSONStructureParserError {
+    // No candidate text is well-formed JSON.
+    invalidJSON,
+    // A candidate parsed but is neither an object nor an array holding an object.
+    unsupportedTopLevel,
+};
+
+// Reads a pasted JSON sample (an object, or an array of objects, holding example values)
+// or a schema-like document ("type": "object" with a "properties" object) into fields.
+// Prose, a Markdown code fence or trailing commas around the JSON are tolerated by trying
+// a short list of candidate texts cut from the input. Only top-level members become fields;
+// nested values are not descended into. Stateless; each call makes fresh field ids.
+class JSONStructureParser {
+public:
+    // Fields sorted by name, ignoring case, in the user's collation. Never throws; any
+    // depth of nesting and any size is read without recursion.
+    Expected<ParsedSchema, JSONStructureParserError> parse(std::string_view text) const;
+
+    // The candidate texts in the order they are tried (at most twelve, no two equal): the
+    // trimmed input, the content of a code fence, then the first balanced value of each of
+    // those, every one followed by its form without trailing commas when that differs.
+    static std::vector<std::string> candidateTexts(std::string_view text);
+
+    // The text from the first "{" or "[" to its matching partner, counting only that
+    // bracket kind and skipping string contents; nothing when the text ends first.
+    static std::optional<std::string_view> firstBalancedValue(std::string_view text);
+
+    // Every comma followed by optional whitespace and a "]" or "}" replaced by that bracket.
+    // Strings are not recognised: a ", ]" inside a string value is changed too.
+    static std::string withoutTrailingCommas(std::string_view text);
+};
+
+// An RFC 3339 internet date-time: "2026-05-30T10:00:00Z", optionally with fractional
+// seconds, "Z" or a "+hh:mm" / "-hh:mm" offset. Fields must be in range.
+bool isInternetDateTime(std::string_view text);
+
+// Exactly "yyyy-MM-dd" with four, two and two ASCII digits and a real Gregorian date.
+bool isCalendarDate(std::string_view text);
+
+// Sorts fields by name, ascending, ignoring case but not accents, in the collation of the
+// ICU locale id `locale` (empty: the user's locale; the POSIX locale collates as the root
+// locale). Names equal in that collation keep a fixed order by their UTF-8 bytes.
+void sortFieldsByName(std::vector<ParsedField>& fields, std::string_view locale = {});
+
+} // namespace pelto

@@ -1,0 +1,60 @@
+#include "ParsedSchema.h"
+
+#include "engine/GenerationContext.h"
+#include "engine/Random.h"
+
+namespace pelto {
+
+std::string_view rawValue(FieldValueKind kind) {
+    switch (kind) {
+    case FieldValueKind::string:
+        return "string";
+    case FieldValueKind::integer:
+        return "integer";
+    case FieldValueKind::decimal:
+        return "decimal";
+    case FieldValueKind::boolean:
+        return "boolean";
+    case FieldValueKind::date:
+        return "date";
+    case FieldValueKind::dateTime:
+        return "dateTime";
+    case FieldValueKind::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw) {
+    for (FieldValueKind kind : allFieldValueKinds) {
+        if (rawValue(kind) == raw) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view statusLabel(ParsedInputKind kind) {
+    switch (kind) {
+    case ParsedInputKind::jsonSample:
+        return "JSON template";
+    case ParsedInputKind::jsonSchemaLike:
+        return "JSON schema";
+    case ParsedInputKind::sqlCreateTable:
+        return "SQL schema";
+    case ParsedInputKind::typeScriptShape:
+        return "TypeScript";
+    case ParsedInputKind::plainText:
+        break;
+    }
+    return "plain text";
+}
+
+ParsedField ParsedField::create(std::string name, FieldValueKind valueKind,
+                                std::optional<std::string> sourceType, double confidence) {
+    // An unseeded context draws a fresh version-4 identifier from the secure source.
+    return ParsedField{randomUUID(GenerationContext{}, {}), std::move(name), valueKind,
+                       std::move(sourceType), confidence};
+}
+
+} // namespace pelto

@@ -1,0 +1,236 @@
+#include "SQLCreateTableParser.h"
+
+#include "engine/Text.h"
+
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace pelto {
+
+namespace {
+
+constexpr double columnConfidence = 0.9;
+
+// The statement pattern. Its tail, "\)\s*;?\s*$", is only reached after the greedy column
+// list; see endsLikeStatement for why that stays linear.
+constexpr char16_t statementPattern[] =
+    u"(?is)^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?"
+    u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)\\s*\\((.*)\\)\\s*;?\\s*$";
+
+const icu::RegexPattern* compiledStatementPattern() {
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexPattern> compiled(
+            icu::RegexPattern::compile(icu::UnicodeString(statementPattern), 0, status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    }();
+    return pattern.get();
+}
+
+// Where the White_Space character that ends at byte `end` begins, if there is one.
+bool whitespaceEndingAt(std::string_view text, std::size_t end, std::size_t* start) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto position = static_cast<int32_t>(end);
+    UChar32 c;
+    U8_PREV(bytes, 0, position, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) {
+        return false;
+    }
+    *start = static_cast<std::size_t>(position);
+    return true;
+}
+
+// Whether a trimmed text ends as the statement pattern requires: ")" and optionally
+// whitespace and ";". Checked first because a failing match would otherwise backtrack the
+// greedy column list over the whole text and try "\s*;?\s*" after every ")" (quadratic in a
+// long whitespace run). When this holds, the backtracking stops at the last ")"; when it
+// does not, the pattern cannot match (a trimmed text has no trailing "\s", which matches
+// exactly the White_Space characters), so skipping the match changes no result.
+bool endsLikeStatement(std::string_view text) {
+    std::size_t end = text.size();
+    if (end > 0 && text[end - 1] == ';') {
+        --end;
+        std::size_t start = end;
+        while (end > 0 && whitespaceEndingAt(text, end, &start)) {
+            end = start;
+        }
+    }
+    return end > 0 && text[end - 1] == ')';
+}
+
+struct StatementMatch {
+    std::string_view tableName;
+    std::string_view columns;
+};
+
+std::optional<StatementMatch> matchStatement(std::string_view text) {
+    const icu::RegexPattern* pattern = compiledStatementPattern();
+    if (!pattern || !endsLikeStatement(text)) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    // Matching straight on the UTF-8 bytes: native indexes are byte offsets.
+    UText* input = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
+    if (U_FAILURE(status) || !matcher) {
+        utext_close(input);
+        return std::nullopt;
+    }
+    matcher->reset(input);
+    std::optional<StatementMatch> result;
+    if (matcher->find(status) && U_SUCCESS(status)) {
+        auto groupText = [&](int32_t group) {
+            const int64_t start = matcher->start64(group, status);
+            const int64_t end = matcher->end64(group, status);
+            return text.substr(static_cast<std::size_t>(start),
+                               static_cast<std::size_t>(end - start));
+        };
+        StatementMatch match{groupText(1), groupText(2)};
+        if (U_SUCCESS(status)) {
+            result = match;
+        }
+    }
+    matcher.reset();
+    utext_close(input);
+    return result;
+}
+
+constexpr std::string_view quoteCharacters = "`\"[]";
+
+std::string_view withoutQuotes(std::string_view name) {
+    const std::size_t start = name.find_first_not_of(quoteCharacters);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = name.find_last_not_of(quoteCharacters);
+    return name.substr(start, end - start + 1);
+}
+
+// The first `count` words of a definition, split at runs of White_Space.
+std::vector<std::string_view> leadingWords(std::string_view text, std::size_t count) {
+    std::vector<std::string_view> words;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t wordStart = -1;
+    for (int32_t i = 0; i < length && words.size() < count;) {
+        const int32_t position = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const bool space = c >= 0 && u_isUWhiteSpace(c);
+        if (space && wordStart >= 0) {
+            words.push_back(text.substr(static_cast<std::size_t>(wordStart),
+                                        static_cast<std::size_t>(position - wordStart)));
+            wordStart = -1;
+        } else if (!space && wordStart < 0) {
+            wordStart = position;
+        }
+    }
+    if (wordStart >= 0 && words.size() < count) {
+        words.push_back(text.substr(static_cast<std::size_t>(wordStart)));
+    }
+    return words;
+}
+
+bool isTableConstraint(std::string_view columnName) {
+    static constexpr std::string_view keywords[] = {"PRIMARY", "FOREIGN", "UNIQUE",
+                                                    "CHECK",   "CONSTRAINT", "KEY"};
+    const std::string upper = uppercased(columnName);
+    for (std::string_view keyword : keywords) {
+        if (upper == keyword) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Expected<ParsedSchema, SQLCreateTableParserError>
+SQLCreateTableParser::parse(std::string_view text) const {
+    std::string repaired;
+    if (!isValidUTF8(text)) {
+        repaired = validUTF8(text);
+        text = repaired;
+    }
+    const auto match = matchStatement(trimmed(text));
+    if (!match) {
+        return unexpected(SQLCreateTableParserError::invalidCreateTable);
+    }
+    ParsedSchema schema;
+    schema.inputKind = ParsedInputKind::sqlCreateTable;
+    schema.tableName = std::string(withoutQuotes(match->tableName));
+    for (std::string_view definition : splitColumnDefinitions(match->columns)) {
+        const auto words = leadingWords(definition, 2);
+        if (words.size() < 2) {
+            continue;
+        }
+        const std::string_view name = withoutQuotes(words[0]);
+        if (name.empty() || isTableConstraint(name)) {
+            continue;
+        }
+        schema.fields.push_back(ParsedField::create(std::string(name), valueKind(words[1]),
+                                                    std::string(words[1]), columnConfidence));
+    }
+    if (schema.fields.empty()) {
+        return unexpected(SQLCreateTableParserError::invalidCreateTable);
+    }
+    return schema;
+}
+
+std::vector<std::string_view> SQLCreateTableParser::splitColumnDefinitions(std::string_view columns) {
+    std::vector<std::string_view> definitions;
+    auto close = [&](std::size_t start, std::size_t end) {
+        const std::string_view definition = trimmed(columns.substr(start, end - start));
+        if (!definition.empty()) {
+            definitions.push_back(definition);
+        }
+    };
+    std::size_t depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const char c = columns[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (c == ',' && depth == 0) {
+            close(start, i);
+            start = i + 1;
+        }
+    }
+    close(start, columns.size());
+    return definitions;
+}
+
+FieldValueKind SQLCreateTableParser::valueKind(std::string_view typeToken) {
+    std::string_view base = trimmed(typeToken);
+    // The first non-empty piece between "(" characters.
+    while (!base.empty() && base.front() == '(') {
+        base.remove_prefix(1);
+    }
+    base = base.substr(0, base.find('('));
+    static constexpr std::pair<std::string_view, FieldValueKind> table[] = {
+        {"VARCHAR", FieldValueKind::string},   {"CHAR", FieldValueKind::string},
+        {"TEXT", FieldValueKind::string},      {"INT", FieldValueKind::integer},
+        {"INTEGER", FieldValueKind::integer},  {"BIGINT", FieldValueKind::integer},
+        {"SMALLINT", FieldValueKind::integer}, {"DECIMAL", FieldValueKind::decimal},
+        {"NUMERIC", FieldValueKind::decimal},  {"FLOAT", FieldValueKind::decimal},
+        {"DOUBLE", FieldValueKind::decimal},   {"REAL", FieldValueKind::decimal},
+        {"BOOL", FieldValueKind::boolean},     {"BOOLEAN", FieldValueKind::boolean},
+        {"DATE", FieldValueKind::date},        {"TIMESTAMP", FieldValueKind::dateTime},
+        {"DATETIME", FieldValueKind::dateTime}, {"UUID", FieldValueKind::string},
+    };
+    const std::string upper = uppercased(base);
+    for (const auto& [name, kind] : table) {
+        if (upper == name) {
+            return kind;
+        }
+    }
+    return FieldValueKind::unknown;
+}
+
+} // namespace pelto

@@ -1,0 +1,212 @@
+#include "intake/SQLCreateTableParser.h"
+
+#include "IntakeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace pelto;
+
+namespace {
+
+using K = FieldValueKind;
+
+struct Statement {
+    std::string tableName;
+    std::vector<FieldRow> fields;
+};
+
+FieldRow column(std::string name, K kind, std::string type) {
+    return {std::move(name), kind, std::move(type), 0.9};
+}
+
+} // namespace
+
+TEST(SQLExample, ReadsTheBatchWorkspaceExample) {
+    const auto result = SQLCreateTableParser().parse(examples::sql);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->inputKind, ParsedInputKind::sqlCreateTable);
+    EXPECT_EQ(result->tableName, "users");
+    const std::vector<FieldRow> expected = {
+        column("id", K::string, "UUID"),
+        column("full_name", K::string, "TEXT"),
+        column("email", K::string, "VARCHAR(255)"),
+        column("company", K::string, "VARCHAR(255)"),
+        column("active", K::boolean, "BOOLEAN"),
+        column("created_at", K::dateTime, "TIMESTAMP"),
+    };
+    EXPECT_EQ(rows(result->fields), expected);
+}
+
+TEST(SQLStatements, ReadsOrRejects) {
+    struct Row {
+        const char* name;
+        std::string input;
+        std::optional<Statement> expected; // nothing: invalidCreateTable
+    };
+    const Row table[] = {
+        {"IF NOT EXISTS",
+         "CREATE TABLE IF NOT EXISTS users (id UUID PRIMARY KEY, email VARCHAR(255));",
+         Statement{"users",
+                   {column("id", K::string, "UUID"), column("email", K::string, "VARCHAR(255)")}}},
+        {"lower case keywords", "create table if not exists Users (ID int)",
+         Statement{"Users", {column("ID", K::integer, "int")}}},
+        {"backquoted names", "CREATE TABLE `users` (`id` INT, `name` TEXT)",
+         Statement{"users", {column("id", K::integer, "INT"), column("name", K::string, "TEXT")}}},
+        {"double-quoted names", "CREATE TABLE \"app_users\" (\"id\" BIGINT)",
+         Statement{"app_users", {column("id", K::integer, "BIGINT")}}},
+        {"bracketed names", "CREATE TABLE [users] ([first_name] NVARCHAR(50))",
+         Statement{"users", {column("first_name", K::unknown, "NVARCHAR(50)")}}},
+        {"dotted table name stays whole", "CREATE TABLE public.users (id SERIAL)",
+         Statement{"public.users", {column("id", K::unknown, "SERIAL")}}},
+        {"quoted column name with a space is split at the space",
+         "CREATE TABLE t (\"first name\" TEXT)", Statement{"t", {column("first", K::unknown, "name\"")}}},
+        {"DECIMAL(10, 2) stays one definition",
+         "CREATE TABLE t (price DECIMAL(10, 2) NOT NULL, qty SMALLINT)",
+         Statement{"t", {column("price", K::decimal, "DECIMAL(10,"),
+                         column("qty", K::integer, "SMALLINT")}}},
+        {"timestamp with time zone", "CREATE TABLE t (created_at timestamp with time zone)",
+         Statement{"t", {column("created_at", K::dateTime, "timestamp")}}},
+        {"constraint lines are skipped, an inline INDEX is not",
+         "CREATE TABLE orders (\n"
+         "  id INT,\n"
+         "  user_id INT,\n"
+         "  email TEXT,\n"
+         "  PRIMARY KEY (id),\n"
+         "  CONSTRAINT fk_user FOREIGN KEY (user_id) REFERENCES users(id),\n"
+         "  UNIQUE (email),\n"
+         "  unique (email, id),\n"
+         "  CHECK (id > 0),\n"
+         "  KEY k (id),\n"
+         "  FOREIGN KEY (user_id) REFERENCES users(id),\n"
+         "  INDEX idx_email (email)\n"
+         ");",
+         Statement{"orders", {column("id", K::integer, "INT"), column("user_id", K::integer, "INT"),
+                              column("email", K::string, "TEXT"),
+                              column("INDEX", K::unknown, "idx_email")}}},
+        {"dotless i upper-cases to I, so this is a constraint too",
+         "CREATE TABLE t (id INT, pr\xC4\xB1mary key (id))", Statement{"t", {column("id", K::integer, "INT")}}},
+        {"whitespace before the semicolon", "CREATE TABLE t (id INT)  \n ;",
+         Statement{"t", {column("id", K::integer, "INT")}}},
+        {"words split at any Unicode whitespace",
+         "CREATE TABLE t (a\xC2\xA0INT, b\xE3\x80\x80TEXT, c\n\tDATE)",
+         Statement{"t", {column("a", K::integer, "INT"), column("b", K::string, "TEXT"),
+                         column("c", K::date, "DATE")}}},
+        {"single-word definitions are skipped", "CREATE TABLE t (id, name TEXT,, )",
+         Statement{"t", {column("name", K::string, "TEXT")}}},
+        {"a comma inside a quoted default splits there",
+         "CREATE TABLE t (note TEXT DEFAULT 'a,b', n INT)",
+         Statement{"t", {column("note", K::string, "TEXT"), column("n", K::integer, "INT")}}},
+        {"an unmatched closing parenthesis never makes the depth negative",
+         "CREATE TABLE t (a INT), b TEXT)",
+         Statement{"t", {column("a", K::unknown, "INT)"), column("b", K::string, "TEXT")}}},
+        {"two statements read as one, named after the first table",
+         "CREATE TABLE a (id INT);\nCREATE TABLE b (name TEXT);",
+         Statement{"a", {column("id", K::unknown, "INT);")}}},
+        {"table name with digits and dollar signs", "CREATE TABLE t$1_x (id INT)",
+         Statement{"t$1_x", {column("id", K::integer, "INT")}}},
+        {"options after the closing parenthesis", "CREATE TABLE t (id INT) ENGINE=InnoDB;",
+         std::nullopt},
+        {"only constraints", "CREATE TABLE t (PRIMARY KEY (id), UNIQUE (email))", std::nullopt},
+        {"empty column list", "CREATE TABLE t ()", std::nullopt},
+        {"no table name", "CREATE TABLE (id INT)", std::nullopt},
+        {"TEMPORARY between CREATE and TABLE", "CREATE TEMPORARY TABLE t (id INT)", std::nullopt},
+        {"comment line first", "-- users\nCREATE TABLE users (id INT);", std::nullopt},
+        {"two semicolons", "CREATE TABLE t (id INT);;", std::nullopt},
+        {"no closing parenthesis", "CREATE TABLE t (id INT", std::nullopt},
+        {"not SQL", "hello", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto result = SQLCreateTableParser().parse(row.input);
+        if (!row.expected) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->inputKind, ParsedInputKind::sqlCreateTable);
+        EXPECT_EQ(result->tableName, row.expected->tableName);
+        EXPECT_EQ(rows(result->fields), row.expected->fields);
+    }
+}
+
+TEST(SQLTypes, KindOfTypeToken) {
+    const std::pair<const char*, K> table[] = {
+        {"VARCHAR(255)", K::string}, {"char(3)", K::string},     {"Text", K::string},
+        {"UUID", K::string},         {"INT", K::integer},        {"integer", K::integer},
+        {"BIGINT", K::integer},      {"SMALLINT", K::integer},   {"DECIMAL(10,", K::decimal},
+        {"NUMERIC(5)", K::decimal},  {"FLOAT", K::decimal},      {"DOUBLE", K::decimal},
+        {"REAL", K::decimal},        {"BOOL", K::boolean},       {"Boolean", K::boolean},
+        {"DATE", K::date},           {"TIMESTAMP", K::dateTime}, {"datetime", K::dateTime},
+        {"(INT", K::integer},        {"TINYINT", K::unknown},    {"NVARCHAR", K::unknown},
+        {"SERIAL", K::unknown},      {"JSONB", K::unknown},      {"TIMESTAMPTZ", K::unknown},
+        {"INT,", K::unknown},        {"(INT)", K::unknown},      {"\xC4\xB1nt", K::integer},
+        {"", K::unknown},
+    };
+    for (const auto& [token, kind] : table) {
+        EXPECT_EQ(SQLCreateTableParser::valueKind(token), kind) << token;
+    }
+}
+
+TEST(SQLColumns, SplitAtTopLevelCommas) {
+    const std::pair<const char*, std::vector<std::string_view>> table[] = {
+        {"a INT, b TEXT", {"a INT", "b TEXT"}},
+        {"p DECIMAL(10, 2), q INT", {"p DECIMAL(10, 2)", "q INT"}},
+        {"a ((b, c)), d", {"a ((b, c))", "d"}},
+        {" , ,\n, ", {}},
+        {"a)), b", {"a))", "b"}},
+        {"", {}},
+    };
+    for (const auto& [columns, expected] : table) {
+        EXPECT_EQ(SQLCreateTableParser::splitColumnDefinitions(columns), expected) << columns;
+    }
+}
+
+// sqlite3 is the CREATE TABLE reader a user is most likely to check a paste against: for the
+// statements it accepts, the column names read here are the columns it creates.
+TEST(SQLPeer, ColumnNamesAgreeWithSqlite) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "sqlite3 is not installed";
+    }
+    const std::string statements[] = {
+        examples::sql,
+        "CREATE TABLE IF NOT EXISTS users (id UUID PRIMARY KEY, email VARCHAR(255));",
+        "CREATE TABLE `users` (`id` INT, \"name\" TEXT, [first_name] TEXT)",
+        "CREATE TABLE t (price DECIMAL(10, 2) NOT NULL, qty SMALLINT)",
+        "CREATE TABLE orders (id INT, user_id INT, email TEXT, PRIMARY KEY (id),"
+        " CONSTRAINT fk_user FOREIGN KEY (user_id) REFERENCES users(id), UNIQUE (email),"
+        " CHECK (id > 0))",
+    };
+    std::random_device random;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("pelto-sqlite-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        const auto result = SQLCreateTableParser().parse(statement);
+        ASSERT_TRUE(result);
+        const auto script = folder / "script.sql";
+        std::ofstream(script) << statement << ";\nSELECT name FROM pragma_table_info('"
+                              << *result->tableName << "');\n";
+        const std::string command = "sqlite3 -batch :memory: < '" + script.string() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            output += buffer;
+        }
+        ASSERT_EQ(pclose(pipe), 0) << output;
+        std::string expected;
+        for (const auto& field : result->fields) {
+            expected += field.name + "\n";
+        }
+        EXPECT_EQ(output, expected);
+    }
+    std::filesystem::remove_all(folder);
+}
