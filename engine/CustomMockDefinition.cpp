@@ -201,10 +201,11 @@ std::optional<std::int64_t> jsonInt64(const Json& value) {
         return value.get<std::int64_t>();
     }
     if (value.is_number_float()) {
+        // Only where a double is exact: beyond 2^53 a written integer that did not fit
+        // the integer types (say -9223372036854775809) may have been rounded into range.
         const double number = value.get<double>();
-        // 2^63 is the first double above INT64_MAX; -2^63 is exactly INT64_MIN.
-        if (std::isfinite(number) && std::trunc(number) == number &&
-            number >= -9223372036854775808.0 && number < 9223372036854775808.0) {
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
+        if (std::trunc(number) == number && number >= -exactLimit && number <= exactLimit) {
             return static_cast<std::int64_t>(number);
         }
     }

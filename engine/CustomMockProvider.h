@@ -66,7 +66,7 @@ struct CustomResolution {
     std::unordered_map<Uuid, CustomValidationError> settledFailures;
     // Resolution steps left before every id still unresolved fails with
     // dependenciesTooComplex. Real files need a few steps per reference.
-    std::uint64_t workLeft = 4'000'000;
+    std::uint64_t workLeft = 1'000'000;
 };
 
 // Resolves one custom id: an id already in `providers` succeeds at once; an id on the

@@ -201,7 +201,7 @@ RegistryLoader::RegistryLoader(LocalStorage storage)
     : storage(std::move(storage)) {}
 
 RegistryLoadResult RegistryLoader::load() const {
-    std::lock_guard lock(serial_);
+    std::lock_guard lock(serial_.mutex);
     const auto& catalogue = builtIns ? builtIns() : builtInProviders();
     RegistryLoadResult result;
     result.providers = catalogue;

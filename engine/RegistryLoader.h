@@ -76,7 +76,14 @@ public:
     void loadRegistry(RegistryLoadCompletion completion) override;
 
 private:
-    mutable std::mutex serial_;
+    // One load at a time; a copied loader gets a lock of its own.
+    struct SerialLock {
+        std::mutex mutex;
+        SerialLock() = default;
+        SerialLock(const SerialLock&) {}
+        SerialLock& operator=(const SerialLock&) { return *this; }
+    };
+    mutable SerialLock serial_;
 };
 
 } // namespace pelto
