@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GeneratedRecord.h"
-#include "intake/ParsedSchema.h"
+#include "intake/FieldMapping.h"
 
 #include <cstdint>
 #include <string>

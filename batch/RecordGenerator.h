@@ -2,7 +2,7 @@
 
 #include "GeneratedRecord.h"
 #include "engine/AnyMockProvider.h"
-#include "intake/ParsedSchema.h"
+#include "intake/FieldMapping.h"
 
 #include <cstdint>
 #include <string>

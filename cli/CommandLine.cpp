@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pelto::cli {
@@ -80,6 +81,10 @@ bool isOption(const std::string& name) {
     return name.size() > 1 && name[0] == '-';
 }
 
+bool isOneOf(const std::string& name, std::initializer_list<std::string_view> options) {
+    return std::find(options.begin(), options.end(), name) != options.end();
+}
+
 UsageError unknownOption(const std::string& command, const std::string& option) {
     return UsageError{"unknown option " + option + " for " + command + " (see pelto " + command +
                       " --help)"};
@@ -106,6 +111,9 @@ Expected<Command, UsageError> parseGen(Arguments args) {
         if (!args.optionsEnded() && isOption(name)) {
             if (name == "--help" || name == "-h") {
                 return HelpRequest{"gen"};
+            }
+            if (!isOneOf(name, {"-n", "--count", "--seed", "--row", "--field", "--locale"})) {
+                return unexpected(unknownOption("gen", name));
             }
             PELTO_TRY(text, args.value(name, attached));
             if (name == "-n" || name == "--count") {
@@ -152,6 +160,10 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
             if (name == "--strict") {
                 options.strict = true;
                 continue;
+            }
+            if (!isOneOf(name, {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
+                                "--unique", "--nullable", "--output", "-o"})) {
+                return unexpected(unknownOption("batch", name));
             }
             PELTO_TRY(text, args.value(name, attached));
             if (name == "--rows" || name == "-n") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -19,6 +20,11 @@ template <class T, class E> class Expected {
 public:
     Expected(T value)
         : storage_(std::in_place_index<0>, std::move(value)) {}
+    // Any value that converts to T, e.g. one alternative of a variant T.
+    template <class U>
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
+             !std::is_same_v<std::decay_t<U>, Expected>) Expected(U&& value)
+        : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
     Expected(Unexpected<G> error)
         : storage_(std::in_place_index<1>, std::move(error.error)) {}

@@ -2,7 +2,7 @@
 
 #include "engine/AnyMockProvider.h"
 #include "engine/Random.h"
-#include "intake/ParsedSchema.h"
+#include "intake/FieldMapping.h"
 
 #include <string>
 #include <vector>

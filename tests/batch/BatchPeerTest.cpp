@@ -1,8 +1,13 @@
 #include "BatchFixtures.h"
 #include "PeerCheck.h"
 #include "batch/RecordGenerator.h"
+#include "batch/SourceExample.h"
+#include "engine/RegistryLoader.h"
+#include "intake/ClipboardParser.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace pelto;
 using namespace pelto::testing;
@@ -51,5 +56,36 @@ TEST(BatchPeers, HostileSchemaReadsBackEverywhere) {
     std::vector<std::filesystem::path> typeScript;
     checkWithPeers({"hostile", createTable, std::string("app.users"), &generator, 25}, dir,
                    typeScript);
+    expectTypeScriptCompiles(typeScript);
+}
+
+TEST(BatchPeers, WorkspaceExamplesReadBackEverywhere) {
+    RegistryLoader loader;
+    loader.customMocksURLOverride = "/nonexistent/custom_mocks.json";
+    const auto providers = loader.load().providers;
+    TempDir dir;
+    std::vector<std::filesystem::path> typeScript;
+    std::vector<std::unique_ptr<RecordGenerator>> generators;
+    for (auto example : allSourceExamples) {
+        const std::string source(sourceText(example));
+        const auto schema = ClipboardParser().parse(source);
+        const auto mappings = suggestMappings(schema.fields, {}, providers);
+        ASSERT_FALSE(mappings.empty());
+        // The SQL example is its own table; the others get a table of text columns.
+        std::string createTable = source;
+        if (example != SourceExample::sql) {
+            createTable = "CREATE TABLE \"mock_table\" (";
+            for (std::size_t i = 0; i < mappings.size(); ++i) {
+                createTable +=
+                    (i == 0 ? "" : ", ") + quoteIdentifier(mappings[i].field.name) + " TEXT";
+            }
+            createTable += ");";
+        }
+        generators.push_back(std::make_unique<RecordGenerator>(mappings, providers,
+                                                               SupportedLocale::german, 20261214));
+        checkWithPeers({std::string(rawValue(example)), createTable, schema.tableName,
+                        generators.back().get(), 50},
+                       dir, typeScript);
+    }
     expectTypeScriptCompiles(typeScript);
 }

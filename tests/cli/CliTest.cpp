@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,8 @@ private:
 
 Result run(const Home& home, const std::vector<std::string>& arguments,
            const std::string& input = {}) {
+    // A child that exits without reading its input must not end this test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
         return {};
@@ -303,10 +306,11 @@ TEST(CommandLine, BatchOptionsAndFailures) {
     auto result = run(home, {"batch", users, "--rows", "3", "--format", "csv", "--set",
                              "email=uuid", "--seed", "1"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const auto firstRow = result.out.substr(result.out.find('\n') + 1,
-                                            result.out.find('\n', result.out.find('\n') + 1) -
-                                                result.out.find('\n') - 1);
-    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), '-'), 8) << firstRow;
+    const auto firstLineEnd = result.out.find('\n');
+    const auto firstRow = result.out.substr(
+        firstLineEnd + 1, result.out.find('\n', firstLineEnd + 1) - firstLineEnd - 1);
+    const auto email = firstRow.substr(firstRow.find(',', firstRow.find(',') + 1) + 1, 36);
+    EXPECT_TRUE(Uuid::parse(email).has_value()) << firstRow;
     EXPECT_EQ(result.err, "Validation passed\nRequired 5/5\nUnique 1/1\nTypes 6/6\n");
     // Clearing a provider fails Required and Types; --strict makes that status 3.
     result = run(home, {"batch", users, "--set", "email=", "--strict"});
