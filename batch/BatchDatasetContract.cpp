@@ -1,5 +1,6 @@
 #include "BatchDatasetContract.h"
 
+#include "DistinctValueSet.h"
 #include "engine/Text.h"
 
 #include <unicode/uchar.h>
@@ -11,7 +12,6 @@
 #include <limits>
 #include <locale.h>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace pelto {
 
@@ -90,7 +90,7 @@ struct ContractValidator::Column {
     FieldValueKind kind = FieldValueKind::string;
     bool requiredHolds = true;
     bool typeHolds = true;
-    std::unordered_set<std::string> seen;
+    DistinctValueSet seen;
     bool duplicateSeen = false;
 };
 
@@ -129,10 +129,10 @@ void ContractValidator::add(const std::vector<std::string>& values) {
         if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
             column.typeHolds = false;
         }
-        if (column.unique && !column.duplicateSeen && !column.seen.insert(value).second) {
+        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
             // Once a repeat is seen the field fails; stop keeping its values.
             column.duplicateSeen = true;
-            column.seen = {};
+            column.seen.clear();
         }
     }
 }

@@ -6,20 +6,25 @@ namespace pelto {
 void output::appendCSVCell(std::string& out, std::string_view text) {
     const bool guarded =
         !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
-    const bool quoted = text.find_first_of(",\"\n\r") != std::string_view::npos;
+    bool quoted = false;
+    bool ascii = true;
+    for (char c : text) {
+        quoted = quoted || c == ',' || c == '"' || c == '\n' || c == '\r';
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
     if (quoted) {
         out.push_back('"');
     }
     if (guarded) {
         out.push_back('\'');
     }
-    appendUTF8(out, text, [quoted](std::string& o, char c) {
-        if (quoted && c == '"') {
-            o.append("\"\"");
-            return true;
-        }
-        return false;
-    });
+    if (!quoted && ascii) {
+        out.append(text);
+    } else {
+        appendUTF8(
+            out, text, [quoted](char c) { return quoted && c == '"'; },
+            [](std::string& o, char) { o.append("\"\""); });
+    }
     if (quoted) {
         out.push_back('"');
     }

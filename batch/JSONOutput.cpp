@@ -5,43 +5,29 @@ namespace pelto {
 
 void output::appendJSONString(std::string& out, std::string_view text) {
     out.push_back('"');
-    appendUTF8(out, text, [](std::string& o, char c) {
-        switch (c) {
-        case '"':
-            o.append("\\\"");
-            return true;
-        case '\\':
-            o.append("\\\\");
-            return true;
-        case '/':
-            o.append("\\/");
-            return true;
-        case '\b':
-            o.append("\\b");
-            return true;
-        case '\f':
-            o.append("\\f");
-            return true;
-        case '\n':
-            o.append("\\n");
-            return true;
-        case '\r':
-            o.append("\\r");
-            return true;
-        case '\t':
-            o.append("\\t");
-            return true;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+    appendUTF8(
+        out, text,
+        [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || c == '/';
+        },
+        [](std::string& o, char c) {
+            switch (c) {
+            case '"': o.append("\\\""); return;
+            case '\\': o.append("\\\\"); return;
+            case '/': o.append("\\/"); return;
+            case '\b': o.append("\\b"); return;
+            case '\f': o.append("\\f"); return;
+            case '\n': o.append("\\n"); return;
+            case '\r': o.append("\\r"); return;
+            case '\t': o.append("\\t"); return;
+            default: {
                 static constexpr char hex[] = "0123456789abcdef";
                 o.append("\\u00");
                 o.push_back(hex[(c >> 4) & 0xF]);
                 o.push_back(hex[c & 0xF]);
-                return true;
             }
-            return false;
-        }
-    });
+            }
+        });
     out.push_back('"');
 }
 

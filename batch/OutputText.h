@@ -10,16 +10,24 @@
 namespace pelto::output {
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every
-// output format stays well-formed whatever a value holds. `escape` is called for
-// each ASCII byte and returns false when it did not append the byte itself.
-template <class Escape> void appendUTF8(std::string& out, std::string_view text, Escape escape) {
+// output format stays well-formed whatever a value holds. ASCII bytes for which
+// `special` holds go through `escape`; runs of other bytes are copied in bulk.
+template <class Special, class Escape>
+void appendUTF8(std::string& out, std::string_view text, Special special, Escape escape) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
+    int32_t runStart = 0;
+    const auto flush = [&](int32_t end) {
+        out.append(text.data() + runStart, static_cast<std::size_t>(end - runStart));
+    };
     while (i < length) {
-        if (bytes[i] < 0x80) {
-            if (!escape(out, static_cast<char>(bytes[i]))) {
-                out.push_back(static_cast<char>(bytes[i]));
+        const uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            if (special(static_cast<char>(byte))) {
+                flush(i);
+                escape(out, static_cast<char>(byte));
+                runStart = i + 1;
             }
             ++i;
             continue;
@@ -28,16 +36,16 @@ template <class Escape> void appendUTF8(std::string& out, std::string_view text,
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) {
+            flush(start);
             out.append("\xEF\xBF\xBD");
-        } else {
-            out.append(
-                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            runStart = i;
         }
     }
+    flush(length);
 }
 
 inline void appendUTF8(std::string& out, std::string_view text) {
-    appendUTF8(out, text, [](std::string&, char) { return false; });
+    appendUTF8(out, text, [](char) { return false; }, [](std::string&, char) {});
 }
 
 void appendJSONString(std::string& out, std::string_view text);

@@ -6,14 +6,12 @@ namespace pelto {
 
 void output::appendQuoted(std::string& out, std::string_view text, char quote) {
     out.push_back(quote);
-    appendUTF8(out, text, [quote](std::string& o, char c) {
-        if (c == quote) {
-            o.push_back(quote);
-            o.push_back(quote);
-            return true;
-        }
-        return false;
-    });
+    appendUTF8(
+        out, text, [quote](char c) { return c == quote; },
+        [](std::string& o, char c) {
+            o.push_back(c);
+            o.push_back(c);
+        });
     out.push_back(quote);
 }
 

@@ -92,11 +92,28 @@ std::int64_t offsetFrom(std::int64_t lower, std::uint64_t offset) {
 } // namespace
 
 std::uint64_t stableHashPrefix(const GenerationContext& context) {
-    std::uint64_t h = context.seed.value_or(0) ^ fnvOffsetBasis;
+    // Generators draw several keys per cell, and a batch asks for the cells in order:
+    // remember the last cell's prefix per thread instead of hashing its digits again.
+    struct Cell {
+        std::uint64_t seed;
+        std::int64_t record;
+        std::int64_t field;
+        std::uint64_t prefix;
+        bool valid;
+    };
+    thread_local Cell last{0, 0, 0, 0, false};
+    const std::uint64_t seed = context.seed.value_or(0);
+    if (last.valid && last.seed == seed && last.record == context.recordIndex &&
+        last.field == context.fieldIndex) {
+        return last.prefix;
+    }
+    std::uint64_t h = seed ^ fnvOffsetBasis;
     h = fnvDecimal(h, context.recordIndex);
     h = fnvByte(h, ':');
     h = fnvDecimal(h, context.fieldIndex);
-    return fnvByte(h, ':');
+    h = fnvByte(h, ':');
+    last = {seed, context.recordIndex, context.fieldIndex, h, true};
+    return h;
 }
 
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {
