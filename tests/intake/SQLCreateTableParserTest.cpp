@@ -242,3 +242,62 @@ TEST(SQLPattern, RegexWhitespaceIsWhiteSpace) {
         }
     }
 }
+
+// The reader matches a rewritten pattern ("[\s]" for "\s") on the text up to its last ")".
+// Both changes must leave the outcome of the pattern as written unchanged.
+TEST(SQLPattern, AgreesWithThePatternAsWritten) {
+    const char16_t* written =
+        u"(?is)^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?"
+        u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)\\s*\\((.*)\\)\\s*;?\\s*$";
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString(written), 0, status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    const std::string statements[] = {
+        examples::sql,
+        "CREATE TABLE t (id INT)",
+        "CREATE TABLE t (id INT);",
+        "CREATE TABLE t (id INT) \n\t;",
+        "CREATE TABLE t (id INT)\xC2\xA0\xE2\x80\xA8;",
+        "CREATE TABLE t (id INT);;",
+        "CREATE TABLE t (id INT) ;x",
+        "CREATE TABLE t (id INT) ENGINE=InnoDB;",
+        "CREATE TABLE t (id INT))",
+        "CREATE TABLE t ((id INT)",
+        "CREATE TABLE a (id INT);\nCREATE TABLE b (name TEXT);",
+        "CREATE TABLE IF (x INT)",
+        "CREATE TABLE IF NOT EXISTS (x INT)",
+        "CREATE TABLE IF NOT EXISTS `t` (x INT)",
+        "create\ntable\n[t]\n(\nx int\n)\n;",
+        "CREATE TABLE \"t (x INT)",
+        "CREATE TABLE t(x INT)",
+        "CREATE TABLE 1t (x INT)",
+        "CREATE TABLE t () ;",
+        "CREATE TABLE t",
+        "-- c\nCREATE TABLE t (x INT)",
+    };
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(statement);
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+        const bool matches = matcher->find(status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        const auto result = SQLCreateTableParser().parse(statement);
+        if (!matches) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        std::string table;
+        matcher->group(1, status).toUTF8String(table);
+        table.erase(0, table.find_first_not_of("`\"[]"));
+        table.erase(table.find_last_not_of("`\"[]") + 1);
+        std::string columns;
+        matcher->group(2, status).toUTF8String(columns);
+        if (SQLCreateTableParser::splitColumnDefinitions(columns).empty()) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->tableName, table);
+    }
+}
