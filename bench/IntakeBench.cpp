@@ -49,7 +49,8 @@ void registerAll() {
             ->Unit(benchmark::kMicrosecond);
     }
     static const std::string records = hostile::recordArray(5'000);
-    benchmark::RegisterBenchmark("parseAndMap/JSON array of 5,000 records", parseAndMap, records)
+    benchmark::RegisterBenchmark("parseAndMap/1 MB JSON array of 5,000 records", parseAndMap,
+                                 records)
         ->Unit(benchmark::kMillisecond);
     for (const auto& input : hostile::inputs()) {
         benchmark::RegisterBenchmark(

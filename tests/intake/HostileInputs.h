@@ -42,7 +42,8 @@ inline std::string randomBytes(std::size_t bytes, std::uint32_t seed, int low, i
     return text;
 }
 
-// One JSON array of records of about `bytes`, in the shape a user would paste.
+// A pretty-printed JSON array of records in the shape a user would paste, about 210 bytes
+// per record (5,000 records make 1 MB).
 inline std::string recordArray(std::size_t records) {
     std::string text = "[\n";
     for (std::size_t i = 0; i < records; ++i) {
@@ -52,7 +53,7 @@ inline std::string recordArray(std::size_t records) {
                 "@example.com\", \"age\": " + std::to_string(20 + i % 50) + ", \"balance\": " + n +
                 ".25, \"active\": " + (i % 2 ? "true" : "false") +
                 ", \"created_at\": \"2026-05-30T10:00:00Z\", \"tags\": [\"a\", \"b\"], "
-                "\"note\": \"Lorem ipsum dolor sit amet, consectetur adipiscing elit\"}" +
+                "\"note\": \"Lorem ipsum\"}" +
                 (i + 1 < records ? ",\n" : "\n");
     }
     return text + "]";
@@ -61,7 +62,7 @@ inline std::string recordArray(std::size_t records) {
 inline std::vector<HostileInput> inputs() {
     using P = pelto::ParsedInputKind;
     return {
-        {"10 MB JSON array of records", [] { return recordArray(50'000); }, P::jsonSample},
+        {"10 MB JSON array of 47,000 records", [] { return recordArray(47'000); }, P::jsonSample},
         {"10 MB JSON object of 700,000 members",
          [] {
              std::string text = "{";
