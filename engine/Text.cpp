@@ -8,6 +8,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace pelto {
 
@@ -157,6 +159,15 @@ bool isValidUTF8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
+        // Eight ASCII bytes at a time: pasted text is mostly ASCII.
+        if (i + 8 <= length) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (bytes[i] < 0x80) {
             ++i;
             continue;
@@ -185,8 +196,8 @@ std::string validUTF8(std::string_view text) {
         if (c < 0) {
             result.append("\xEF\xBF\xBD");
         } else {
-            result.append(text.substr(static_cast<std::size_t>(start),
-                                      static_cast<std::size_t>(i - start)));
+            result.append(
+                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
         }
     }
     return result;

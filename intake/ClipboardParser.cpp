@@ -6,8 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 
 namespace pelto {
@@ -23,10 +23,14 @@ std::unique_ptr<icu::RegexPattern> compileCaseInsensitive(const char16_t* patter
     return U_SUCCESS(status) ? std::move(compiled) : nullptr;
 }
 
+// The detection patterns write "\s" as the set "[\s]" (the same White_Space characters in
+// ICU): a loop over "\s" takes one ICU backtracking frame per character and fails on a long
+// whitespace run, a loop over a set does not.
+
 // "^" anchors at the start of the whole text, not of each line: SQL after a comment line
 // is not recognised.
 bool startsWithCreateTable(std::string_view text) {
-    static const auto pattern = compileCaseInsensitive(u"^\\s*CREATE\\s+TABLE\\b");
+    static const auto pattern = compileCaseInsensitive(u"^[\\s]*CREATE[\\s]+TABLE\\b");
     if (!pattern) {
         return false;
     }
@@ -45,7 +49,7 @@ bool startsWithCreateTable(std::string_view text) {
 
 bool mentionsTypeDeclaration(std::string_view text) {
     static const auto pattern =
-        compileCaseInsensitive(u"\\b(interface|type|class)\\s+[A-Za-z_][A-Za-z0-9_]*\\b");
+        compileCaseInsensitive(u"\\b(interface|type|class)[\\s]+[A-Za-z_][A-Za-z0-9_]*\\b");
     if (!pattern) {
         return false;
     }
@@ -101,8 +105,8 @@ bool isMemberName(std::string_view name) {
 
 std::optional<ParsedField> readTypeScriptLine(std::string_view line) {
     line = strippedOf(trimmed(line), ",;");
-    if (line.empty() || line.starts_with("//") || line.starts_with("*") ||
-        line.starts_with("/*") || line.starts_with("}")) {
+    if (line.empty() || line.starts_with("//") || line.starts_with("*") || line.starts_with("/*") ||
+        line.starts_with("}")) {
         return std::nullopt;
     }
     if (line.find(':') == std::string_view::npos) {
@@ -126,7 +130,7 @@ std::optional<ParsedField> readTypeScriptLine(std::string_view line) {
         return std::nullopt;
     }
     // Each modifier once, in this order: "public readonly x" keeps "readonly".
-    static constexpr std::string_view modifiers[] = {"readonly", "public", "private",
+    static constexpr std::string_view modifiers[] = {"readonly",  "public", "private",
                                                      "protected", "static", "declare"};
     for (std::string_view modifier : modifiers) {
         if (name.size() > modifier.size() && name.starts_with(modifier) &&
@@ -153,6 +157,9 @@ std::optional<ParsedField> readTypeScriptLine(std::string_view line) {
 } // namespace
 
 ParsedSchema ClipboardParser::parse(std::string_view input) const {
+    if (input.size() > maxTextLength) {
+        return ParsedSchema::empty();
+    }
     try {
         std::string repaired;
         if (!isValidUTF8(input)) {
@@ -179,13 +186,17 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
         }
         auto schema = jsonParser_.parse(text);
         return schema ? std::move(schema).value() : ParsedSchema::empty();
-    } catch (const std::bad_alloc&) {
-        // A paste too large to hold while reading is unreadable text like any other.
+    } catch (const std::exception&) {
+        // Only allocation can fail here: a paste too large to hold while reading is
+        // unreadable text like any other.
         return ParsedSchema::empty();
     }
 }
 
 std::vector<ParsedField> ClipboardParser::parseTypeScriptFields(std::string_view text) {
+    if (text.size() > maxTextLength) {
+        return {};
+    }
     std::string repaired;
     if (!isValidUTF8(text)) {
         repaired = validUTF8(text);

@@ -2,13 +2,12 @@
 
 #include "engine/Text.h"
 
+#include <nlohmann/json.hpp>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -17,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <unordered_map>
 
 namespace pelto {
 
@@ -196,6 +194,64 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return caseFolded(a) == caseFolded(b);
 }
 
+// Positions of records by name, for last-one-wins de-duplication of member names. Open
+// addressing over stored hashes: a pasted object may hold hundreds of thousands of members,
+// where a node-based map spends most of the reading time allocating and chasing nodes.
+class NameIndex {
+public:
+    // The position of the record named `name`, or, when there is none, `next` (which the
+    // caller must then fill) and true. `nameAt(position)` gives a stored record's name.
+    template <class NameAt>
+    std::pair<std::size_t, bool> findOrInsert(std::string_view name, std::size_t next,
+                                              NameAt nameAt) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const std::uint64_t hash = std::hash<std::string_view>()(name);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.position == 0) {
+                slot = Slot{hash, next + 1};
+                ++count_;
+                return {next, true};
+            }
+            if (slot.hash == hash && nameAt(slot.position - 1) == name) {
+                return {slot.position - 1, false};
+            }
+        }
+    }
+
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t position = 0; // record position + 1; 0 marks an empty slot
+    };
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.position != 0) {
+                std::size_t i = slot.hash & mask;
+                while (slots_[i].position != 0) {
+                    i = (i + 1) & mask;
+                }
+                slots_[i] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // A SAX consumer that keeps only what the reader looks at: the top-level members with the
 // JSON type of their values (plus the "type" text and the "properties" entries of a
 // schema-like document), or, for a top-level array, the merged members of its object
@@ -270,9 +326,10 @@ public:
 
     Top top() const { return top_; }
     const std::vector<Member>& members() const { return members_; }
-    const Member* member(const std::string& name) const {
-        const auto found = memberIndex_.find(name);
-        return found == memberIndex_.end() ? nullptr : &members_[found->second];
+    const Member* member(std::string_view name) const {
+        const auto found = std::find_if(members_.begin(), members_.end(),
+                                        [&](const Member& member) { return member.name == name; });
+        return found == members_.end() ? nullptr : &*found;
     }
     const std::vector<Property>& properties() const { return properties_; }
     const std::vector<MergedMember>& merged() const { return merged_; }
@@ -299,11 +356,12 @@ private:
     void objectValue(std::size_t level, JSONType type, std::string_view text) {
         if (level == 1) {
             const std::string& name = keys_[1];
-            auto [position, inserted] = memberIndex_.try_emplace(name, members_.size());
+            const auto [position, inserted] = memberIndex_.findOrInsert(
+                name, members_.size(), [&](std::size_t i) { return members_[i].name; });
             if (inserted) {
                 members_.push_back(Member{name, {}, {}, {}});
             }
-            Member& stored = members_[position->second];
+            Member& stored = members_[position];
             stored.type = type;
             stored.kind = sampleKind(type, text);
             stored.text = type == JSONType::string && name == "type" ? std::string(text) : "";
@@ -314,14 +372,15 @@ private:
             }
         } else if (level == 2 && inProperties_) {
             const std::string& name = keys_[2];
-            auto [position, inserted] = propertyIndex_.try_emplace(name, properties_.size());
+            const auto [position, inserted] = propertyIndex_.findOrInsert(
+                name, properties_.size(), [&](std::size_t i) { return properties_[i].name; });
             if (inserted) {
                 properties_.push_back(Property{name, false, {}, {}});
             }
-            Property& stored = properties_[position->second];
+            Property& stored = properties_[position];
             stored = Property{name, type == JSONType::object, {}, {}};
             if (type == JSONType::object) {
-                currentProperty_ = position->second;
+                currentProperty_ = position;
             }
         } else if (level == 3 && currentProperty_) {
             Property& property = properties_[*currentProperty_];
@@ -346,14 +405,15 @@ private:
             }
         } else if (level == 2 && inRecord_) {
             const std::string& name = keys_[2];
-            auto [position, inserted] = mergedIndex_.try_emplace(name, merged_.size());
+            const auto [position, inserted] = mergedIndex_.findOrInsert(
+                name, merged_.size(), [&](std::size_t i) { return merged_[i].name; });
             if (inserted) {
                 merged_.push_back(MergedMember{name, {}, {}, false, {}, {}, 0});
             }
-            MergedMember& entry = merged_[position->second];
+            MergedMember& entry = merged_[position];
             if (entry.pendingRecord != records_) {
                 entry.pendingRecord = records_;
-                touched_.push_back(position->second);
+                touched_.push_back(position);
             }
             entry.pendingType = type;
             entry.pendingKind = sampleKind(type, text);
@@ -379,9 +439,8 @@ private:
     void mergeRecord() {
         for (std::size_t index : touched_) {
             MergedMember& entry = merged_[index];
-            if (!entry.stored ||
-                (entry.kind == FieldValueKind::unknown &&
-                 entry.pendingKind != FieldValueKind::unknown)) {
+            if (!entry.stored || (entry.kind == FieldValueKind::unknown &&
+                                  entry.pendingKind != FieldValueKind::unknown)) {
                 entry.type = entry.pendingType;
                 entry.kind = entry.pendingKind;
                 entry.stored = true;
@@ -396,14 +455,14 @@ private:
     std::array<std::string, 4> keys_;
 
     std::vector<Member> members_;
-    std::unordered_map<std::string, std::size_t> memberIndex_;
+    NameIndex memberIndex_;
     std::vector<Property> properties_;
-    std::unordered_map<std::string, std::size_t> propertyIndex_;
+    NameIndex propertyIndex_;
     bool inProperties_ = false;
     std::optional<std::size_t> currentProperty_;
 
     std::vector<MergedMember> merged_;
-    std::unordered_map<std::string, std::size_t> mergedIndex_;
+    NameIndex mergedIndex_;
     std::vector<std::size_t> touched_;
     std::uint64_t records_ = 0;
     bool inRecord_ = false;
@@ -421,8 +480,10 @@ FieldValueKind schemaKind(const std::optional<std::string>& type,
         return FieldValueKind::unknown;
     }
     static constexpr std::pair<std::string_view, FieldValueKind> typeKinds[] = {
-        {"string", FieldValueKind::string},   {"integer", FieldValueKind::integer},
-        {"number", FieldValueKind::decimal},  {"boolean", FieldValueKind::boolean}};
+        {"string", FieldValueKind::string},
+        {"integer", FieldValueKind::integer},
+        {"number", FieldValueKind::decimal},
+        {"boolean", FieldValueKind::boolean}};
     const std::string folded = caseFolded(*type);
     for (const auto& [name, kind] : typeKinds) {
         if (folded == name) {
@@ -449,20 +510,22 @@ ParsedSchema schemaFromShape(const ShapeCollector& shape) {
         schema.fields.reserve(shape.properties().size());
         for (const auto& property : shape.properties()) {
             if (property.isObject) {
-                schema.fields.push_back(ParsedField::create(property.name,
-                                                            schemaKind(property.type, property.format),
-                                                            property.type, schemaPropertyConfidence));
+                schema.fields.push_back(
+                    ParsedField::create(property.name, schemaKind(property.type, property.format),
+                                        property.type, schemaPropertyConfidence));
             } else {
                 schema.fields.push_back(ParsedField::create(property.name, FieldValueKind::unknown,
-                                                            std::nullopt, schemaNonObjectConfidence));
+                                                            std::nullopt,
+                                                            schemaNonObjectConfidence));
             }
         }
     } else {
         schema.inputKind = ParsedInputKind::jsonSample;
         schema.fields.reserve(shape.members().size());
         for (const auto& member : shape.members()) {
-            schema.fields.push_back(ParsedField::create(
-                member.name, member.kind, std::string(sourceTypeName(member.type)), sampleConfidence));
+            schema.fields.push_back(ParsedField::create(member.name, member.kind,
+                                                        std::string(sourceTypeName(member.type)),
+                                                        sampleConfidence));
         }
     }
     sortFieldsByName(schema.fields);
@@ -492,8 +555,9 @@ Expected<ParsedSchema, JSONStructureParserError> readCandidate(std::string_view 
         schema.inputKind = ParsedInputKind::jsonSample;
         schema.fields.reserve(shape.merged().size());
         for (const auto& member : shape.merged()) {
-            schema.fields.push_back(ParsedField::create(
-                member.name, member.kind, std::string(sourceTypeName(member.type)), sampleConfidence));
+            schema.fields.push_back(ParsedField::create(member.name, member.kind,
+                                                        std::string(sourceTypeName(member.type)),
+                                                        sampleConfidence));
         }
         sortFieldsByName(schema.fields);
         return schema;
@@ -564,8 +628,8 @@ const icu::Collator* collatorFor(std::string_view localeID) {
     if (const auto found = collators.find(localeID); found != collators.end()) {
         return found->second.get();
     }
-    icu::Locale locale = localeID.empty() ? icu::Locale::getDefault()
-                                          : icu::Locale(std::string(localeID).c_str());
+    icu::Locale locale =
+        localeID.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeID).c_str());
     const std::string_view name = locale.getName();
     if (name.empty() || name == "en_US_POSIX" || name == "c" || name == "posix") {
         locale = icu::Locale::getRoot();
@@ -585,19 +649,21 @@ const icu::Collator* collatorFor(std::string_view localeID) {
     return collators.emplace(std::string(localeID), std::move(collator)).first->second.get();
 }
 
-std::string sortKey(const icu::Collator& collator, std::string_view name) {
+// Appends the collation sort key of `name` to `keys` (one buffer for all keys keeps the
+// sort's comparisons in cache).
+void appendSortKey(const icu::Collator& collator, std::string_view name, std::string& keys) {
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
         icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
-    std::string key(64, '\0');
-    int32_t length = collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                         static_cast<int32_t>(key.size()));
-    if (length > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(length));
-        length = collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
+    const std::size_t start = keys.size();
+    keys.resize(start + 64);
+    int32_t length =
+        collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), 64);
+    if (length > 64) {
+        keys.resize(start + static_cast<std::size_t>(length));
+        length =
+            collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), length);
     }
-    key.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return key;
+    keys.resize(start + static_cast<std::size_t>(std::max(length, 0)));
 }
 
 } // namespace
@@ -606,6 +672,9 @@ std::string sortKey(const icu::Collator& collator, std::string_view name) {
 
 Expected<ParsedSchema, JSONStructureParserError>
 JSONStructureParser::parse(std::string_view text) const {
+    if (text.size() > maxTextLength) {
+        return unexpected(JSONStructureParserError::invalidJSON);
+    }
     std::string repaired;
     if (!isValidUTF8(text)) {
         repaired = validUTF8(text);
@@ -624,6 +693,9 @@ JSONStructureParser::parse(std::string_view text) const {
 }
 
 std::vector<std::string> JSONStructureParser::candidateTexts(std::string_view text) {
+    if (text.size() > maxTextLength) {
+        return {std::string()};
+    }
     const CandidateList candidates(text);
     if (candidates.entries().empty()) {
         return {std::string()};
@@ -672,8 +744,8 @@ std::string JSONStructureParser::withoutTrailingCommas(std::string_view text) {
 
 bool isInternetDateTime(std::string_view text) {
     // yyyy-MM-ddTHH:mm:ss, then fractional seconds, then Z or an offset.
-    if (text.size() < 20 || !startsWithDate(text) || text[10] != 'T' ||
-        !hoursMinutesAt(text, 11) || text[16] != ':') {
+    if (text.size() < 20 || !startsWithDate(text) || text[10] != 'T' || !hoursMinutesAt(text, 11) ||
+        text[16] != ':') {
         return false;
     }
     const int second = digitsAt(text, 17, 2);
@@ -711,23 +783,44 @@ void sortFieldsByName(std::vector<ParsedField>& fields, std::string_view locale)
         return;
     }
     const icu::Collator* collator = collatorFor(locale);
-    std::vector<std::string> keys;
-    keys.reserve(fields.size());
-    for (const auto& field : fields) {
-        keys.push_back(collator ? sortKey(*collator, field.name) : std::string());
-    }
-    std::vector<std::size_t> order(fields.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (keys[a] != keys[b]) {
-            return keys[a] < keys[b];
+    struct Entry {
+        // The key's first eight bytes, big-endian, zero-padded: most comparisons end here.
+        std::uint64_t prefix;
+        std::size_t keyStart;
+        std::size_t keyLength;
+        std::size_t index;
+    };
+    std::string keys;
+    std::vector<Entry> entries;
+    entries.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t start = keys.size();
+        if (collator) {
+            appendSortKey(*collator, fields[i].name, keys);
         }
-        return fields[a].name < fields[b].name;
+        std::uint64_t prefix = 0;
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            const std::size_t at = start + byte;
+            prefix = prefix << 8 | (at < keys.size() ? static_cast<unsigned char>(keys[at]) : 0u);
+        }
+        entries.push_back(Entry{prefix, start, keys.size() - start, i});
+    }
+    const std::string_view allKeys = keys;
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        const auto keyA = allKeys.substr(a.keyStart, a.keyLength);
+        const auto keyB = allKeys.substr(b.keyStart, b.keyLength);
+        if (keyA != keyB) {
+            return keyA < keyB;
+        }
+        return fields[a.index].name < fields[b.index].name;
     });
     std::vector<ParsedField> sorted;
     sorted.reserve(fields.size());
-    for (std::size_t index : order) {
-        sorted.push_back(std::move(fields[index]));
+    for (const Entry& entry : entries) {
+        sorted.push_back(std::move(fields[entry.index]));
     }
     fields = std::move(sorted);
 }

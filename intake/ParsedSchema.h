@@ -3,6 +3,9 @@
 #include "engine/Uuid.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +13,18 @@
 
 namespace pelto {
 
+// The longest source text the readers accept (about 700 MB): the Unicode library indexes text
+// with 32-bit signed integers, and replacing ill-formed UTF-8 can triple a text's length.
+// Longer text reads as unreadable (the empty schema, or the reader's error).
+inline constexpr std::size_t maxTextLength =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 3;
+
 // What kind of value a field holds. The order is the order of a kind picker; the raw
 // values are what stored forms use.
 enum class FieldValueKind { string, integer, decimal, boolean, date, dateTime, unknown };
 
 inline constexpr std::array<FieldValueKind, 7> allFieldValueKinds = {
-    FieldValueKind::string, FieldValueKind::integer,  FieldValueKind::decimal,
+    FieldValueKind::string,  FieldValueKind::integer, FieldValueKind::decimal,
     FieldValueKind::boolean, FieldValueKind::date,    FieldValueKind::dateTime,
     FieldValueKind::unknown};
 
@@ -23,7 +32,13 @@ std::string_view rawValue(FieldValueKind kind);
 std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw);
 
 // What a source text was recognised as.
-enum class ParsedInputKind { jsonSample, jsonSchemaLike, sqlCreateTable, typeScriptShape, plainText };
+enum class ParsedInputKind {
+    jsonSample,
+    jsonSchemaLike,
+    sqlCreateTable,
+    typeScriptShape,
+    plainText
+};
 
 // The kind's name in the batch workspace's status line, e.g. "JSON template".
 std::string_view statusLabel(ParsedInputKind kind);

@@ -15,11 +15,13 @@ namespace {
 
 constexpr double columnConfidence = 0.9;
 
-// The statement pattern. Its tail, "\)\s*;?\s*$", is only reached after the greedy column
-// list; see endsLikeStatement for why that stays linear.
+// The statement pattern. "\s" is written as the set "[\s]", which ICU defines as the same
+// White_Space characters: ICU matches a loop over "\s" with one backtracking frame per
+// character, so a long whitespace run would exhaust its backtracking stack, while a loop over
+// a set runs in constant stack.
 constexpr char16_t statementPattern[] =
-    u"(?is)^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?"
-    u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)\\s*\\((.*)\\)\\s*;?\\s*$";
+    u"(?is)^[\\s]*CREATE[\\s]+TABLE[\\s]+(?:IF[\\s]+NOT[\\s]+EXISTS[\\s]+)?"
+    u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)[\\s]*\\((.*)\\)[\\s]*;?[\\s]*$";
 
 const icu::RegexPattern* compiledStatementPattern() {
     static const std::unique_ptr<icu::RegexPattern> pattern = [] {
@@ -44,13 +46,13 @@ bool whitespaceEndingAt(std::string_view text, std::size_t end, std::size_t* sta
     return true;
 }
 
-// Whether a trimmed text ends as the statement pattern requires: ")" and optionally
-// whitespace and ";". Checked first because a failing match would otherwise backtrack the
-// greedy column list over the whole text and try "\s*;?\s*" after every ")" (quadratic in a
-// long whitespace run). When this holds, the backtracking stops at the last ")"; when it
-// does not, the pattern cannot match (a trimmed text has no trailing "\s", which matches
-// exactly the White_Space characters), so skipping the match changes no result.
-bool endsLikeStatement(std::string_view text) {
+// The length of the text up to and including its last ")", when only whitespace and at most
+// one ";" follow it, as the pattern's tail "\)\s*;?\s*$" requires of a trimmed text (which
+// has no trailing "\s"); otherwise the pattern cannot match. Matching only that prefix gives
+// the same match and groups (the greedy column list ends at that ")" either way) and spares
+// the matcher from backtracking the column list over the whole text and retrying the tail
+// after every ")", which is quadratic in a long whitespace run.
+std::optional<std::size_t> statementLength(std::string_view text) {
     std::size_t end = text.size();
     if (end > 0 && text[end - 1] == ';') {
         --end;
@@ -59,7 +61,10 @@ bool endsLikeStatement(std::string_view text) {
             end = start;
         }
     }
-    return end > 0 && text[end - 1] == ')';
+    if (end > 0 && text[end - 1] == ')') {
+        return end;
+    }
+    return std::nullopt;
 }
 
 struct StatementMatch {
@@ -69,9 +74,11 @@ struct StatementMatch {
 
 std::optional<StatementMatch> matchStatement(std::string_view text) {
     const icu::RegexPattern* pattern = compiledStatementPattern();
-    if (!pattern || !endsLikeStatement(text)) {
+    const auto length = statementLength(text);
+    if (!pattern || !length) {
         return std::nullopt;
     }
+    text = text.substr(0, *length);
     UErrorCode status = U_ZERO_ERROR;
     // Matching straight on the UTF-8 bytes: native indexes are byte offsets.
     UText* input = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
@@ -136,7 +143,7 @@ std::vector<std::string_view> leadingWords(std::string_view text, std::size_t co
 }
 
 bool isTableConstraint(std::string_view columnName) {
-    static constexpr std::string_view keywords[] = {"PRIMARY", "FOREIGN", "UNIQUE",
+    static constexpr std::string_view keywords[] = {"PRIMARY", "FOREIGN",    "UNIQUE",
                                                     "CHECK",   "CONSTRAINT", "KEY"};
     const std::string upper = uppercased(columnName);
     for (std::string_view keyword : keywords) {
@@ -151,6 +158,9 @@ bool isTableConstraint(std::string_view columnName) {
 
 Expected<ParsedSchema, SQLCreateTableParserError>
 SQLCreateTableParser::parse(std::string_view text) const {
+    if (text.size() > maxTextLength) {
+        return unexpected(SQLCreateTableParserError::invalidCreateTable);
+    }
     std::string repaired;
     if (!isValidUTF8(text)) {
         repaired = validUTF8(text);
@@ -181,7 +191,8 @@ SQLCreateTableParser::parse(std::string_view text) const {
     return schema;
 }
 
-std::vector<std::string_view> SQLCreateTableParser::splitColumnDefinitions(std::string_view columns) {
+std::vector<std::string_view>
+SQLCreateTableParser::splitColumnDefinitions(std::string_view columns) {
     std::vector<std::string_view> definitions;
     auto close = [&](std::size_t start, std::size_t end) {
         const std::string_view definition = trimmed(columns.substr(start, end - start));
@@ -214,14 +225,14 @@ FieldValueKind SQLCreateTableParser::valueKind(std::string_view typeToken) {
     }
     base = base.substr(0, base.find('('));
     static constexpr std::pair<std::string_view, FieldValueKind> table[] = {
-        {"VARCHAR", FieldValueKind::string},   {"CHAR", FieldValueKind::string},
-        {"TEXT", FieldValueKind::string},      {"INT", FieldValueKind::integer},
-        {"INTEGER", FieldValueKind::integer},  {"BIGINT", FieldValueKind::integer},
-        {"SMALLINT", FieldValueKind::integer}, {"DECIMAL", FieldValueKind::decimal},
-        {"NUMERIC", FieldValueKind::decimal},  {"FLOAT", FieldValueKind::decimal},
-        {"DOUBLE", FieldValueKind::decimal},   {"REAL", FieldValueKind::decimal},
-        {"BOOL", FieldValueKind::boolean},     {"BOOLEAN", FieldValueKind::boolean},
-        {"DATE", FieldValueKind::date},        {"TIMESTAMP", FieldValueKind::dateTime},
+        {"VARCHAR", FieldValueKind::string},    {"CHAR", FieldValueKind::string},
+        {"TEXT", FieldValueKind::string},       {"INT", FieldValueKind::integer},
+        {"INTEGER", FieldValueKind::integer},   {"BIGINT", FieldValueKind::integer},
+        {"SMALLINT", FieldValueKind::integer},  {"DECIMAL", FieldValueKind::decimal},
+        {"NUMERIC", FieldValueKind::decimal},   {"FLOAT", FieldValueKind::decimal},
+        {"DOUBLE", FieldValueKind::decimal},    {"REAL", FieldValueKind::decimal},
+        {"BOOL", FieldValueKind::boolean},      {"BOOLEAN", FieldValueKind::boolean},
+        {"DATE", FieldValueKind::date},         {"TIMESTAMP", FieldValueKind::dateTime},
         {"DATETIME", FieldValueKind::dateTime}, {"UUID", FieldValueKind::string},
     };
     const std::string upper = uppercased(base);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ParsedSchema.h"
-
 #include "engine/Expected.h"
 
 #include <string>

@@ -1,9 +1,8 @@
 #include "intake/FieldMapping.h"
 
 #include "IntakeFixtures.h"
-#include "intake/ClipboardParser.h"
-
 #include "engine/BuiltInMockProviderLoader.h"
+#include "intake/ClipboardParser.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ FieldMapping overridden(const ParsedField& field, const AnyMockProvider* chosen,
                         double confidence = 1.0) {
     static std::uint64_t rows = 0;
     FieldMapping mapping{Uuid::fromHalves(0xBBBB, ++rows), field, std::nullopt, std::nullopt,
-                         chosen ? confidence : 0, true};
+                         chosen ? confidence : 0,          true};
     if (chosen) {
         mapping.providerID = chosen->id;
         mapping.providerDisplayName = chosen->displayName;
@@ -157,16 +156,27 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
     const Row table[] = {
         {"JSON",
          examples::json,
-         {{"Company Name", 0.95}, {"Date ISO", 0.95}, {"Email", 0.95}, {"Full Name", 0.95},
+         {{"Company Name", 0.95},
+          {"Date ISO", 0.95},
+          {"Email", 0.95},
+          {"Full Name", 0.95},
           {"UUID", 0.95}}},
         {"SQL",
          examples::sql,
-         {{"UUID", 0.95}, {"Full Name", 0.95}, {"Email", 0.95}, {"Company Name", 0.95},
-          {"Boolean", 0.95}, {"Date ISO", 0.95}}},
+         {{"UUID", 0.95},
+          {"Full Name", 0.95},
+          {"Email", 0.95},
+          {"Company Name", 0.95},
+          {"Boolean", 0.95},
+          {"Date ISO", 0.95}}},
         {"TypeScript",
          examples::typeScript,
-         {{"UUID", 0.95}, {"Full Name", 0.95}, {"Email", 0.95}, {"Company Name", 0.95},
-          {"Boolean", 0.95}, {"Date ISO", 0.95}}},
+         {{"UUID", 0.95},
+          {"Full Name", 0.95},
+          {"Email", 0.95},
+          {"Company Name", 0.95},
+          {"Boolean", 0.95},
+          {"Date ISO", 0.95}}},
     };
     const auto& providers = builtInProviders();
     for (const auto& row : table) {
@@ -189,8 +199,9 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
 }
 
 TEST(Mappings, ProviderLookupIgnoresCaseAndTakesTheFirst) {
-    const std::vector<AnyMockProvider> providers = {provider("plan tier", 1), provider("PLAN TIER", 2),
-                                                    provider("\xC3\x89MAIL", 3), provider("Email", 4)};
+    const std::vector<AnyMockProvider> providers = {
+        provider("plan tier", 1), provider("PLAN TIER", 2), provider("\xC3\x89MAIL", 3),
+        provider("Email", 4)};
     const std::vector<ParsedField> fields = {field("plan"), field("email"), field("city"),
                                              field("notes")};
     const auto mappings = suggestMappings(fields, {}, providers);
@@ -220,7 +231,7 @@ TEST(Mappings, UserOverridesSurviveReparsing) {
     const auto manual = ParsedField::create("memo", K::string, "manual", 1.0);
     const auto oldCity = field("city");
     const std::vector<FieldMapping> previous = {
-        overridden(oldEmail, &providers[1], 1.0),      // user chose City for Email
+        overridden(oldEmail, &providers[1], 1.0),       // user chose City for Email
         overridden(field("email"), &providers[2], 1.0), // a later override with the same key
         overridden(oldNotes, nullptr),                  // user cleared the provider
         overridden(manual, &providers[2], 0.8),

@@ -43,8 +43,8 @@ TEST(JSONExample, ReadsTheBatchWorkspaceExample) {
     EXPECT_EQ(result->inputKind, ParsedInputKind::jsonSample);
     EXPECT_FALSE(result->tableName);
     const std::vector<FieldRow> expected = {
-        {"company", K::string, "string", 0.8},     {"created_at", K::dateTime, "string", 0.8},
-        {"email", K::string, "string", 0.8},       {"full_name", K::string, "string", 0.8},
+        {"company", K::string, "string", 0.8}, {"created_at", K::dateTime, "string", 0.8},
+        {"email", K::string, "string", 0.8},   {"full_name", K::string, "string", 0.8},
         {"id", K::string, "string", 0.8},
     };
     EXPECT_EQ(rows(result->fields), expected);
@@ -71,7 +71,9 @@ TEST(JSONCandidates, OrderedDistinctAndBounded) {
          "```\n{\"a\": 1,\n\"b\": 2}\n  ```",
          {"```\n{\"a\": 1,\n\"b\": 2}\n  ```", "{\"a\": 1,\n\"b\": 2}"}},
         {"two lines are no fence", "```\n```", {"```\n```"}},
-        {"fence not closed", "```json\n{\"a\": 1}\nmore", {"```json\n{\"a\": 1}\nmore", "{\"a\": 1}"}},
+        {"fence not closed",
+         "```json\n{\"a\": 1}\nmore",
+         {"```json\n{\"a\": 1}\nmore", "{\"a\": 1}"}},
         {"footnote bracket is extracted first",
          "See [1] for {\"a\": 1}",
          {"See [1] for {\"a\": 1}", "[1]"}},
@@ -124,9 +126,9 @@ TEST(JSONCandidates, TrailingCommaCleaning) {
         {",]", "]"},
         {"[1,,]", "[1,]"},
         {"[1, 2]", "[1, 2]"},
-        {"{\"a\": \"x, ]\"}", "{\"a\": \"x]\"}"},      // strings are not recognised
-        {"[1,\xC2\xA0\xE2\x80\xA8]", "[1]"},              // no-break space, line separator
-        {"[1,\xE2\x80\x8B]", "[1,\xE2\x80\x8B]"},          // zero width space is not whitespace
+        {"{\"a\": \"x, ]\"}", "{\"a\": \"x]\"}"}, // strings are not recognised
+        {"[1,\xC2\xA0\xE2\x80\xA8]", "[1]"},      // no-break space, line separator
+        {"[1,\xE2\x80\x8B]", "[1,\xE2\x80\x8B]"}, // zero width space is not whitespace
         {"[[1,],{\"a\":2,},]", "[[1],{\"a\":2}]"},
     };
     for (const auto& [input, expected] : table) {
@@ -201,8 +203,8 @@ TEST(JSONReading, ResultsAndFailures) {
         {"format without a type", R"({"type": "object", "properties": {"at": {"format": "date"}}})",
          std::pair{schema, Fields{{"at", K::date, std::nullopt, 0.9}}}},
         {"object type without properties is a sample", R"({"type": "object", "id": 1})",
-         std::pair{sample, Fields{{"id", K::integer, "integer", 0.8},
-                                  {"type", K::string, "string", 0.8}}}},
+         std::pair{sample,
+                   Fields{{"id", K::integer, "integer", 0.8}, {"type", K::string, "string", 0.8}}}},
         {"properties that are not an object make a sample",
          R"({"type": "object", "properties": [1]})",
          std::pair{sample, Fields{{"properties", K::unknown, "array", 0.8},
@@ -221,8 +223,8 @@ TEST(JSONReading, ResultsAndFailures) {
                                   {"id", K::integer, "integer", 0.8}}}},
         {"a repeated member within one record counts once, last value",
          R"([{"a": null}, {"a": "x", "a": null}, {"b": null, "b": 1}])",
-         std::pair{sample, Fields{{"a", K::unknown, "null", 0.8},
-                                  {"b", K::integer, "integer", 0.8}}}},
+         std::pair{sample,
+                   Fields{{"a", K::unknown, "null", 0.8}, {"b", K::integer, "integer", 0.8}}}},
         {"array of empty objects", "[{}, {}]", std::pair{sample, Fields{}}},
         {"array of numbers", "[1, 2, 3]", Error::unsupportedTopLevel},
         {"array of arrays of objects", "[[{\"a\": 1}]]", Error::unsupportedTopLevel},
@@ -329,10 +331,10 @@ TEST(JSONOrdering, FollowsTheLocale) {
     };
     const std::vector<std::string> words = {"zebra", "\xC3\xA4pfel", "apfel", "Zoo", "\xC3\x85se"};
     // German puts a-umlaut with a; Swedish puts it after z, next to a-ring.
-    EXPECT_EQ(sorted(words, "de"), (std::vector<std::string>{"apfel", "\xC3\xA4pfel",
-                                                             "\xC3\x85se", "zebra", "Zoo"}));
-    EXPECT_EQ(sorted(words, "sv"), (std::vector<std::string>{"apfel", "zebra", "Zoo",
-                                                             "\xC3\x85se", "\xC3\xA4pfel"}));
+    EXPECT_EQ(sorted(words, "de"),
+              (std::vector<std::string>{"apfel", "\xC3\xA4pfel", "\xC3\x85se", "zebra", "Zoo"}));
+    EXPECT_EQ(sorted(words, "sv"),
+              (std::vector<std::string>{"apfel", "zebra", "Zoo", "\xC3\x85se", "\xC3\xA4pfel"}));
     // The POSIX locale would order by code point (upper case first); it collates as root.
     EXPECT_EQ(sorted({"id", "Email", "active"}, "en_US_POSIX"),
               (std::vector<std::string>{"active", "Email", "id"}));

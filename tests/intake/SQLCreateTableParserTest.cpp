@@ -3,6 +3,8 @@
 #include "IntakeFixtures.h"
 
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -64,11 +66,13 @@ TEST(SQLStatements, ReadsOrRejects) {
         {"dotted table name stays whole", "CREATE TABLE public.users (id SERIAL)",
          Statement{"public.users", {column("id", K::unknown, "SERIAL")}}},
         {"quoted column name with a space is split at the space",
-         "CREATE TABLE t (\"first name\" TEXT)", Statement{"t", {column("first", K::unknown, "name\"")}}},
+         "CREATE TABLE t (\"first name\" TEXT)",
+         Statement{"t", {column("first", K::unknown, "name\"")}}},
         {"DECIMAL(10, 2) stays one definition",
          "CREATE TABLE t (price DECIMAL(10, 2) NOT NULL, qty SMALLINT)",
-         Statement{"t", {column("price", K::decimal, "DECIMAL(10,"),
-                         column("qty", K::integer, "SMALLINT")}}},
+         Statement{
+             "t",
+             {column("price", K::decimal, "DECIMAL(10,"), column("qty", K::integer, "SMALLINT")}}},
         {"timestamp with time zone", "CREATE TABLE t (created_at timestamp with time zone)",
          Statement{"t", {column("created_at", K::dateTime, "timestamp")}}},
         {"constraint lines are skipped, an inline INDEX is not",
@@ -85,17 +89,19 @@ TEST(SQLStatements, ReadsOrRejects) {
          "  FOREIGN KEY (user_id) REFERENCES users(id),\n"
          "  INDEX idx_email (email)\n"
          ");",
-         Statement{"orders", {column("id", K::integer, "INT"), column("user_id", K::integer, "INT"),
-                              column("email", K::string, "TEXT"),
-                              column("INDEX", K::unknown, "idx_email")}}},
+         Statement{"orders",
+                   {column("id", K::integer, "INT"), column("user_id", K::integer, "INT"),
+                    column("email", K::string, "TEXT"), column("INDEX", K::unknown, "idx_email")}}},
         {"dotless i upper-cases to I, so this is a constraint too",
-         "CREATE TABLE t (id INT, pr\xC4\xB1mary key (id))", Statement{"t", {column("id", K::integer, "INT")}}},
+         "CREATE TABLE t (id INT, pr\xC4\xB1mary key (id))",
+         Statement{"t", {column("id", K::integer, "INT")}}},
         {"whitespace before the semicolon", "CREATE TABLE t (id INT)  \n ;",
          Statement{"t", {column("id", K::integer, "INT")}}},
         {"words split at any Unicode whitespace",
          "CREATE TABLE t (a\xC2\xA0INT, b\xE3\x80\x80TEXT, c\n\tDATE)",
-         Statement{"t", {column("a", K::integer, "INT"), column("b", K::string, "TEXT"),
-                         column("c", K::date, "DATE")}}},
+         Statement{"t",
+                   {column("a", K::integer, "INT"), column("b", K::string, "TEXT"),
+                    column("c", K::date, "DATE")}}},
         {"single-word definitions are skipped", "CREATE TABLE t (id, name TEXT,, )",
          Statement{"t", {column("name", K::string, "TEXT")}}},
         {"a comma inside a quoted default splits there",
@@ -137,16 +143,20 @@ TEST(SQLStatements, ReadsOrRejects) {
 
 TEST(SQLTypes, KindOfTypeToken) {
     const std::pair<const char*, K> table[] = {
-        {"VARCHAR(255)", K::string}, {"char(3)", K::string},     {"Text", K::string},
-        {"UUID", K::string},         {"INT", K::integer},        {"integer", K::integer},
-        {"BIGINT", K::integer},      {"SMALLINT", K::integer},   {"DECIMAL(10,", K::decimal},
-        {"NUMERIC(5)", K::decimal},  {"FLOAT", K::decimal},      {"DOUBLE", K::decimal},
-        {"REAL", K::decimal},        {"BOOL", K::boolean},       {"Boolean", K::boolean},
-        {"DATE", K::date},           {"TIMESTAMP", K::dateTime}, {"datetime", K::dateTime},
-        {"(INT", K::integer},        {"TINYINT", K::unknown},    {"NVARCHAR", K::unknown},
-        {"SERIAL", K::unknown},      {"JSONB", K::unknown},      {"TIMESTAMPTZ", K::unknown},
-        {"INT,", K::unknown},        {"(INT)", K::unknown},      {"\xC4\xB1nt", K::integer},
-        {"", K::unknown},
+        {"VARCHAR(255)", K::string}, {"char(3)", K::string},
+        {"Text", K::string},         {"UUID", K::string},
+        {"INT", K::integer},         {"integer", K::integer},
+        {"BIGINT", K::integer},      {"SMALLINT", K::integer},
+        {"DECIMAL(10,", K::decimal}, {"NUMERIC(5)", K::decimal},
+        {"FLOAT", K::decimal},       {"DOUBLE", K::decimal},
+        {"REAL", K::decimal},        {"BOOL", K::boolean},
+        {"Boolean", K::boolean},     {"DATE", K::date},
+        {"TIMESTAMP", K::dateTime},  {"datetime", K::dateTime},
+        {"(INT", K::integer},        {"TINYINT", K::unknown},
+        {"NVARCHAR", K::unknown},    {"SERIAL", K::unknown},
+        {"JSONB", K::unknown},       {"TIMESTAMPTZ", K::unknown},
+        {"INT,", K::unknown},        {"(INT)", K::unknown},
+        {"\xC4\xB1nt", K::integer},  {"", K::unknown},
     };
     for (const auto& [token, kind] : table) {
         EXPECT_EQ(SQLCreateTableParser::valueKind(token), kind) << token;
@@ -183,8 +193,8 @@ TEST(SQLPeer, ColumnNamesAgreeWithSqlite) {
         " CHECK (id > 0))",
     };
     std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("pelto-sqlite-" + std::to_string(random()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pelto-sqlite-" + std::to_string(random()));
     std::filesystem::create_directories(folder);
     for (const auto& statement : statements) {
         SCOPED_TRACE(statement);
@@ -209,4 +219,85 @@ TEST(SQLPeer, ColumnNamesAgreeWithSqlite) {
         EXPECT_EQ(output, expected);
     }
     std::filesystem::remove_all(folder);
+}
+
+// The reader relies on ICU's "\s" and "[\s]" being exactly the White_Space characters that
+// trimming removes: it writes the pattern with "[\s]", and it decides that a statement cannot
+// match from the characters after its last ")".
+TEST(SQLPattern, RegexWhitespaceIsWhiteSpace) {
+    for (const char16_t* pattern : {u"^\\s$", u"^[\\s]$"}) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(pattern), UREGEX_CASE_INSENSITIVE, status));
+        ASSERT_TRUE(U_SUCCESS(status));
+        icu::UnicodeString text;
+        std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(text, status));
+        // Every White_Space character lies below U+3100.
+        for (UChar32 c = 0; c < 0x3100; ++c) {
+            text = icu::UnicodeString(c);
+            matcher->reset(text);
+            EXPECT_EQ(static_cast<bool>(matcher->matches(status)),
+                      static_cast<bool>(u_isUWhiteSpace(c)))
+                << std::hex << c;
+        }
+    }
+}
+
+// The reader matches a rewritten pattern ("[\s]" for "\s") on the text up to its last ")".
+// Both changes must leave the outcome of the pattern as written unchanged.
+TEST(SQLPattern, AgreesWithThePatternAsWritten) {
+    const char16_t* written =
+        u"(?is)^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?"
+        u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)\\s*\\((.*)\\)\\s*;?\\s*$";
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString(written), 0, status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    const std::string statements[] = {
+        examples::sql,
+        "CREATE TABLE t (id INT)",
+        "CREATE TABLE t (id INT);",
+        "CREATE TABLE t (id INT) \n\t;",
+        "CREATE TABLE t (id INT)\xC2\xA0\xE2\x80\xA8;",
+        "CREATE TABLE t (id INT);;",
+        "CREATE TABLE t (id INT) ;x",
+        "CREATE TABLE t (id INT) ENGINE=InnoDB;",
+        "CREATE TABLE t (id INT))",
+        "CREATE TABLE t ((id INT)",
+        "CREATE TABLE a (id INT);\nCREATE TABLE b (name TEXT);",
+        "CREATE TABLE IF (x INT)",
+        "CREATE TABLE IF NOT EXISTS (x INT)",
+        "CREATE TABLE IF NOT EXISTS `t` (x INT)",
+        "create\ntable\n[t]\n(\nx int\n)\n;",
+        "CREATE TABLE \"t (x INT)",
+        "CREATE TABLE t(x INT)",
+        "CREATE TABLE 1t (x INT)",
+        "CREATE TABLE t () ;",
+        "CREATE TABLE t",
+        "-- c\nCREATE TABLE t (x INT)",
+    };
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(statement);
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(statement);
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+        const bool matches = matcher->find(status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        const auto result = SQLCreateTableParser().parse(statement);
+        if (!matches) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        std::string table;
+        matcher->group(1, status).toUTF8String(table);
+        table.erase(0, table.find_first_not_of("`\"[]"));
+        table.erase(table.find_last_not_of("`\"[]") + 1);
+        std::string columns;
+        matcher->group(2, status).toUTF8String(columns);
+        if (SQLCreateTableParser::splitColumnDefinitions(columns).empty()) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->tableName, table);
+    }
 }
