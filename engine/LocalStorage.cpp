@@ -4,9 +4,8 @@
 #include "PlatformTexts.h"
 #include "Random.h"
 
-#include <unicode/utf8.h>
-
 #include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -292,7 +291,7 @@ Expected<std::monostate, StorageError> writeJSONAtomically(const fs::path& path,
         return unexpected(storageError(Kind::writeFailed, path, lastError()));
     }
     // A rewritten file keeps the permissions the user gave it.
-    struct stat existing{};
+    struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         (void)::fchmod(fd, existing.st_mode & 07777);
     }
@@ -324,13 +323,13 @@ Expected<std::monostate, StorageError> writeCustomMockFile(const fs::path& path,
 
 Expected<std::string, StorageError> readFileContents(const fs::path& path, std::size_t limit) {
     using Kind = StorageError::Kind;
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return unexpected(storageError(Kind::readFailed, path, lastError()));
     }
     if (S_ISDIR(status.st_mode)) {
-        return unexpected(storageError(Kind::readFailed, path,
-                                       std::make_error_code(std::errc::is_a_directory)));
+        return unexpected(
+            storageError(Kind::readFailed, path, std::make_error_code(std::errc::is_a_directory)));
     }
     // Devices and pipes could block or never end.
     if (!S_ISREG(status.st_mode)) {
