@@ -1,9 +1,9 @@
-#include "CustomMockFixture.h"
-#include "engine/CustomMockDefinition.h"
 #include "engine/LocalStorage.h"
 
-#include <gtest/gtest.h>
+#include "CustomMockFixture.h"
+#include "engine/CustomMockDefinition.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -38,7 +38,9 @@ TEST(LocalStorage, DataFolderFollowsXDG) {
         std::map<std::string, std::string> environment;
         const char* expected; // empty: unavailable
     } rows[] = {
-        {"XDG_DATA_HOME wins", {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}}, "/x/data/Pelto"},
+        {"XDG_DATA_HOME wins",
+         {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}},
+         "/x/data/Pelto"},
         {"HOME fallback", {{"HOME", "/home/u"}}, "/home/u/.local/share/Pelto"},
         {"relative XDG_DATA_HOME is ignored",
          {{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}},
@@ -93,22 +95,24 @@ TEST(LocalStorage, PrepareReportsFailures) {
     const auto blocked = home.storage().prepareAppDataDirectory();
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().kind, StorageError::Kind::createDirectoryFailed);
-    EXPECT_EQ(blocked.error().description().rfind("Unable to create the folder " +
-                                                      home.dataFolder().string() + ": ",
-                                                  0),
+    EXPECT_EQ(blocked.error().description().rfind(
+                  "Unable to create the folder " + home.dataFolder().string() + ": ", 0),
               0u)
         << blocked.error().description();
     fs::remove(home.dataFolder());
 
-    if (geteuid() != 0) { // root ignores permissions
-        TempDataHome::write(home.earlierFolder() / "custom_mocks.json", "old");
-        fs::create_directories(home.dataFolder());
-        fs::permissions(home.dataFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-        const auto copy = home.storage().prepareAppDataDirectory();
-        fs::permissions(home.dataFolder(), fs::perms::owner_all);
-        ASSERT_FALSE(copy);
-        EXPECT_EQ(copy.error().kind, StorageError::Kind::copyFailed);
-    }
+    // A source that cannot be read (reading /proc/self/mem at offset 0 fails, even for
+    // root) stops the migration: files copied before it stay, nothing half-copied is left.
+    TempDataHome::write(home.earlierFolder() / "custom_mocks.json", "old custom");
+    fs::create_symlink("/proc/self/mem", home.earlierFolder() / "shared_mocks.json");
+    TempDataHome::write(home.earlierFolder() / "settings.json", "old settings");
+    const auto copy = home.storage().prepareAppDataDirectory();
+    ASSERT_FALSE(copy);
+    EXPECT_EQ(copy.error().kind, StorageError::Kind::copyFailed);
+    EXPECT_EQ(copy.error().description(),
+              "Unable to copy " + (home.earlierFolder() / "shared_mocks.json").string() + " to " +
+                  (home.dataFolder() / "shared_mocks.json").string() + ": Input/output error.");
+    EXPECT_EQ(filesIn(home.dataFolder()), std::vector<std::string>{"custom_mocks.json"});
 }
 
 TEST(JSONWriter, PrettySortedAndEscaped) {
@@ -185,7 +189,7 @@ TEST(JSONWriter, CustomFileRoundTripsAndIsWrittenAtomically) {
     ASSERT_TRUE(reread) << reread.error().description();
     EXPECT_EQ(*reread, file);
 
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u) << "a rewritten file keeps its permissions";
     EXPECT_EQ(filesIn(path.parent_path()), std::vector<std::string>{"custom_mocks.json"})

@@ -84,8 +84,8 @@ TEST(RegistryStress, FiftyMegabyteFile) {
     for (; values.size() < (50u << 20); ++count) {
         values += (count == 0 ? "\"" : ",\"") + std::string(20, 'a' + count % 26) + "\"";
     }
-    const auto result = loadFile(
-        fixture::file({definition(fixture::id(1), "Big", "staticList", ",\"values\":[" + values + "]")}));
+    const auto result = loadFile(fixture::file(
+        {definition(fixture::id(1), "Big", "staticList", ",\"values\":[" + values + "]")}));
     EXPECT_TRUE(result.messages.empty());
     ASSERT_EQ(result.providers.size(), builtInCount() + 1);
     const auto big = std::find_if(result.providers.begin(), result.providers.end(),
@@ -123,38 +123,31 @@ TEST(RegistryStress, HundredThousandDefinitions) {
 
 TEST(RegistryStress, ChainOfHundredThousandComposites) {
     // Valid to the end: only the last 100 levels can be built; every other link is
-    // dropped with the nesting message, in either file order.
-    auto forward = chain(fixture::firstNameID);
-    auto backward = forward;
-    std::reverse(backward.begin(), backward.end());
-    for (const auto* mocks : {&forward, &backward}) {
-        const auto result = loadFile(joinedFile(*mocks));
-        EXPECT_EQ(customCount(result), 100u);
-        EXPECT_EQ(result.messages.size(), chainLength - 100u);
-        EXPECT_EQ(reasons(result), std::set<std::string>{tooDeep});
-        const auto deepest = std::find_if(
-            result.providers.begin(), result.providers.end(), [](const auto& p) {
-                return p.displayName == "C" + std::to_string(chainLength - 100);
-            });
-        ASSERT_NE(deepest, result.providers.end());
-        EXPECT_EQ(deepest->generate(seeded(4)).substr(0, 100), std::string(100, '.'));
-    }
+    // dropped with the nesting message. In file order the first definition needs the
+    // whole chain, so resolution walks all 100,000 links at once.
+    const auto result = loadFile(joinedFile(chain(fixture::firstNameID)));
+    EXPECT_EQ(customCount(result), 100u);
+    EXPECT_EQ(result.messages.size(), chainLength - 100u);
+    EXPECT_EQ(reasons(result), std::set<std::string>{tooDeep});
+    const auto deepest =
+        std::find_if(result.providers.begin(), result.providers.end(), [](const auto& p) {
+            return p.displayName == "C" + std::to_string(chainLength - 100);
+        });
+    ASSERT_NE(deepest, result.providers.end());
+    EXPECT_EQ(deepest->generate(seeded(4)).substr(0, 100), std::string(100, '.'));
 
     // Failing at the far end: every link reports the tail's error.
     const auto failing = loadFile(joinedFile(chain(fixture::id(chainLength + 1))));
     EXPECT_EQ(customCount(failing), 0u);
     EXPECT_EQ(failing.messages.size(), std::size_t{chainLength});
-    EXPECT_EQ(reasons(failing),
-              std::set<std::string>{"Referenced provider is missing: " +
-                                    fixture::id(chainLength + 1) + "."});
+    EXPECT_EQ(reasons(failing), std::set<std::string>{"Referenced provider is missing: " +
+                                                      fixture::id(chainLength + 1) + "."});
 
     // Closed into a ring: a cycle, until the work allowance runs out; one message each.
     const auto ring = loadFile(joinedFile(chain(fixture::id(0))));
     EXPECT_EQ(customCount(ring), 0u);
     EXPECT_EQ(ring.messages.size(), std::size_t{chainLength});
-    for (const auto& reason : reasons(ring)) {
-        EXPECT_TRUE(reason == cycle || reason == tooComplex) << reason;
-    }
+    EXPECT_EQ(reasons(ring), (std::set<std::string>{cycle, tooComplex}));
     EXPECT_EQ(ring.providers.size(), builtInCount());
 }
 
@@ -167,15 +160,14 @@ TEST(RegistryStress, ExponentialReferenceGraphsStopWithAMessage) {
     for (int layer = 0; layer < layers; ++layer) {
         const int next = (layer + 1) % layers;
         for (int side = 0; side < 2; ++side) {
-            mocks.push_back(definition(node(layer, side), "N", "composite",
-                                       segments({reference(node(next, 0)),
-                                                 reference(node(next, 1))})));
+            mocks.push_back(
+                definition(node(layer, side), "N", "composite",
+                           segments({reference(node(next, 0)), reference(node(next, 1))})));
         }
     }
     const auto result = loadFile(joinedFile(mocks));
     EXPECT_EQ(result.messages.size(), mocks.size());
-    for (const auto& reason : reasons(result)) {
-        EXPECT_TRUE(reason == cycle || reason == tooComplex) << reason;
-    }
+    // The very first resolution spends the whole allowance.
+    EXPECT_EQ(reasons(result), std::set<std::string>{tooComplex});
     EXPECT_EQ(result.providers.size(), builtInCount());
 }
