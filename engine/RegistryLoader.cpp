@@ -2,12 +2,10 @@
 
 #include "BuiltInMockProviderLoader.h"
 #include "CustomMockProvider.h"
+#include "NameCollation.h"
 #include "Text.h"
 
 #include <nlohmann/json.hpp>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,54 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Json = nlohmann::json;
-
-icu::Locale collationLocale(std::string_view name) {
-    // POSIX names carry a charset and a modifier ("de_DE.UTF-8@euro") that ICU does not need.
-    std::string id(name.substr(0, name.find_first_of(".@")));
-    if (id.empty() || id == "C" || id == "POSIX") {
-        return icu::Locale::getRoot();
-    }
-    if (id.find('-') != std::string::npos) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale locale = icu::Locale::forLanguageTag(id, status);
-        return U_SUCCESS(status) ? locale : icu::Locale::getRoot();
-    }
-    return icu::Locale(id.c_str());
-}
-
-std::unique_ptr<icu::Collator> caseInsensitiveCollator(std::string_view localeName) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(collationLocale(localeName), status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) {
-            return nullptr;
-        }
-    }
-    // Secondary strength: letter case is ignored, accents still count.
-    collator->setStrength(icu::Collator::SECONDARY);
-    return collator;
-}
-
-std::string sortKey(const icu::Collator& collator, const std::string& text) {
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    std::string key(64, '\0');
-    for (;;) {
-        const int32_t needed = collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                                   static_cast<int32_t>(key.size()));
-        if (needed <= 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(needed) <= key.size()) {
-            key.resize(static_cast<std::size_t>(needed));
-            return key;
-        }
-        key.resize(static_cast<std::size_t>(needed));
-    }
-}
 
 } // namespace
 
@@ -164,25 +114,13 @@ decodeCustomProviders(std::string_view bytes, const std::vector<AnyMockProvider>
     return decoded;
 }
 
-std::string collationLocaleFromEnvironment() {
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        if (const char* value = std::getenv(name); value && *value) {
-            return value;
-        }
-    }
-    return {};
-}
-
 void sortProvidersByDisplayName(std::vector<AnyMockProvider>& providers,
                                 std::string_view localeName) {
-    const std::string name =
-        localeName.empty() ? collationLocaleFromEnvironment() : std::string(localeName);
-    const auto collator = caseInsensitiveCollator(name);
+    const NameCollation& collation = NameCollation::forLocale(localeName);
     std::vector<std::string> keys;
     keys.reserve(providers.size());
     for (const auto& provider : providers) {
-        keys.push_back(collator ? sortKey(*collator, provider.displayName)
-                                : lowercased(provider.displayName));
+        keys.push_back(collation.sortKey(provider.displayName));
     }
     std::vector<std::size_t> order(providers.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

@@ -49,9 +49,6 @@ decodeCustomProviders(std::string_view bytes, const std::vector<AnyMockProvider>
 void sortProvidersByDisplayName(std::vector<AnyMockProvider>& providers,
                                 std::string_view localeName = {});
 
-// The user's collation locale name, as sortProvidersByDisplayName reads it.
-std::string collationLocaleFromEnvironment();
-
 // Assembles the registry: the built-ins plus the custom providers of "custom_mocks.json",
 // sorted by display name. Serial: one load at a time per loader.
 class RegistryLoader final : public RegistryLoading {

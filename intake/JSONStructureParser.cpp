@@ -1,12 +1,10 @@
 #include "JSONStructureParser.h"
 
+#include "engine/NameCollation.h"
 #include "engine/Text.h"
 
 #include <nlohmann/json.hpp>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -617,55 +615,6 @@ bool hoursMinutesAt(std::string_view text, std::size_t position) {
     return hour >= 0 && hour < 24 && minute >= 0 && minute < 60;
 }
 
-// ---------------------------------------------------------------------------------------
-// Ordering
-
-// The collator for a locale id, made once per thread (collators are not shared between
-// threads) and per locale. The POSIX locale's collation orders by code point, upper case
-// first; a user who has not chosen a language gets the root collation instead.
-const icu::Collator* collatorFor(std::string_view localeID) {
-    thread_local std::map<std::string, std::unique_ptr<icu::Collator>, std::less<>> collators;
-    if (const auto found = collators.find(localeID); found != collators.end()) {
-        return found->second.get();
-    }
-    icu::Locale locale =
-        localeID.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeID).c_str());
-    const std::string_view name = locale.getName();
-    if (name.empty() || name == "en_US_POSIX" || name == "c" || name == "posix") {
-        locale = icu::Locale::getRoot();
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) {
-            collator.reset();
-        }
-    }
-    if (collator) {
-        collator->setStrength(icu::Collator::SECONDARY);
-    }
-    return collators.emplace(std::string(localeID), std::move(collator)).first->second.get();
-}
-
-// Appends the collation sort key of `name` to `keys` (one buffer for all keys keeps the
-// sort's comparisons in cache).
-void appendSortKey(const icu::Collator& collator, std::string_view name, std::string& keys) {
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
-    const std::size_t start = keys.size();
-    keys.resize(start + 64);
-    int32_t length =
-        collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), 64);
-    if (length > 64) {
-        keys.resize(start + static_cast<std::size_t>(length));
-        length =
-            collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), length);
-    }
-    keys.resize(start + static_cast<std::size_t>(std::max(length, 0)));
-}
-
 } // namespace
 
 // -----------------------------------------------------------------------------------------
@@ -782,7 +731,7 @@ void sortFieldsByName(std::vector<ParsedField>& fields, std::string_view locale)
     if (fields.size() < 2) {
         return;
     }
-    const icu::Collator* collator = collatorFor(locale);
+    const NameCollation& collation = NameCollation::forLocale(locale);
     struct Entry {
         // The key's first eight bytes, big-endian, zero-padded: most comparisons end here.
         std::uint64_t prefix;
@@ -795,9 +744,7 @@ void sortFieldsByName(std::vector<ParsedField>& fields, std::string_view locale)
     entries.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::size_t start = keys.size();
-        if (collator) {
-            appendSortKey(*collator, fields[i].name, keys);
-        }
+        collation.appendSortKey(fields[i].name, keys);
         std::uint64_t prefix = 0;
         for (std::size_t byte = 0; byte < 8; ++byte) {
             const std::size_t at = start + byte;

@@ -1,9 +1,7 @@
 #include "FuzzySearch.h"
 
+#include "engine/NameCollation.h"
 #include "engine/Text.h"
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 
 #include <algorithm>
 #include <memory>
@@ -58,37 +56,6 @@ std::ptrdiff_t score(const std::string& word, const Query& query) {
     }
     return 0;
 }
-
-// Case-insensitive comparison in the user's locale (secondary strength: accents count,
-// letter case does not).
-class NameOrder {
-public:
-    NameOrder() {
-        UErrorCode status = U_ZERO_ERROR;
-        // The C/POSIX locale's collation orders capitals before all small letters;
-        // it has no case-insensitive order, so it falls back to the root order.
-        icu::Locale locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getName()) == "en_US_POSIX") {
-            locale = icu::Locale::getRoot();
-        }
-        collator_.reset(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status)) {
-            collator_.reset();
-            return;
-        }
-        collator_->setStrength(icu::Collator::SECONDARY);
-    }
-    bool less(const std::string& a, const std::string& b) const {
-        if (!collator_) {
-            return lowercased(a) < lowercased(b);
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        return collator_->compareUTF8(a, b, status) == UCOL_LESS;
-    }
-
-private:
-    std::unique_ptr<icu::Collator> collator_;
-};
 
 } // namespace
 
@@ -182,7 +149,7 @@ std::vector<AnyMockProvider> FuzzySearch::search(std::string_view query,
             matches.push_back({i, best});
         }
     }
-    static const NameOrder order;
+    const NameCollation& order = NameCollation::forLocale();
     std::stable_sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
         if (a.score != b.score) {
             return a.score > b.score;
