@@ -12,14 +12,30 @@ void output::appendJSONString(std::string& out, std::string_view text) {
         },
         [](std::string& o, char c) {
             switch (c) {
-            case '"': o.append("\\\""); return;
-            case '\\': o.append("\\\\"); return;
-            case '/': o.append("\\/"); return;
-            case '\b': o.append("\\b"); return;
-            case '\f': o.append("\\f"); return;
-            case '\n': o.append("\\n"); return;
-            case '\r': o.append("\\r"); return;
-            case '\t': o.append("\\t"); return;
+            case '"':
+                o.append("\\\"");
+                return;
+            case '\\':
+                o.append("\\\\");
+                return;
+            case '/':
+                o.append("\\/");
+                return;
+            case '\b':
+                o.append("\\b");
+                return;
+            case '\f':
+                o.append("\\f");
+                return;
+            case '\n':
+                o.append("\\n");
+                return;
+            case '\r':
+                o.append("\\r");
+                return;
+            case '\t':
+                o.append("\\t");
+                return;
             default: {
                 static constexpr char hex[] = "0123456789abcdef";
                 o.append("\\u00");

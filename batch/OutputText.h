@@ -45,7 +45,8 @@ void appendUTF8(std::string& out, std::string_view text, Special special, Escape
 }
 
 inline void appendUTF8(std::string& out, std::string_view text) {
-    appendUTF8(out, text, [](char) { return false; }, [](std::string&, char) {});
+    appendUTF8(
+        out, text, [](char) { return false; }, [](std::string&, char) {});
 }
 
 void appendJSONString(std::string& out, std::string_view text);
