@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace pelto {
 
@@ -27,15 +28,17 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-xcb_window_t activeFromRoot(xcb_connection_t* connection, xcb_window_t root) {
+// The root window's _NET_ACTIVE_WINDOW: nothing when the window manager does not publish it,
+// XCB_WINDOW_NONE when it says that no window is active.
+std::optional<xcb_window_t> activeFromRoot(xcb_connection_t* connection, xcb_window_t root) {
     const xcb_atom_t active = internAtom(connection, "_NET_ACTIVE_WINDOW");
     if (active == XCB_ATOM_NONE) {
-        return XCB_WINDOW_NONE;
+        return std::nullopt;
     }
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-        return XCB_WINDOW_NONE;
+        return std::nullopt;
     }
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
@@ -89,10 +92,8 @@ std::optional<WindowIdentity> X11ActiveWindow::activeWindow() const {
     if (!session.connection) {
         return std::nullopt;
     }
-    xcb_window_t window = activeFromRoot(session.connection, session.root);
-    if (window == XCB_WINDOW_NONE) {
-        window = inputFocus(session.connection);
-    }
+    const auto published = activeFromRoot(session.connection, session.root);
+    xcb_window_t window = published ? *published : inputFocus(session.connection);
     if (window == XCB_WINDOW_NONE || window == session.root) {
         return std::nullopt;
     }
