@@ -112,3 +112,39 @@ e2e_fail() {
     e2e_log "FAIL: $*"
     exit 1
 }
+
+# e2e_wait_log SECONDS FILE TEXT: waits until the log file holds TEXT.
+e2e_wait_log() {
+    e2e_wait "$1" "\"$3\" in ${2##*/}" grep -qF -- "$3" "$2"
+}
+
+# e2e_start_app NAME: the tray app, its log (our log lines on stderr) in $TMP/NAME.log; returns
+# once the first registry load was applied.
+e2e_start_app() {
+    e2e_spawn "$1" "$PELTO"
+    e2e_wait_log 60 "$TMP/$1.log" "Registry loaded with"
+}
+
+# e2e_adopt_spawned_app: an app that `pelto …` started is nobody's child here; its PID is in
+# the instance lock file, and it is ended with the rest.
+e2e_adopt_spawned_app() {
+    e2e_wait 30 "the started app's lock file" test -s "$XDG_RUNTIME_DIR/pelto.lock"
+    E2E_PIDS+=("$(head -n1 "$XDG_RUNTIME_DIR/pelto.lock")")
+}
+
+# e2e_stop PID: ends one process with SIGTERM (a clean quit for the app) and waits for it.
+e2e_stop() {
+    kill -TERM "$1" 2>/dev/null || true
+    e2e_wait 30 "process $1 to end" bash -c "! kill -0 $1"
+}
+
+# e2e_viewable_windows CLASS: "WIDTHxHEIGHT+X+Y" of every mapped top-level window of the class.
+e2e_viewable_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+        xwininfo -id "$id" | awk '
+            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+            /Width:/ {w=$NF} /Height:/ {h=$NF}
+            END {printf "%sx%s+%s+%s\n", w, h, x, y}'
+    done
+}

@@ -2,9 +2,9 @@
 
 #include "engine/LocalStorage.h"
 
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <optional>

@@ -1,10 +1,10 @@
+#include "engine/CustomMockProvider.h"
+
 #include "CustomMockFixture.h"
 #include "engine/BuiltInMockProviderLoader.h"
-#include "engine/CustomMockProvider.h"
 #include "engine/Random.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -59,7 +59,8 @@ TEST(CustomValidationError, Descriptions) {
         {{Kind::invalidNumberRange, {}}, "Number range minimum cannot be greater than maximum."},
         {{Kind::emptyComposite, {}}, "Composite providers require at least one non-empty segment."},
         {{Kind::dependencyCycle, {}}, "Composite provider dependencies contain a cycle."},
-        {{Kind::compositeTooDeep, {}}, "Composite providers can be nested at most 100 levels deep."},
+        {{Kind::compositeTooDeep, {}},
+         "Composite providers can be nested at most 100 levels deep."},
         {{Kind::compositeTooLarge, {}},
          "Composite providers can expand to at most 10000 segments."},
         {{Kind::dependenciesTooComplex, {}},
@@ -138,8 +139,7 @@ TEST(MakeCustomProvider, BuildsEachGeneratorType) {
     EXPECT_EQ(twice->provider.generate(seeded(7)), uuid + "/" + uuid + "!");
 
     const auto same = makeCustomProvider(
-        decode(definition(a, "N", "numberRange", R"(,"minimum":-5,"maximum":-5)")),
-        builtInTable());
+        decode(definition(a, "N", "numberRange", R"(,"minimum":-5,"maximum":-5)")), builtInTable());
     ASSERT_TRUE(same);
     EXPECT_EQ(valuesOver(same->provider, 16), (std::set<std::string>{"-5"}));
 }
@@ -178,12 +178,8 @@ TEST(MakeCustomProvider, NumberRangesUpToTheFullWidth) {
         std::int64_t minimum;
         std::int64_t maximum;
     } rows[] = {
-        {INT64_MIN, INT64_MAX},
-        {INT64_MIN, 0},
-        {-1, INT64_MAX},
-        {INT64_MIN, INT64_MIN + 1},
-        {INT64_MAX - 2, INT64_MAX},
-        {0, 999},
+        {INT64_MIN, INT64_MAX},     {INT64_MIN, 0}, {-1, INT64_MAX}, {INT64_MIN, INT64_MIN + 1},
+        {INT64_MAX - 2, INT64_MAX}, {0, 999},
     };
     for (const auto& row : rows) {
         CustomMockDefinition definition;
@@ -195,8 +191,8 @@ TEST(MakeCustomProvider, NumberRangesUpToTheFullWidth) {
         const auto built = makeCustomProvider(definition, {});
         ASSERT_TRUE(built);
         for (int seed = 0; seed < 200; ++seed) {
-            for (const auto& context : {seeded(static_cast<std::uint64_t>(seed)),
-                                        GenerationContext{}}) {
+            for (const auto& context :
+                 {seeded(static_cast<std::uint64_t>(seed)), GenerationContext{}}) {
                 const std::int64_t value = std::stoll(built->provider.generate(context));
                 EXPECT_GE(value, row.minimum);
                 EXPECT_LE(value, row.maximum);
@@ -326,5 +322,6 @@ TEST(ResolveCustomProvider, FollowsTheVisitingChain) {
     EXPECT_TRUE(resolveCustomProvider(*Uuid::parse(fixture::emailID), {}, resolution));
     const auto missing = resolveCustomProvider(*Uuid::parse(fixture::id(9)), {}, resolution);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), CustomValidationError::missingReference(*Uuid::parse(fixture::id(9))));
+    EXPECT_EQ(missing.error(),
+              CustomValidationError::missingReference(*Uuid::parse(fixture::id(9))));
 }

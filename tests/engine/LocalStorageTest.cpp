@@ -1,9 +1,9 @@
-#include "CustomMockFixture.h"
-#include "engine/CustomMockDefinition.h"
 #include "engine/LocalStorage.h"
 
-#include <gtest/gtest.h>
+#include "CustomMockFixture.h"
+#include "engine/CustomMockDefinition.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -38,7 +38,9 @@ TEST(LocalStorage, DataFolderFollowsXDG) {
         std::map<std::string, std::string> environment;
         const char* expected; // empty: unavailable
     } rows[] = {
-        {"XDG_DATA_HOME wins", {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}}, "/x/data/Pelto"},
+        {"XDG_DATA_HOME wins",
+         {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}},
+         "/x/data/Pelto"},
         {"HOME fallback", {{"HOME", "/home/u"}}, "/home/u/.local/share/Pelto"},
         {"relative XDG_DATA_HOME is ignored",
          {{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}},
@@ -93,9 +95,8 @@ TEST(LocalStorage, PrepareReportsFailures) {
     const auto blocked = home.storage().prepareAppDataDirectory();
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().kind, StorageError::Kind::createDirectoryFailed);
-    EXPECT_EQ(blocked.error().description().rfind("Unable to create the folder " +
-                                                      home.dataFolder().string() + ": ",
-                                                  0),
+    EXPECT_EQ(blocked.error().description().rfind(
+                  "Unable to create the folder " + home.dataFolder().string() + ": ", 0),
               0u)
         << blocked.error().description();
     fs::remove(home.dataFolder());
@@ -185,7 +186,7 @@ TEST(JSONWriter, CustomFileRoundTripsAndIsWrittenAtomically) {
     ASSERT_TRUE(reread) << reread.error().description();
     EXPECT_EQ(*reread, file);
 
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u) << "a rewritten file keeps its permissions";
     EXPECT_EQ(filesIn(path.parent_path()), std::vector<std::string>{"custom_mocks.json"})

@@ -1,6 +1,7 @@
+#include "engine/RegistryLoader.h"
+
 #include "CustomMockFixture.h"
 #include "engine/BuiltInMockProviderLoader.h"
-#include "engine/RegistryLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,10 @@ std::size_t lockedCount(const RegistryLoadResult& result) {
 }
 
 const std::vector<std::string> builtInOrder{
-    "Boolean",     "City",         "Company Name",   "Country",        "Date ISO", "Domain Name",
-    "Email",       "First Name",   "Full Name",      "IBAN",           "Image URL", "Integer",
-    "Last Name",   "Paragraph",    "Phone Number",   "Plan Tier",      "Postal Code", "Price",
-    "Role",        "Short Sentence", "Status",       "Street Address", "URL",      "UUID",
+    "Boolean",   "City",           "Company Name", "Country",        "Date ISO",    "Domain Name",
+    "Email",     "First Name",     "Full Name",    "IBAN",           "Image URL",   "Integer",
+    "Last Name", "Paragraph",      "Phone Number", "Plan Tier",      "Postal Code", "Price",
+    "Role",      "Short Sentence", "Status",       "Street Address", "URL",         "UUID",
 };
 
 std::vector<std::string> allNames(const RegistryLoadResult& result) {
@@ -132,8 +133,8 @@ TEST(RegistryLoader, CustomFileEdgeCases) {
           "B: Composite provider dependencies contain a cycle."},
          {}},
         {"self-reference stops before later references",
-         fixture::file({definition(a, "Self", "composite",
-                                   segments({reference(a), reference(missing)}))}),
+         fixture::file(
+             {definition(a, "Self", "composite", segments({reference(a), reference(missing)}))}),
          {"Self: Composite provider dependencies contain a cycle."},
          {}},
         {"composite needing a failing definition",
@@ -146,17 +147,17 @@ TEST(RegistryLoader, CustomFileEdgeCases) {
          {"Lost: Referenced provider is missing: A0000000-0000-4000-8000-00000000DEAD."},
          {}},
         {"a later failing reference replaces an earlier one",
-         fixture::file({definition(a, "Two", "composite",
-                                   segments({reference(missing), reference(b)})),
-                        definition(b, "Range", "numberRange", R"(,"minimum":3,"maximum":1)")}),
+         fixture::file(
+             {definition(a, "Two", "composite", segments({reference(missing), reference(b)})),
+              definition(b, "Range", "numberRange", R"(,"minimum":3,"maximum":1)")}),
          {"Two: Number range minimum cannot be greater than maximum.",
           "Range: Number range minimum cannot be greater than maximum."},
          {}},
         {"forward reference and built-in reference",
-         fixture::file({definition(a, "Full", "composite",
-                                   segments({reference(b), literal("@"),
-                                             reference(fixture::emailID)})),
-                        definition(b, "Part", "staticList", R"(,"values":["x"])")}),
+         fixture::file(
+             {definition(a, "Full", "composite",
+                         segments({reference(b), literal("@"), reference(fixture::emailID)})),
+              definition(b, "Part", "staticList", R"(,"values":["x"])")}),
          {},
          {"Full", "Part"}},
         {"the name as stored, untrimmed or empty",
@@ -238,8 +239,8 @@ TEST(RegistryLoader, WrongTypesInEveryKey) {
         EXPECT_TRUE(customNames(result).empty()) << row.element;
     }
     // Numbers written as exact floating-point integers are accepted.
-    const auto floats = loadFile(fixture::file({definition(
-        a, "Float bounds", "numberRange", R"(,"minimum":-2.0,"maximum":1e3)")}));
+    const auto floats = loadFile(fixture::file(
+        {definition(a, "Float bounds", "numberRange", R"(,"minimum":-2.0,"maximum":1e3)")}));
     EXPECT_TRUE(floats.messages.empty());
     EXPECT_EQ(customNames(floats), std::vector<std::string>{"Float bounds"});
 }
@@ -286,9 +287,9 @@ TEST(RegistryLoader, WholeFileFailuresKeepTheBuiltIns) {
     TempDataHome home;
     fs::create_directories(home.customFile()); // a folder where the file should be
     const auto folder = loaderFor(home).load();
-    EXPECT_EQ(folder.messages, std::vector<std::string>{"Unable to read " +
-                                                        home.customFile().string() +
-                                                        ": Is a directory."});
+    EXPECT_EQ(folder.messages,
+              std::vector<std::string>{"Unable to read " + home.customFile().string() +
+                                       ": Is a directory."});
     EXPECT_EQ(allNames(folder), builtInOrder);
 }
 
@@ -297,7 +298,8 @@ TEST(RegistryLoader, DataFolderProblemsBecomeOneMessage) {
         LocalStorage([](const std::string&) { return std::optional<std::string>(); }));
     unresolved.collationLocale = "C";
     const auto result = unresolved.load();
-    EXPECT_EQ(result.messages, std::vector<std::string>{"Unable to resolve the XDG data directory."});
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"Unable to resolve the XDG data directory."});
     EXPECT_EQ(allNames(result), builtInOrder);
 
     TempDataHome home;
@@ -337,15 +339,19 @@ TEST(RegistryLoader, SortsByNameCaseInsensitivelyAndStably) {
     TempDataHome home;
     std::vector<AnyMockProvider> builtIns;
     for (const char* name : {"Boolean", "Same", "Address"}) {
-        builtIns.push_back(AnyMockProvider{*Uuid::parse(fixture::id(static_cast<int>(
-                                               builtIns.size() + 0x100))),
-                                           name, MockCategory::text, {}, true, {}});
+        builtIns.push_back(
+            AnyMockProvider{*Uuid::parse(fixture::id(static_cast<int>(builtIns.size() + 0x100))),
+                            name,
+                            MockCategory::text,
+                            {},
+                            true,
+                            {}});
     }
     RegistryLoader loader = loaderFor(home);
     loader.builtIns = [&builtIns]() -> const std::vector<AnyMockProvider>& { return builtIns; };
-    home.writeCustomFile(fixture::file({definition(a, "same", "uuid"),
-                                        definition(b, "apple", "uuid"),
-                                        definition(c, "SAME", "uuid")}));
+    home.writeCustomFile(
+        fixture::file({definition(a, "same", "uuid"), definition(b, "apple", "uuid"),
+                       definition(c, "SAME", "uuid")}));
     const auto result = loader.load();
     EXPECT_TRUE(result.messages.empty());
     EXPECT_EQ(allNames(result),

@@ -84,8 +84,8 @@ TEST(RegistryStress, FiftyMegabyteFile) {
     for (; values.size() < (50u << 20); ++count) {
         values += (count == 0 ? "\"" : ",\"") + std::string(20, 'a' + count % 26) + "\"";
     }
-    const auto result = loadFile(
-        fixture::file({definition(fixture::id(1), "Big", "staticList", ",\"values\":[" + values + "]")}));
+    const auto result = loadFile(fixture::file(
+        {definition(fixture::id(1), "Big", "staticList", ",\"values\":[" + values + "]")}));
     EXPECT_TRUE(result.messages.empty());
     ASSERT_EQ(result.providers.size(), builtInCount() + 1);
     const auto big = std::find_if(result.providers.begin(), result.providers.end(),
@@ -132,8 +132,8 @@ TEST(RegistryStress, ChainOfHundredThousandComposites) {
         EXPECT_EQ(customCount(result), 100u);
         EXPECT_EQ(result.messages.size(), chainLength - 100u);
         EXPECT_EQ(reasons(result), std::set<std::string>{tooDeep});
-        const auto deepest = std::find_if(
-            result.providers.begin(), result.providers.end(), [](const auto& p) {
+        const auto deepest =
+            std::find_if(result.providers.begin(), result.providers.end(), [](const auto& p) {
                 return p.displayName == "C" + std::to_string(chainLength - 100);
             });
         ASSERT_NE(deepest, result.providers.end());
@@ -144,9 +144,8 @@ TEST(RegistryStress, ChainOfHundredThousandComposites) {
     const auto failing = loadFile(joinedFile(chain(fixture::id(chainLength + 1))));
     EXPECT_EQ(customCount(failing), 0u);
     EXPECT_EQ(failing.messages.size(), std::size_t{chainLength});
-    EXPECT_EQ(reasons(failing),
-              std::set<std::string>{"Referenced provider is missing: " +
-                                    fixture::id(chainLength + 1) + "."});
+    EXPECT_EQ(reasons(failing), std::set<std::string>{"Referenced provider is missing: " +
+                                                      fixture::id(chainLength + 1) + "."});
 
     // Closed into a ring: a cycle, until the work allowance runs out; one message each.
     const auto ring = loadFile(joinedFile(chain(fixture::id(0))));
@@ -167,9 +166,9 @@ TEST(RegistryStress, ExponentialReferenceGraphsStopWithAMessage) {
     for (int layer = 0; layer < layers; ++layer) {
         const int next = (layer + 1) % layers;
         for (int side = 0; side < 2; ++side) {
-            mocks.push_back(definition(node(layer, side), "N", "composite",
-                                       segments({reference(node(next, 0)),
-                                                 reference(node(next, 1))})));
+            mocks.push_back(
+                definition(node(layer, side), "N", "composite",
+                           segments({reference(node(next, 0)), reference(node(next, 1))})));
         }
     }
     const auto result = loadFile(joinedFile(mocks));
