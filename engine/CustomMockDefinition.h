@@ -26,8 +26,8 @@ struct CompositeSegment {
     enum class Kind { literal, providerReference };
 
     Kind kind = Kind::literal;
-    std::string text;   // literal only
-    Uuid providerID{};  // providerReference only
+    std::string text;  // literal only
+    Uuid providerID{}; // providerReference only
 
     static CompositeSegment literal(std::string text) {
         return {Kind::literal, std::move(text), {}};

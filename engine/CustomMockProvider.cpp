@@ -183,8 +183,8 @@ makeCustomProvider(const CustomMockDefinition& definition, const ProviderTable& 
         generator = numberRangeGenerator(*definition.minimum, *definition.maximum, std::move(key));
         break;
     case CustomGeneratorType::composite: {
-        auto built = compositeProvider(definition.segments ? &*definition.segments : nullptr,
-                                       available);
+        auto built =
+            compositeProvider(definition.segments ? &*definition.segments : nullptr, available);
         if (!built) {
             return unexpected(built.error());
         }
@@ -291,9 +291,8 @@ private:
                 continue;
             }
             const CustomCandidate& candidate = (*frame.candidates)[frame.candidate];
-            const auto* segments = candidate.definition->segments
-                                       ? &*candidate.definition->segments
-                                       : nullptr;
+            const auto* segments =
+                candidate.definition->segments ? &*candidate.definition->segments : nullptr;
             if (!frame.segmentsDone && segments && frame.segment < segments->size()) {
                 const CompositeSegment& segment = (*segments)[frame.segment++];
                 if (resolution_.workLeft > 0) {
@@ -353,8 +352,7 @@ private:
             if (provider) {
                 return Expected<AnyMockProvider, CustomValidationError>(std::move(*provider));
             }
-            return Expected<AnyMockProvider, CustomValidationError>(
-                unexpected(finished.lastError));
+            return Expected<AnyMockProvider, CustomValidationError>(unexpected(finished.lastError));
         }
         Frame& parent = stack_.back();
         parent.contextual = parent.contextual || finished.contextual;

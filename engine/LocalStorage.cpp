@@ -4,11 +4,11 @@
 #include "PlatformTexts.h"
 #include "Random.h"
 
+#include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -176,6 +176,55 @@ std::string randomSuffix() {
     return suffix;
 }
 
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk and moves it into
+// place in one step: readers see the old file or the new one, never part of one. With
+// `replace` false an existing file wins and the result is EEXIST. On failure the
+// temporary file is removed and the target is untouched.
+std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes, bool replace) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return lastError();
+    }
+    // A rewritten file keeps the permissions the user gave it.
+    struct stat existing {};
+    if (replace && ::stat(path.c_str(), &existing) == 0) {
+        (void)::fchmod(fd, existing.st_mode & 07777);
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    std::error_code code = written ? std::error_code() : lastError();
+    if (::close(fd) != 0 && !code) {
+        code = lastError();
+    }
+    if (!code) {
+        const int moved = replace ? ::rename(temporary.c_str(), path.c_str())
+                                  : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
+                                                RENAME_NOREPLACE);
+        if (moved != 0) {
+            code = lastError();
+        }
+    }
+    if (code) {
+        ::unlink(temporary.c_str());
+        return code;
+    }
+    // Make the rename itself durable.
+    if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directory >= 0) {
+        (void)::fsync(directory);
+        ::close(directory);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string StorageError::description() const {
@@ -262,7 +311,14 @@ Expected<fs::path, StorageError> LocalStorage::prepareAppDataDirectory() const {
             fs::symlink_status(destination, code).type() != fs::file_type::not_found) {
             continue;
         }
-        if (!fs::copy_file(source, destination, fs::copy_options::none, code) || code) {
+        // Copied whole or not at all: a half-copied file would block the migration for good.
+        auto bytes = readFileContents(source);
+        if (!bytes) {
+            return unexpected(
+                StorageError{Kind::copyFailed, source, destination, bytes.error().reason});
+        }
+        code = writeFileAtomically(destination, *bytes, false);
+        if (code && code != std::errc::file_exists) {
             return unexpected(storageError(Kind::copyFailed, source, code, destination));
         }
     }
@@ -276,43 +332,8 @@ std::string prettyPrintedJSON(const Json& json) {
 }
 
 Expected<std::monostate, StorageError> writeJSONAtomically(const fs::path& path, const Json& json) {
-    using Kind = StorageError::Kind;
-    const std::string bytes = prettyPrintedJSON(json);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return unexpected(storageError(Kind::writeFailed, path, lastError()));
-    }
-    // A rewritten file keeps the permissions the user gave it.
-    struct stat existing{};
-    if (::stat(path.c_str(), &existing) == 0) {
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::error_code code = written ? std::error_code() : lastError();
-    if (::close(fd) != 0 && !code) {
-        code = lastError();
-    }
-    if (!code && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        code = lastError();
-    }
-    if (code) {
-        ::unlink(temporary.c_str());
-        return unexpected(storageError(Kind::writeFailed, path, code));
-    }
-    // Make the rename itself durable.
-    if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        directory >= 0) {
-        (void)::fsync(directory);
-        ::close(directory);
+    if (const auto code = writeFileAtomically(path, prettyPrintedJSON(json), true)) {
+        return unexpected(storageError(StorageError::Kind::writeFailed, path, code));
     }
     return std::monostate{};
 }
@@ -324,13 +345,13 @@ Expected<std::monostate, StorageError> writeCustomMockFile(const fs::path& path,
 
 Expected<std::string, StorageError> readFileContents(const fs::path& path, std::size_t limit) {
     using Kind = StorageError::Kind;
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return unexpected(storageError(Kind::readFailed, path, lastError()));
     }
     if (S_ISDIR(status.st_mode)) {
-        return unexpected(storageError(Kind::readFailed, path,
-                                       std::make_error_code(std::errc::is_a_directory)));
+        return unexpected(
+            storageError(Kind::readFailed, path, std::make_error_code(std::errc::is_a_directory)));
     }
     // Devices and pipes could block or never end.
     if (!S_ISREG(status.st_mode)) {

@@ -4,11 +4,10 @@
 #include "CustomMockProvider.h"
 #include "Text.h"
 
+#include <nlohmann/json.hpp>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,8 +59,8 @@ std::string sortKey(const icu::Collator& collator, const std::string& text) {
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::string key(64, '\0');
     for (;;) {
-        const int32_t needed = collator.getSortKey(
-            unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        const int32_t needed = collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
+                                                   static_cast<int32_t>(key.size()));
         if (needed <= 0) {
             return {};
         }
@@ -152,10 +151,10 @@ decodeCustomProviders(std::string_view bytes, const std::vector<AnyMockProvider>
                 decoded.messages.push_back(definition.displayName + ": " +
                                            failure->second.description());
             } else {
-                decoded.messages.push_back(
-                    "Custom mock at index " + std::to_string(index) + " with duplicate ID " +
-                    definition.id.uppercaseString() + " was ignored; index " +
-                    std::to_string(acceptedIndex) + " was accepted.");
+                decoded.messages.push_back("Custom mock at index " + std::to_string(index) +
+                                           " with duplicate ID " + definition.id.uppercaseString() +
+                                           " was ignored; index " + std::to_string(acceptedIndex) +
+                                           " was accepted.");
             }
         } else if (failure != resolution.failures.end()) {
             decoded.messages.push_back(definition.displayName + ": " +

@@ -23,8 +23,7 @@ class RegistryManager final : public QObject {
     Q_OBJECT
     // For QML: one map per provider (id, displayName, category, isLocked, searchTokens).
     Q_PROPERTY(QVariantList providers READ providerList NOTIFY providersChanged)
-    Q_PROPERTY(QStringList customLoadErrors READ customLoadErrorList NOTIFY
-                   customLoadErrorsChanged)
+    Q_PROPERTY(QStringList customLoadErrors READ customLoadErrorList NOTIFY customLoadErrorsChanged)
 
 public:
     // Loads through `loader`; without one, through a RegistryLoader on the user's data folder.

@@ -101,15 +101,18 @@ TEST(LocalStorage, PrepareReportsFailures) {
         << blocked.error().description();
     fs::remove(home.dataFolder());
 
-    if (geteuid() != 0) { // root ignores permissions
-        TempDataHome::write(home.earlierFolder() / "custom_mocks.json", "old");
-        fs::create_directories(home.dataFolder());
-        fs::permissions(home.dataFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-        const auto copy = home.storage().prepareAppDataDirectory();
-        fs::permissions(home.dataFolder(), fs::perms::owner_all);
-        ASSERT_FALSE(copy);
-        EXPECT_EQ(copy.error().kind, StorageError::Kind::copyFailed);
-    }
+    // A source that cannot be read (reading /proc/self/mem at offset 0 fails, even for
+    // root) stops the migration: files copied before it stay, nothing half-copied is left.
+    TempDataHome::write(home.earlierFolder() / "custom_mocks.json", "old custom");
+    fs::create_symlink("/proc/self/mem", home.earlierFolder() / "shared_mocks.json");
+    TempDataHome::write(home.earlierFolder() / "settings.json", "old settings");
+    const auto copy = home.storage().prepareAppDataDirectory();
+    ASSERT_FALSE(copy);
+    EXPECT_EQ(copy.error().kind, StorageError::Kind::copyFailed);
+    EXPECT_EQ(copy.error().description(),
+              "Unable to copy " + (home.earlierFolder() / "shared_mocks.json").string() + " to " +
+                  (home.dataFolder() / "shared_mocks.json").string() + ": Input/output error.");
+    EXPECT_EQ(filesIn(home.dataFolder()), std::vector<std::string>{"custom_mocks.json"});
 }
 
 TEST(JSONWriter, PrettySortedAndEscaped) {

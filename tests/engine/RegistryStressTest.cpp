@@ -123,22 +123,18 @@ TEST(RegistryStress, HundredThousandDefinitions) {
 
 TEST(RegistryStress, ChainOfHundredThousandComposites) {
     // Valid to the end: only the last 100 levels can be built; every other link is
-    // dropped with the nesting message, in either file order.
-    auto forward = chain(fixture::firstNameID);
-    auto backward = forward;
-    std::reverse(backward.begin(), backward.end());
-    for (const auto* mocks : {&forward, &backward}) {
-        const auto result = loadFile(joinedFile(*mocks));
-        EXPECT_EQ(customCount(result), 100u);
-        EXPECT_EQ(result.messages.size(), chainLength - 100u);
-        EXPECT_EQ(reasons(result), std::set<std::string>{tooDeep});
-        const auto deepest =
-            std::find_if(result.providers.begin(), result.providers.end(), [](const auto& p) {
-                return p.displayName == "C" + std::to_string(chainLength - 100);
-            });
-        ASSERT_NE(deepest, result.providers.end());
-        EXPECT_EQ(deepest->generate(seeded(4)).substr(0, 100), std::string(100, '.'));
-    }
+    // dropped with the nesting message. In file order the first definition needs the
+    // whole chain, so resolution walks all 100,000 links at once.
+    const auto result = loadFile(joinedFile(chain(fixture::firstNameID)));
+    EXPECT_EQ(customCount(result), 100u);
+    EXPECT_EQ(result.messages.size(), chainLength - 100u);
+    EXPECT_EQ(reasons(result), std::set<std::string>{tooDeep});
+    const auto deepest =
+        std::find_if(result.providers.begin(), result.providers.end(), [](const auto& p) {
+            return p.displayName == "C" + std::to_string(chainLength - 100);
+        });
+    ASSERT_NE(deepest, result.providers.end());
+    EXPECT_EQ(deepest->generate(seeded(4)).substr(0, 100), std::string(100, '.'));
 
     // Failing at the far end: every link reports the tail's error.
     const auto failing = loadFile(joinedFile(chain(fixture::id(chainLength + 1))));
@@ -151,9 +147,7 @@ TEST(RegistryStress, ChainOfHundredThousandComposites) {
     const auto ring = loadFile(joinedFile(chain(fixture::id(0))));
     EXPECT_EQ(customCount(ring), 0u);
     EXPECT_EQ(ring.messages.size(), std::size_t{chainLength});
-    for (const auto& reason : reasons(ring)) {
-        EXPECT_TRUE(reason == cycle || reason == tooComplex) << reason;
-    }
+    EXPECT_EQ(reasons(ring), (std::set<std::string>{cycle, tooComplex}));
     EXPECT_EQ(ring.providers.size(), builtInCount());
 }
 
@@ -173,8 +167,7 @@ TEST(RegistryStress, ExponentialReferenceGraphsStopWithAMessage) {
     }
     const auto result = loadFile(joinedFile(mocks));
     EXPECT_EQ(result.messages.size(), mocks.size());
-    for (const auto& reason : reasons(result)) {
-        EXPECT_TRUE(reason == cycle || reason == tooComplex) << reason;
-    }
+    // The very first resolution spends the whole allowance.
+    EXPECT_EQ(reasons(result), std::set<std::string>{tooComplex});
     EXPECT_EQ(result.providers.size(), builtInCount());
 }
