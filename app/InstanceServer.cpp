@@ -13,6 +13,7 @@ namespace {
 
 // A client that connects and never finishes its line is dropped after this long.
 constexpr int requestTimeoutMilliseconds = 5000;
+constexpr qint64 maximumRequestBytes = 1024;
 
 } // namespace
 
@@ -47,9 +48,12 @@ void InstanceServer::accept() {
         QTimer::singleShot(requestTimeoutMilliseconds, socket, &QLocalSocket::abort);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > maximumRequestBytes) {
+                    socket->abort(); // no request is that long
+                }
                 return;
             }
-            const QByteArray line = socket->readLine(1024);
+            const QByteArray line = socket->readLine(maximumRequestBytes);
             const auto command = parseInstanceCommandLine(line.toStdString());
             if (!command) {
                 socket->write("error: unknown request\n");

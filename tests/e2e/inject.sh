@@ -16,7 +16,7 @@ open_entry() {
     ENTRY_PID=$!
     e2e_wait 60 "the $title dialog" xdotool search --name "^${title}\$"
     ENTRY_WINDOW=$(xdotool search --name "^${title}\$" | head -n1)
-    xdotool windowactivate --sync "$ENTRY_WINDOW" 2>/dev/null || true
+    timeout 10 xdotool windowactivate --sync "$ENTRY_WINDOW" 2>/dev/null || true
     e2e_wait 30 "$title to have the focus" bash -c "[[ \$(xdotool getactivewindow) == $ENTRY_WINDOW ]]"
 }
 
