@@ -1,22 +1,58 @@
 #include "CommandLine.h"
 #include "Commands.h"
+#include "app/InstanceChannel.h"
+#ifdef PELTO_HAVE_DESKTOP_APP
+#include "app/PeltoApp.h"
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-// The one user-facing binary: headless subcommands run here without any GUI object;
-// everything else goes to the desktop app.
+namespace {
+
+using namespace pelto;
+
+// `pelto palette` and `pelto open …` as a request to the running app.
+std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
+    if (std::holds_alternative<cli::PaletteRequest>(command)) {
+        return InstanceCommand{InstanceCommand::Kind::palette, 10};
+    }
+    if (std::holds_alternative<cli::OpenQuickRequest>(command)) {
+        return InstanceCommand{InstanceCommand::Kind::openQuick, 10};
+    }
+    if (const auto* batch = std::get_if<cli::OpenBatchRequest>(&command)) {
+        // Like the palette's "batch N": the batch window makes at most 1000 rows.
+        return InstanceCommand{InstanceCommand::Kind::openBatch,
+                               static_cast<int>(std::clamp<std::int64_t>(batch->rows, 1, 1000))};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The one user-facing binary. Without arguments it is the desktop app; `pelto palette` and
+// `pelto open …` are requests to the running app; the other commands run headless. Everything is
+// dispatched before any GUI object exists, so requests and headless commands never need Qt's GUI
+// or a display.
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const auto command = pelto::cli::parseCommandLine(arguments);
+    const auto command = cli::parseCommandLine(arguments);
     if (!command) {
         std::fprintf(stderr, "pelto: %s\n", command.error().description().c_str());
-        return pelto::cli::exitUsage;
+        return cli::exitUsage;
     }
-    if (pelto::cli::isHeadless(*command)) {
-        return pelto::cli::runHeadless(*command);
+    if (cli::isHeadless(*command)) {
+        return cli::runHeadless(*command);
     }
+    if (const auto request = instanceCommand(*command)) {
+        return deliverToInstance(*request);
+    }
+#ifdef PELTO_HAVE_DESKTOP_APP
+    return runPeltoApp(argc, argv);
+#else
     std::fprintf(stderr, "pelto: this build has no desktop app\n");
-    return pelto::cli::exitInternalError;
+    return cli::exitInternalError;
+#endif
 }

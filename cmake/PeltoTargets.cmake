@@ -18,3 +18,20 @@ function(pelto_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
 endfunction()
+
+# pelto_add_qt_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program for Qt units: its main creates a QApplication on the offscreen platform
+# and points every XDG folder at a fresh temporary directory first.
+function(pelto_add_qt_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  pelto_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest)
+  target_compile_definitions(${name} PRIVATE
+    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}"
+    PELTO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;QT_QPA_PLATFORM=offscreen;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
+endfunction()

@@ -1,0 +1,272 @@
+#include "AppCoordinator.h"
+
+#include "AppResources.h"
+#include "engine/GenerationContext.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace pelto {
+
+Q_LOGGING_CATEGORY(lcCoordinator, "pelto.coordinator")
+
+namespace {
+
+QString fromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A tray icon has no room for a title next to an image, so the title is drawn as the image.
+QIcon titleIcon(const QString& title) {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(22);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, title);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon glyphIcon(const QString& path) {
+    registerAppResources();
+    if (!QFile::exists(path)) {
+        return {};
+    }
+    QIcon icon(path);
+    // Qt's name for a template image; desktops that tint tray icons use it.
+    icon.setIsMask(true);
+    return icon;
+}
+
+} // namespace
+
+KeyChord AppCoordinator::configuredChord(const SettingsStore& settings, const char* key,
+                                         const KeyChord& fallback) {
+    const auto stored = settings.string(key);
+    if (!stored) {
+        return fallback;
+    }
+    if (const auto chord = KeyChord::fromPortableText(fromStd(*stored))) {
+        return *chord;
+    }
+    qCWarning(lcCoordinator).noquote()
+        << QStringLiteral("Ignoring the %1 setting \"%2\": not a key chord; using %3")
+               .arg(QString::fromLatin1(key), fromStd(*stored), fallback.displayText());
+    return fallback;
+}
+
+AppCoordinator::AppCoordinator(RegistryManager& registryManager,
+                               AccessibilityPermissionService& permissionService,
+                               InjectionEngine& injectionEngine, Pasteboard& pasteboard,
+                               GlobalShortcuts& shortcuts, const SettingsStore& settings,
+                               NotificationCenter& notifications, Options options, QObject* parent)
+    : QObject(parent)
+    , registryManager_(registryManager)
+    , permissionService_(permissionService)
+    , injectionEngine_(injectionEngine)
+    , pasteboard_(pasteboard)
+    , settings_(settings)
+    , notifications_(notifications)
+    , options_(std::move(options))
+    , hotkeyManager_(shortcuts,
+                     configuredChord(settings, HotkeyManager::hudShortcutKey,
+                                     HotkeyManager::defaultHUDChord()),
+                     configuredChord(settings, HotkeyManager::batchShortcutKey,
+                                     HotkeyManager::defaultBatchChord())) {}
+
+AppCoordinator::~AppCoordinator() = default;
+
+void AppCoordinator::start() {
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_->setToolTip(QStringLiteral("Pelto"));
+    if (QIcon glyph = glyphIcon(options_.glyphPath); !glyph.isNull()) {
+        statusItem_->setIcon(glyph);
+        statusItemTitle_.clear();
+    } else {
+        statusItemTitle_ = QStringLiteral("Pelto");
+        statusItem_->setIcon(titleIcon(statusItemTitle_));
+    }
+    // A click opens the menu, as the right button does.
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && menu_) {
+                    menu_->popup(QCursor::pos());
+                }
+            });
+    statusItem_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCWarning(lcCoordinator) << "No system tray found; the Pelto icon appears when one starts";
+    }
+    rebuildMenu();
+
+    providersSubscription_ = connect(&registryManager_, &RegistryManager::providersChanged, this,
+                                     &AppCoordinator::rebuildMenu);
+
+    QPointer<AppCoordinator> weak(this);
+    hotkeyManager_.onHUDShortcut = [weak] {
+        if (weak) {
+            weak->togglePalette();
+        }
+    };
+    hotkeyManager_.onBatchStudioShortcut = [weak] {
+        if (weak) {
+            weak->openBatch(10);
+        }
+    };
+    hotkeyManager_.registerHotkeys();
+
+    // The load runs off the main thread; its result arrives as the first provider change.
+    firstLoad_ = connect(&registryManager_, &RegistryManager::providersChanged, this, [this] {
+        disconnect(firstLoad_);
+        qCInfo(lcCoordinator).noquote() << QStringLiteral("Registry loaded with %1 providers")
+                                               .arg(registryManager_.providers().size());
+        rebuildMenu();
+    });
+    registryManager_.reload();
+}
+
+void AppCoordinator::rebuildMenu() {
+    if (!statusItem_) {
+        return;
+    }
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction(QStringLiteral("Open Pelto"), this, &AppCoordinator::openPeltoFromMenu);
+    menu->addAction(QStringLiteral("Quick Inject Palette"), this,
+                    &AppCoordinator::showQuickInjectPaletteFromMenu);
+    QMenu* quickGenerateMenu = menu->addMenu(QStringLiteral("Quick Generate"));
+    const auto& providers = registryManager_.providers();
+    if (providers.empty()) {
+        quickGenerateMenu->addAction(QStringLiteral("Loading Providers..."))->setEnabled(false);
+    }
+    for (const auto& provider : providers) {
+        QString title = fromStd(provider.displayName);
+        title.replace(QLatin1Char('&'), QStringLiteral("&&")); // not a mnemonic
+        QAction* item = quickGenerateMenu->addAction(title);
+        item->setData(fromStd(provider.id.uppercaseString()));
+        connect(item, &QAction::triggered, this, [this, item] { generateProviderFromMenu(item); });
+    }
+    menu->addSeparator();
+    QAction* quit =
+        menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    statusItem_->setContextMenu(menu.get());
+    if (menu_) {
+        // It may be on screen with a menu of its own running; let that finish first.
+        menu_.release()->deleteLater();
+    }
+    menu_ = std::move(menu);
+}
+
+void AppCoordinator::teardown() {
+    hotkeyManager_.unregisterHotkeys();
+    // The palette, once it exists, closes here.
+    disconnect(providersSubscription_);
+    disconnect(firstLoad_);
+    if (statusItem_) {
+        statusItem_->hide();
+        statusItem_->setContextMenu(nullptr);
+        statusItem_.reset();
+    }
+    menu_.reset();
+}
+
+void AppCoordinator::togglePalette() {
+    // With no palette window there is nothing visible to close.
+    showPalette();
+}
+
+void AppCoordinator::showPalette() {
+    qCInfo(lcCoordinator) << "Quick Inject Palette requested, but nothing listens yet";
+}
+
+void AppCoordinator::openBatch(int rows) {
+    const bool received = notifications_.hasReceivers();
+    notifications_.post(NotificationCenter::openBatch, rows);
+    qCInfo(lcCoordinator).noquote()
+        << QStringLiteral("Posted %1 with %2 rows%3")
+               .arg(NotificationCenter::openBatch)
+               .arg(rows)
+               .arg(received ? QString() : QStringLiteral("; nothing listens yet"));
+    activateApplication();
+}
+
+void AppCoordinator::openQuick() {
+    const bool received = notifications_.hasReceivers();
+    notifications_.post(NotificationCenter::openQuick);
+    qCInfo(lcCoordinator).noquote()
+        << QStringLiteral("Posted %1%2")
+               .arg(NotificationCenter::openQuick,
+                    received ? QString() : QStringLiteral("; nothing listens yet"));
+    activateApplication();
+}
+
+void AppCoordinator::openMainWindow() {
+    activateApplication();
+    if (mainWindow_) {
+        if (mainWindow_->windowStates() & Qt::WindowMinimized) {
+            mainWindow_->showNormal();
+        }
+        mainWindow_->show();
+        mainWindow_->raise();
+        mainWindow_->requestActivate();
+        return;
+    }
+    openQuick();
+}
+
+void AppCoordinator::activateApplication() {
+    if (mainWindow_ && mainWindow_->isVisible()) {
+        mainWindow_->raise();
+        mainWindow_->requestActivate();
+    }
+}
+
+void AppCoordinator::quickGenerate(QAction* item) {
+    if (!item || item->data().typeId() != QMetaType::QString) {
+        return;
+    }
+    const auto id = Uuid::parse(item->data().toString().toStdString());
+    if (!id) {
+        return;
+    }
+    const auto provider = registryManager_.provider(*id);
+    if (!provider) {
+        return;
+    }
+    const std::string value = provider->generate(defaultGenerationContext(settings_));
+    const QString name = fromStd(provider->displayName);
+    pasteboard_.clear();
+    if (pasteboard_.setText(fromStd(value))) {
+        if (statusItem_) {
+            statusItem_->setToolTip(name + QStringLiteral(" copied to clipboard"));
+        }
+        qCInfo(lcCoordinator).noquote() << QStringLiteral("Quick generated %1").arg(name);
+    } else {
+        if (statusItem_) {
+            statusItem_->setToolTip(QStringLiteral("Could not copy ") + name);
+        }
+        qCCritical(lcCoordinator).noquote()
+            << QStringLiteral("Quick generate failed to write %1 to clipboard").arg(name);
+    }
+}
+
+void AppCoordinator::quitFromMenu() {
+    QCoreApplication::quit();
+}
+
+} // namespace pelto

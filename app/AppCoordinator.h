@@ -1,0 +1,98 @@
+#pragma once
+
+#include "NotificationCenter.h"
+#include "engine/RegistryManager.h"
+#include "engine/SettingsStore.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/Pasteboard.h"
+#include "quickinject/AccessibilityPermissionService.h"
+#include "quickinject/HotkeyManager.h"
+#include "quickinject/InjectionEngine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pelto {
+
+// The app's spine once it runs: the tray icon and its menu, the global shortcuts wired to the
+// palette and the batch workspace, and the requests to show the main window's workspaces.
+// Everything here runs on the main thread.
+class AppCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The tray image; when it does not exist, the icon shows the title "Pelto" instead.
+        QString glyphPath = QStringLiteral(":/pelto/MenubarGlyph-64.png");
+    };
+
+    AppCoordinator(RegistryManager& registryManager,
+                   AccessibilityPermissionService& permissionService,
+                   InjectionEngine& injectionEngine, Pasteboard& pasteboard,
+                   GlobalShortcuts& shortcuts, const SettingsStore& settings,
+                   NotificationCenter& notifications, Options options, QObject* parent = nullptr);
+    ~AppCoordinator() override;
+
+    // Tray icon and menu, the subscription to the registry, the shortcuts, the first reload.
+    void start();
+    // A new menu from the registry's current providers; only while the tray icon exists.
+    void rebuildMenu();
+    // Shortcuts off, palette closed, tray icon gone, subscriptions dropped.
+    void teardown();
+
+    void togglePalette();
+    void showPalette();
+    // Asks the main window for the batch workspace with that many rows.
+    void openBatch(int rows);
+    // Asks the main window for the quick inject workspace.
+    void openQuick();
+    // Brings the main window back, or asks for the quick inject workspace when there is none.
+    void openMainWindow();
+    // Copies one value of the provider the menu item names; a stale item does nothing.
+    void quickGenerate(QAction* item);
+
+    // The four menu actions.
+    void openPeltoFromMenu() { openMainWindow(); }
+    void showQuickInjectPaletteFromMenu() { showPalette(); }
+    void generateProviderFromMenu(QAction* item) { quickGenerate(item); }
+    void quitFromMenu();
+
+    // The main window, once it exists, registers here so "Open Pelto" can bring it back.
+    void setMainWindow(QWindow* window) { mainWindow_ = window; }
+
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    // The text the tray icon shows when there is no image ("Pelto"); empty with the image.
+    QString statusItemTitle() const { return statusItemTitle_; }
+    QMenu* menu() const { return menu_.get(); }
+    HotkeyManager& hotkeyManager() { return hotkeyManager_; }
+
+    // The chords in the settings, or the defaults when a setting is missing or unreadable.
+    static KeyChord configuredChord(const SettingsStore& settings, const char* key,
+                                    const KeyChord& fallback);
+
+private:
+    void activateApplication();
+
+    RegistryManager& registryManager_;
+    AccessibilityPermissionService& permissionService_;
+    InjectionEngine& injectionEngine_;
+    Pasteboard& pasteboard_;
+    const SettingsStore& settings_;
+    NotificationCenter& notifications_;
+    Options options_;
+    HotkeyManager hotkeyManager_;
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::unique_ptr<QMenu> menu_;
+    QString statusItemTitle_;
+    QPointer<QWindow> mainWindow_;
+    QMetaObject::Connection providersSubscription_;
+    QMetaObject::Connection firstLoad_;
+};
+
+} // namespace pelto

@@ -1,0 +1,83 @@
+#include "AppDelegate.h"
+
+#include <QLoggingCategory>
+#include <QtGlobal>
+
+namespace pelto {
+
+Q_LOGGING_CATEGORY(lcLifecycle, "pelto.lifecycle")
+
+AppDelegate::AppDelegate(Platform& platform, NotificationCenter& notifications,
+                         RegistryFactory registryFactory, AppCoordinator::Options options,
+                         QObject* parent)
+    : QObject(parent)
+    , platform_(platform)
+    , notifications_(notifications)
+    , registryFactory_(std::move(registryFactory))
+    , options_(std::move(options))
+    , permissionService_(*platform.trust, *platform.urlOpener, platform.accessibilitySettingsUrl) {}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::isRunningTests() {
+    return qEnvironmentVariableIsSet("XCTestConfigurationFilePath") ||
+           qEnvironmentVariableIsSet("PELTO_UNDER_TEST");
+}
+
+RegistryManager& AppDelegate::registryManager() {
+    if (!registryManager_) {
+        registryManager_ =
+            registryFactory_ ? registryFactory_() : std::make_unique<RegistryManager>();
+    }
+    return *registryManager_;
+}
+
+InjectionEngine& AppDelegate::injectionEngine() {
+    if (!injectionEngine_) {
+        injectionEngine_ = std::make_unique<InjectionEngine>(
+            permissionService_, *platform_.pasteboard, *platform_.keystrokes,
+            *platform_.activeWindow, *platform_.settings);
+    }
+    return *injectionEngine_;
+}
+
+AppCoordinator& AppDelegate::coordinator() {
+    if (!coordinator_) {
+        RegistryManager& registry = registryManager();
+        InjectionEngine& engine = injectionEngine();
+        coordinator_ = std::make_unique<AppCoordinator>(
+            registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
+            *platform_.settings, notifications_, options_);
+    }
+    return *coordinator_;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    qCInfo(lcLifecycle) << "Pelto launched";
+    if (isRunningTests()) {
+        qCInfo(lcLifecycle) << "Skipping runtime services while running tests";
+        return;
+    }
+    // The product kit (identity, update client) is not part of this build yet.
+    qCInfo(lcLifecycle) << "Running without AppServices: the product kit is not part of this build";
+    qCInfo(lcLifecycle).noquote()
+        << (permissionService_.isTrusted()
+                ? QStringLiteral("Accessibility permission granted on %1").arg(platform_.name)
+                : QStringLiteral("Accessibility permission missing on %1: values are copied "
+                                 "instead of typed")
+                      .arg(platform_.name));
+    coordinator().start();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (isRunningTests() || !coordinator_) {
+        return;
+    }
+    coordinator_->teardown();
+    // A paste still waiting gives the user's clipboard back before the app goes.
+    if (injectionEngine_) {
+        injectionEngine_->finishPendingInjections();
+    }
+}
+
+} // namespace pelto

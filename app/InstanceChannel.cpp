@@ -1,0 +1,339 @@
+#include "InstanceChannel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace pelto {
+
+namespace {
+
+constexpr int minimumRows = 1;
+constexpr int maximumRows = 1000;
+constexpr int defaultRows = 10;
+
+int clampRows(long long rows) {
+    return int(std::clamp<long long>(rows, minimumRows, maximumRows));
+}
+
+std::optional<long long> parseWholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error == std::errc::invalid_argument || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return text.front() == '-' ? minimumRows : maximumRows;
+    }
+    return value;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.remove_suffix(1);
+    }
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+const char* usage = "usage: pelto palette | pelto open quick | pelto open batch [ROWS]";
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int openLockFile() {
+    return ::open(instanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Waits for the socket to be readable or writable; false on timeout or error.
+bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(left.count()));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+std::string instanceCommandLine(const InstanceCommand& command) {
+    switch (command.kind) {
+    case InstanceCommand::Kind::show:
+        return "show";
+    case InstanceCommand::Kind::palette:
+        return "palette";
+    case InstanceCommand::Kind::openQuick:
+        return "open quick";
+    case InstanceCommand::Kind::openBatch:
+        return "open batch " + std::to_string(command.rows);
+    }
+    return {};
+}
+
+std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
+    line = trimmed(line);
+    if (line == "show") {
+        return InstanceCommand{InstanceCommand::Kind::show};
+    }
+    if (line == "palette") {
+        return InstanceCommand{InstanceCommand::Kind::palette};
+    }
+    if (line == "open quick") {
+        return InstanceCommand{InstanceCommand::Kind::openQuick};
+    }
+    constexpr std::string_view batch = "open batch ";
+    if (line.starts_with(batch)) {
+        if (const auto rows = parseWholeNumber(line.substr(batch.size()))) {
+            return InstanceCommand{InstanceCommand::Kind::openBatch, clampRows(*rows)};
+        }
+    }
+    return std::nullopt;
+}
+
+Expected<InstanceCommand, std::string>
+instanceCommandFromArguments(std::span<const std::string_view> arguments) {
+    if (arguments.size() == 1 && arguments[0] == "palette") {
+        return InstanceCommand{InstanceCommand::Kind::palette};
+    }
+    if (arguments.size() == 2 && arguments[0] == "open" && arguments[1] == "quick") {
+        return InstanceCommand{InstanceCommand::Kind::openQuick};
+    }
+    if ((arguments.size() == 2 || arguments.size() == 3) && arguments[0] == "open" &&
+        arguments[1] == "batch") {
+        if (arguments.size() == 2) {
+            return InstanceCommand{InstanceCommand::Kind::openBatch, defaultRows};
+        }
+        if (const auto rows = parseWholeNumber(arguments[2])) {
+            return InstanceCommand{InstanceCommand::Kind::openBatch, clampRows(*rows)};
+        }
+        return unexpected("pelto open batch: ROWS must be a whole number, not \"" +
+                          std::string(arguments[2]) + "\"");
+    }
+    return unexpected(std::string(usage));
+}
+
+std::filesystem::path instanceDirectory() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+        return runtime;
+    }
+    // No runtime folder: a private one under /tmp, which must be ours and closed to others.
+    const std::filesystem::path folder = "/tmp/pelto-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
+std::filesystem::path instanceSocketPath() {
+    return instanceDirectory() / "pelto.socket";
+}
+
+std::filesystem::path instanceLockPath() {
+    return instanceDirectory() / "pelto.lock";
+}
+
+std::optional<InstanceLock> InstanceLock::tryAcquire() {
+    const int fd = openLockFile();
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The holder's process id, for people (and scripts) looking for the running app.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const auto written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    return InstanceLock(fd);
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool instanceIsRunning() {
+    const FileDescriptor fd(openLockFile());
+    if (fd.get() < 0) {
+        return false;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd.get(), LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
+                                                             std::chrono::milliseconds timeout) {
+    const auto failed = [](std::string message) {
+        return unexpected(InstanceSendError{false, std::move(message)});
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string path = instanceSocketPath().string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return failed("the socket path is too long: " + path);
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) {
+        return failed(std::string("cannot create a socket: ") + std::strerror(errno));
+    }
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return unexpected(
+            InstanceSendError{true, std::string("no Pelto is listening: ") + std::strerror(errno)});
+    }
+    const std::string line = instanceCommandLine(command) + "\n";
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        if (!waitFor(socket.get(), POLLOUT, deadline)) {
+            return failed("Pelto did not take the request in time");
+        }
+        const ssize_t written =
+            ::send(socket.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            return failed(std::string("cannot send the request: ") + std::strerror(errno));
+        }
+        sent += written > 0 ? std::size_t(written) : 0;
+    }
+    std::string reply;
+    char buffer[256];
+    while (reply.find('\n') == std::string::npos) {
+        if (!waitFor(socket.get(), POLLIN, deadline)) {
+            return failed("Pelto did not answer in time");
+        }
+        const ssize_t received = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (received == 0) {
+            break;
+        }
+        if (received < 0 && errno != EINTR && errno != EAGAIN) {
+            return failed(std::string("cannot read the answer: ") + std::strerror(errno));
+        }
+        reply.append(buffer, received > 0 ? std::size_t(received) : 0);
+    }
+    return std::string(trimmed(reply.substr(0, reply.find('\n'))));
+}
+
+bool startInstance() {
+    char executable[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) {
+        return false;
+    }
+    executable[length] = '\0';
+    // Twice forked, so the app is nobody's child here and never becomes a zombie of this process.
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0) {
+            ::_exit(0);
+        }
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+        }
+        ::setenv(startedForCommandVariable, "1", 1);
+        char* arguments[] = {executable, nullptr};
+        ::execv(executable, arguments);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int deliverToInstance(const InstanceCommand& command) {
+    using namespace std::chrono_literals;
+    constexpr auto startupBudget = 20s; // a cold start on a loaded machine, with margin
+    constexpr auto answerBudget = 10s;
+    auto reply = sendInstanceCommand(command, answerBudget);
+    if (!reply && reply.error().notListening && !instanceIsRunning()) {
+        if (!startInstance()) {
+            std::fprintf(stderr, "pelto: cannot start Pelto\n");
+            return 1;
+        }
+    }
+    // Either starting now or just started: its socket appears once it is ready.
+    const auto deadline = std::chrono::steady_clock::now() + startupBudget;
+    while (!reply && reply.error().notListening && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        reply = sendInstanceCommand(command, answerBudget);
+    }
+    if (!reply) {
+        std::fprintf(stderr, "pelto: %s\n", reply.error().message.c_str());
+        return 1;
+    }
+    if (*reply != "ok") {
+        std::fprintf(stderr, "pelto: %s\n", reply->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace pelto

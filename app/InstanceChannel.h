@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/Expected.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pelto {
+
+// One Pelto per user session. The running app holds a lock file and listens on a local socket,
+// both in $XDG_RUNTIME_DIR (or a private folder under /tmp); `pelto palette` and `pelto open …`
+// send it one line and wait for "ok". This is also how a Wayland desktop's own shortcut settings
+// reach Pelto. Plain C++, so that these commands never need Qt or a display.
+
+struct InstanceCommand {
+    enum class Kind { show, palette, openQuick, openBatch };
+    Kind kind = Kind::show;
+    // For openBatch: 1 to 1000.
+    int rows = 10;
+
+    friend bool operator==(const InstanceCommand&, const InstanceCommand&) = default;
+};
+
+// The line sent for a command ("open batch 25") and back; nothing for any other line.
+std::string instanceCommandLine(const InstanceCommand& command);
+std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line);
+
+// From the words after `pelto`: "palette", "open quick", "open batch [ROWS]". ROWS is a whole
+// number, clamped to 1…1000 like the palette's "batch N". The error is the usage message.
+Expected<InstanceCommand, std::string>
+instanceCommandFromArguments(std::span<const std::string_view> arguments);
+
+// Where the lock and the socket live; created (mode 0700) when missing.
+std::filesystem::path instanceDirectory();
+std::filesystem::path instanceSocketPath();
+std::filesystem::path instanceLockPath();
+
+// Held by the running app for its whole life; the kernel drops it when the process ends, so a
+// crash never leaves a stale lock. The lock file ("pelto.lock") holds the app's process id.
+class InstanceLock {
+public:
+    // Nothing when another process holds it.
+    static std::optional<InstanceLock> tryAcquire();
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    explicit InstanceLock(int fd)
+        : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Whether some process holds the lock right now.
+bool instanceIsRunning();
+
+struct InstanceSendError {
+    // Nothing listens on the socket (no app, or one still starting): safe to try again, as the
+    // command was not delivered.
+    bool notListening = false;
+    std::string message;
+};
+
+// Sends one command to the running app and returns its answer line ("ok"), or why that failed.
+Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
+                                                             std::chrono::milliseconds timeout);
+
+// The environment variable set for an app started by startInstance(): when it finds another
+// instance already running, it leaves quietly instead of showing that one.
+inline constexpr const char* startedForCommandVariable = "PELTO_STARTED_FOR_COMMAND";
+
+// Starts the app (this executable without arguments) detached from the caller.
+bool startInstance();
+
+// The `pelto palette` / `pelto open …` path: delivers the command, starting the app first when
+// none runs. Returns the process exit status; errors go to standard error.
+int deliverToInstance(const InstanceCommand& command);
+
+} // namespace pelto

@@ -1,0 +1,123 @@
+#include "PeltoApp.h"
+
+#include "AppDelegate.h"
+#include "AppResources.h"
+#include "InstanceChannel.h"
+#include "InstanceServer.h"
+#include "NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/SystemLog.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace pelto {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "pelto.lifecycle")
+
+// SIGINT and SIGTERM end the event loop normally, so the shortcuts are released and a pending
+// paste gives the clipboard back, as with "Quit Pelto".
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication& application) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        application.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
+    qCInfo(lcApp).noquote() << QStringLiteral("Request from the pelto command: %1")
+                                   .arg(QString::fromStdString(instanceCommandLine(command)));
+    AppCoordinator& coordinator = delegate.coordinator();
+    switch (command.kind) {
+    case InstanceCommand::Kind::show:
+        coordinator.openMainWindow();
+        break;
+    case InstanceCommand::Kind::palette:
+        coordinator.togglePalette();
+        break;
+    case InstanceCommand::Kind::openQuick:
+        coordinator.openQuick();
+        break;
+    case InstanceCommand::Kind::openBatch:
+        coordinator.openBatch(command.rows);
+        break;
+    }
+}
+
+} // namespace
+
+int runPeltoApp(int argc, char** argv) {
+    installSystemLog();
+    std::optional<InstanceLock> lock = InstanceLock::tryAcquire();
+    if (!lock) {
+        if (std::getenv(startedForCommandVariable)) {
+            return 0; // started for a request, but another instance won the race and has it
+        }
+        return deliverToInstance(InstanceCommand{InstanceCommand::Kind::show});
+    }
+    ::unsetenv(startedForCommandVariable);
+
+    // Without a display Qt would abort; the offscreen platform keeps Pelto reachable through
+    // the pelto command and lets it say what is missing.
+    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!platformChosen) {
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelto"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelto"));
+    QApplication::setDesktopFileName(QStringLiteral("pelto"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    registerAppResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelto/MenubarGlyph-64.png")));
+    quitOnSignals(application);
+    if (!platformChosen && QApplication::platformName() == QLatin1String("offscreen")) {
+        qCCritical(lcApp) << "No display available (DISPLAY is unset or unreachable): Pelto "
+                             "keeps running without tray icon, shortcuts or direct typing";
+    }
+
+    Platform platform = createNativePlatform();
+    NotificationCenter notifications;
+    AppDelegate delegate(platform, notifications);
+    InstanceServer server(
+        [&delegate](const InstanceCommand& command) { dispatch(delegate, command); });
+    if (!AppDelegate::isRunningTests()) {
+        server.listen();
+    }
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    qCInfo(lcApp) << "Pelto quit";
+    return status;
+}
+
+} // namespace pelto

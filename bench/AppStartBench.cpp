@@ -1,0 +1,188 @@
+// The desktop app's start: from starting `pelto` to its "Registry loaded with N providers" line
+// (the tray icon and the shortcuts come before it), and the resident memory once it is idle.
+// Runs the real binary on an X server of its own (Xvfb, when installed; otherwise Qt's offscreen
+// platform), with throw-away XDG folders.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process with its standard error on a pipe.
+struct Child {
+    pid_t pid = -1;
+    int stderrFd = -1;
+};
+
+Child spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int extraFd = -1) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        if (extraFd >= 0) {
+            ::dup2(extraFd, 5);
+        }
+        for (const std::string& entry : environment) {
+            ::putenv(const_cast<char*>(entry.c_str()));
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+}
+
+// Reads the child's standard error until a line contains the text; false on timeout or exit.
+bool waitForLine(int fd, const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::string buffer;
+    while (Clock::now() < deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (::poll(&entry, 1, int(std::max<long long>(left.count(), 1))) <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) {
+            return false;
+        }
+        buffer.append(chunk, std::size_t(got));
+        if (buffer.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void stop(Child& child) {
+    if (child.pid > 0) {
+        ::kill(child.pid, SIGTERM);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+    }
+    if (child.stderrFd >= 0) {
+        ::close(child.stderrFd);
+    }
+    child = {};
+}
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// An Xvfb of our own for the whole run; nothing when Xvfb is not installed.
+struct XServer {
+    Child process;
+    std::string display;
+
+    XServer() {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            return;
+        }
+        process =
+            spawn({"Xvfb", "-displayfd", "5", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                  {}, pipeFds[1]);
+        ::close(pipeFds[1]);
+        pollfd entry{pipeFds[0], POLLIN, 0};
+        char number[16] = {};
+        if (::poll(&entry, 1, 10000) > 0 && ::read(pipeFds[0], number, sizeof number - 1) > 0) {
+            display = ":" + std::string(number, std::strcspn(number, "\n"));
+        }
+        ::close(pipeFds[0]);
+    }
+    ~XServer() { stop(process); }
+};
+
+void appStartToRegistryLoaded(benchmark::State& state) {
+    static XServer xserver;
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pelto-bench-" + std::to_string(::getpid()));
+    for (const char* sub : {"config", "data", "runtime", "home"}) {
+        std::filesystem::create_directories(folder / sub);
+    }
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    std::vector<std::string> environment{
+        "PELTO_LOG_STDERR=1",
+        "XDG_CONFIG_HOME=" + (folder / "config").string(),
+        "XDG_DATA_HOME=" + (folder / "data").string(),
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+        "HOME=" + (folder / "home").string(),
+        "DBUS_SESSION_BUS_ADDRESS=",
+    };
+    if (xserver.display.empty()) {
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        environment.push_back("DISPLAY=" + xserver.display);
+    }
+    ::unsetenv("PELTO_UNDER_TEST");
+
+    long rssTotal = 0;
+    int rssSamples = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Child app = spawn({PELTO_BINARY}, environment);
+        const bool loaded = waitForLine(app.stderrFd, "[coordinator] Registry loaded with",
+                                        std::chrono::seconds(30));
+        const auto elapsed = std::chrono::duration<double>(Clock::now() - start);
+        if (!loaded) {
+            stop(app);
+            state.SkipWithError("the app never reported its registry");
+            break;
+        }
+        state.SetIterationTime(elapsed.count());
+        // Idle: the first second's one-time work (fonts, icon themes) has settled.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        rssTotal += residentKiB(app.pid);
+        ++rssSamples;
+        stop(app);
+    }
+    if (rssSamples > 0) {
+        state.counters["idle_rss_MiB"] = double(rssTotal) / rssSamples / 1024.0;
+    }
+    state.SetLabel(xserver.display.empty() ? "offscreen" : "Xvfb " + xserver.display);
+    std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(appStartToRegistryLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();

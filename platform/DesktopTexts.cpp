@@ -1,0 +1,55 @@
+#include "DesktopTexts.h"
+
+#include <array>
+
+namespace pelto {
+
+namespace {
+
+// Longer fragments first, so that a fragment inside a longer one is not replaced on its own.
+constexpr std::array replacements{
+    DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
+                           "your desktop's input settings"},
+    DesktopTextReplacement{"macOS Accessibility", "Accessibility permission"},
+    DesktopTextReplacement{"Command-Shift-M", "{palette}"},
+    DesktopTextReplacement{"Command-Shift-B", "{batch}"},
+    DesktopTextReplacement{"Cmd+Shift+M", "{palette}"},
+    DesktopTextReplacement{"Cmd+Shift+B", "{batch}"},
+    DesktopTextReplacement{"Command-Return", "Ctrl+Return"},
+    DesktopTextReplacement{"Command-C", "Ctrl+C"},
+    DesktopTextReplacement{"Command-R", "Ctrl+R"},
+    DesktopTextReplacement{"Command-B", "Ctrl+B"},
+    DesktopTextReplacement{"Command-V", "Ctrl+V"},
+    DesktopTextReplacement{"Cmd+Q", "Ctrl+Q"},
+    DesktopTextReplacement{"⌘⏎", "Ctrl+⏎"},
+    DesktopTextReplacement{"⌘C", "Ctrl+C"},
+    DesktopTextReplacement{"⌘R", "Ctrl+R"},
+    DesktopTextReplacement{"⌘B", "Ctrl+B"},
+    // The clipboard is what Linux calls it; "pasteboard" is the macOS framework's name.
+    DesktopTextReplacement{"pasteboard", "clipboard"},
+    // Hot-key failures carry the window system's error code, not a macOS status.
+    DesktopTextReplacement{"OSStatus", "status"},
+};
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+std::span<const DesktopTextReplacement> desktopTextReplacements() {
+    return replacements;
+}
+
+QString desktopText(QStringView macText, const ShortcutTexts& shortcuts) {
+    QString text = macText.toString();
+    for (const auto& replacement : replacements) {
+        QString replacementText = fromView(replacement.linuxText);
+        replacementText.replace(QStringLiteral("{palette}"), shortcuts.palette);
+        replacementText.replace(QStringLiteral("{batch}"), shortcuts.batch);
+        text.replace(fromView(replacement.macText), replacementText);
+    }
+    return text;
+}
+
+} // namespace pelto

@@ -1,0 +1,11 @@
+#include "QtUrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace pelto {
+
+bool QtUrlOpener::open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace pelto

@@ -1,0 +1,117 @@
+#include "X11ActiveWindow.h"
+
+#include "X11Session.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace pelto {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The root window's _NET_ACTIVE_WINDOW: nothing when the window manager does not publish it,
+// XCB_WINDOW_NONE when it says that no window is active.
+std::optional<xcb_window_t> activeFromRoot(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_atom_t active = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+xcb_window_t inputFocus(xcb_connection_t* connection) {
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!reply || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        return xcb_window_t(XCB_WINDOW_NONE);
+    }
+    return reply->focus;
+}
+
+enum class ClassLookup { found, noClass, windowGone };
+
+// WM_CLASS is "instance\0class\0".
+ClassLookup readClass(xcb_connection_t* connection, xcb_window_t window, WindowIdentity& identity) {
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        &error));
+    const bool gone = error != nullptr || !reply;
+    std::free(error);
+    if (gone) {
+        return ClassLookup::windowGone;
+    }
+    if (reply->type == XCB_ATOM_NONE) {
+        return ClassLookup::noClass;
+    }
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    const QByteArray value(bytes, length);
+    const QList<QByteArray> parts = value.split('\0');
+    identity.id = window;
+    identity.instanceName = parts.value(0).isEmpty() ? QString() : QString::fromLocal8Bit(parts[0]);
+    identity.className = parts.value(1).isEmpty() ? QString() : QString::fromLocal8Bit(parts[1]);
+    return ClassLookup::found;
+}
+
+xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t window) {
+    const Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    return reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+} // namespace
+
+std::optional<WindowIdentity> X11ActiveWindow::activeWindow() const {
+    const x11::Session session = x11::session();
+    if (!session.connection) {
+        return std::nullopt;
+    }
+    const auto published = activeFromRoot(session.connection, session.root);
+    xcb_window_t window = published ? *published : inputFocus(session.connection);
+    if (window == XCB_WINDOW_NONE || window == session.root) {
+        return std::nullopt;
+    }
+    // The focus may sit on a child of the application's top-level window, which carries WM_CLASS.
+    const xcb_window_t focused = window;
+    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != session.root; ++depth) {
+        WindowIdentity identity;
+        switch (readClass(session.connection, window, identity)) {
+        case ClassLookup::found:
+            return identity;
+        case ClassLookup::windowGone:
+            return std::nullopt;
+        case ClassLookup::noClass:
+            window = parentOf(session.connection, window);
+            break;
+        }
+    }
+    return WindowIdentity{focused, {}, {}};
+}
+
+} // namespace pelto

@@ -1,0 +1,116 @@
+#include "app/InstanceChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using pelto::InstanceCommand;
+using Kind = pelto::InstanceCommand::Kind;
+
+namespace {
+
+TEST(InstanceCommand, ArgumentsBecomeCommands) {
+    struct Row {
+        std::vector<std::string_view> arguments;
+        std::optional<InstanceCommand> expected;
+    };
+    const std::vector<Row> rows{
+        {{"palette"}, InstanceCommand{Kind::palette}},
+        {{"open", "quick"}, InstanceCommand{Kind::openQuick}},
+        {{"open", "batch"}, InstanceCommand{Kind::openBatch, 10}},
+        {{"open", "batch", "25"}, InstanceCommand{Kind::openBatch, 25}},
+        {{"open", "batch", "+7"}, InstanceCommand{Kind::openBatch, 7}},
+        {{"open", "batch", "0"}, InstanceCommand{Kind::openBatch, 1}},
+        {{"open", "batch", "-3"}, InstanceCommand{Kind::openBatch, 1}},
+        {{"open", "batch", "5000"}, InstanceCommand{Kind::openBatch, 1000}},
+        {{"open", "batch", "99999999999999999999999"}, InstanceCommand{Kind::openBatch, 1000}},
+        {{"open", "batch", "many"}, std::nullopt},
+        {{"open", "batch", "2.5"}, std::nullopt},
+        {{"open", "batch", "25", "more"}, std::nullopt},
+        {{"open"}, std::nullopt},
+        {{"open", "settings"}, std::nullopt},
+        {{"palettes"}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const auto command = pelto::instanceCommandFromArguments(row.arguments);
+        SCOPED_TRACE(row.arguments.empty() ? "" : std::string(row.arguments.back()));
+        ASSERT_EQ(command.hasValue(), row.expected.has_value());
+        if (command) {
+            EXPECT_EQ(*command, *row.expected);
+        }
+    }
+}
+
+TEST(InstanceCommand, UsageMessages) {
+    const std::vector<std::string_view> many{"open", "batch", "many"};
+    EXPECT_EQ(pelto::instanceCommandFromArguments(many).error(),
+              "pelto open batch: ROWS must be a whole number, not \"many\"");
+    const std::vector<std::string_view> unknown{"frobnicate"};
+    EXPECT_EQ(pelto::instanceCommandFromArguments(unknown).error(),
+              "usage: pelto palette | pelto open quick | pelto open batch [ROWS]");
+}
+
+TEST(InstanceCommand, LinesRoundTripAndStrangersAreRefused) {
+    for (const InstanceCommand& command :
+         {InstanceCommand{Kind::show}, InstanceCommand{Kind::palette},
+          InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25}}) {
+        EXPECT_EQ(pelto::parseInstanceCommandLine(pelto::instanceCommandLine(command) + "\r\n"),
+                  command);
+    }
+    for (const char* line : {"", "open", "open batch", "open batch x", "rm -rf /", "PALETTE"}) {
+        EXPECT_EQ(pelto::parseInstanceCommandLine(line), std::nullopt) << line;
+    }
+}
+
+class InstanceFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("pelto-instance-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const char* previous = std::getenv("XDG_RUNTIME_DIR");
+        previous_ = previous ? std::optional<std::string>(previous) : std::nullopt;
+        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previous_) {
+            ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path folder_;
+    std::optional<std::string> previous_;
+};
+
+TEST_F(InstanceFolder, TheLockIsExclusiveAndFreedWithItsHolder) {
+    EXPECT_EQ(pelto::instanceSocketPath(), folder_ / "pelto.socket");
+    EXPECT_FALSE(pelto::instanceIsRunning());
+    {
+        auto lock = pelto::InstanceLock::tryAcquire();
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(pelto::instanceIsRunning());
+        std::ifstream pidFile(pelto::instanceLockPath());
+        pid_t holder = 0;
+        pidFile >> holder;
+        EXPECT_EQ(holder, ::getpid());
+        EXPECT_FALSE(pelto::InstanceLock::tryAcquire()) << "a second app must not start";
+        auto moved = std::move(*lock);
+        EXPECT_TRUE(pelto::instanceIsRunning());
+    }
+    EXPECT_FALSE(pelto::instanceIsRunning());
+    EXPECT_TRUE(pelto::InstanceLock::tryAcquire());
+}
+
+TEST_F(InstanceFolder, SendingWithoutAnAppSaysNothingListens) {
+    const auto reply =
+        pelto::sendInstanceCommand(InstanceCommand{Kind::palette}, std::chrono::milliseconds(500));
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().notListening);
+}
+
+} // namespace

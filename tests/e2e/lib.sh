@@ -1,0 +1,150 @@
+# Shared helpers of the end-to-end scripts. Each script gets its own X server (Xvfb picks a free
+# display number itself), window manager, home and runtime folders; everything started here is
+# recorded by PID and ended by the EXIT trap, so no stale grab or clipboard owner outlives a run.
+set -euo pipefail
+
+E2E_PIDS=()
+INJECT="" GRAB="" PELTO="" ARTIFACTS=""
+
+e2e_init() {
+    while (($#)); do
+        case "$1" in
+        --inject) INJECT="$2"; shift 2 ;;
+        --grab) GRAB="$2"; shift 2 ;;
+        --pelto) PELTO="$2"; shift 2 ;;
+        --artifacts) ARTIFACTS="$2"; shift 2 ;;
+        *) echo "unknown argument $1" >&2; exit 64 ;;
+        esac
+    done
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/pelto-e2e.XXXXXX")
+    mkdir -p "$TMP/home" "$TMP/config" "$TMP/data" "$TMP/runtime" "${ARTIFACTS:=$TMP/artifacts}"
+    chmod 700 "$TMP/runtime"
+    export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_DATA_HOME="$TMP/data"
+    export XDG_RUNTIME_DIR="$TMP/runtime"
+    # No desktop session around us: no bus, no accessibility bridge, X11 only, our logs on stderr.
+    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM PELTO_UNDER_TEST
+    unset XCTestConfigurationFilePath
+    export NO_AT_BRIDGE=1 GTK_A11Y=none PELTO_LOG_STDERR=1
+    trap e2e_cleanup EXIT
+}
+
+e2e_log() { echo "[$(date +%T.%3N)] $*" >&2; }
+
+e2e_cleanup() {
+    local status=$?
+    local i
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        kill -TERM "${E2E_PIDS[i]}" 2>/dev/null || true
+    done
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        local pid=${E2E_PIDS[i]} tries=0
+        while kill -0 "$pid" 2>/dev/null && ((tries++ < 30)); do sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    cp "$TMP"/*.log "$ARTIFACTS"/ 2>/dev/null || true
+    if ((status != 0)); then
+        local log
+        for log in "$TMP"/*.log; do
+            [[ -e $log ]] || continue
+            echo "---- ${log##*/}" >&2
+            tail -n 40 "$log" >&2
+        done
+    fi
+    rm -rf "$TMP"
+    exit "$status"
+}
+
+# e2e_spawn NAME COMMAND...: starts COMMAND in the background, output in $TMP/NAME.log; the PID
+# lands in E2E_PIDS and in the variable PID_<NAME>.
+e2e_spawn() {
+    local name=$1
+    shift
+    "$@" >"$TMP/$name.log" 2>&1 &
+    E2E_PIDS+=($!)
+    printf -v "PID_$name" '%s' "$!"
+}
+
+# e2e_wait SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
+e2e_wait() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        if ((SECONDS >= deadline)); then
+            e2e_log "timed out after ${seconds}s waiting for: $what"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# e2e_start_x [XVFB ARGUMENTS...]: an X server of our own, then openbox.
+e2e_start_x() {
+    local displayfile="$TMP/display"
+    : >"$displayfile"
+    Xvfb -displayfd 5 -nolisten tcp -noreset -screen 0 1280x1024x24 "$@" \
+        5>"$displayfile" >"$TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait 30 "Xvfb to report its display" test -s "$displayfile"
+    export DISPLAY=":$(head -n1 "$displayfile")"
+    e2e_wait 30 "the X server on $DISPLAY" xdpyinfo
+    e2e_spawn openbox openbox --sm-disable
+    e2e_wait 30 "openbox to manage the screen" bash -c \
+        'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    e2e_log "X server on $DISPLAY with openbox"
+}
+
+# e2e_clipboard_owner NAME TYPE FILE: xclip serves FILE as TYPE on the clipboard (in the
+# foreground, so its PID is ours) until another client takes the clipboard. Returns once the
+# clipboard answers with FILE's bytes: until xclip has taken over, the previous owner answers,
+# so FILE must differ from what was there before.
+e2e_clipboard_owner() {
+    e2e_spawn "$1" xclip -quiet -selection clipboard -t "$2" -i "$3"
+    e2e_wait 30 "xclip to own the clipboard" bash -c \
+        "xclip -selection clipboard -t '$2' -o | cmp -s - '$3'"
+}
+
+# e2e_log_has FILE TEXT: the log contains the line fragment.
+e2e_log_has() { grep -qF -- "$2" "$1"; }
+
+e2e_fail() {
+    e2e_log "FAIL: $*"
+    exit 1
+}
+
+# e2e_wait_log SECONDS FILE TEXT: waits until the log file holds TEXT.
+e2e_wait_log() {
+    e2e_wait "$1" "\"$3\" in ${2##*/}" grep -qF -- "$3" "$2"
+}
+
+# e2e_start_app NAME: the tray app, its log (our log lines on stderr) in $TMP/NAME.log; returns
+# once the first registry load was applied.
+e2e_start_app() {
+    e2e_spawn "$1" "$PELTO"
+    e2e_wait_log 60 "$TMP/$1.log" "Registry loaded with"
+}
+
+# e2e_adopt_spawned_app: an app that `pelto …` started is nobody's child here; its PID is in
+# the instance lock file, and it is ended with the rest.
+e2e_adopt_spawned_app() {
+    e2e_wait 30 "the started app's lock file" test -s "$XDG_RUNTIME_DIR/pelto.lock"
+    E2E_PIDS+=("$(head -n1 "$XDG_RUNTIME_DIR/pelto.lock")")
+}
+
+# e2e_stop PID: ends one process with SIGTERM (a clean quit for the app) and waits for it.
+e2e_stop() {
+    kill -TERM "$1" 2>/dev/null || true
+    e2e_wait 30 "process $1 to end" bash -c "! kill -0 $1"
+}
+
+# e2e_viewable_windows CLASS: "WIDTHxHEIGHT+X+Y" of every mapped top-level window of the class.
+e2e_viewable_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+        xwininfo -id "$id" | awk '
+            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+            /Width:/ {w=$NF} /Height:/ {h=$NF}
+            END {printf "%sx%s+%s+%s\n", w, h, x, y}'
+    done
+}

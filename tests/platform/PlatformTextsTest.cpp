@@ -1,0 +1,87 @@
+#include "platform/DesktopTexts.h"
+#include "platform/GlobalShortcuts.h"
+#include "platform/KeystrokePoster.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelto;
+
+namespace {
+
+TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
+    struct Row {
+        const char16_t* mac;
+        const char16_t* linux;
+    };
+    const std::vector<Row> rows{
+        {u"Enable Pelto in System Settings > Privacy & Security > Accessibility.",
+         u"Enable Pelto in your desktop's input settings."},
+        {u"Turn on macOS Accessibility first.", u"Turn on Accessibility permission first."},
+        {u"Press Return to inject, Command-C to copy", u"Press Return to inject, Ctrl+C to copy"},
+        {u"Open the palette with Cmd+Shift+M", u"Open the palette with Super+Shift+M"},
+        {u"⌘C Copy ⌘R Regen ⌘B Batch", u"Ctrl+C Copy Ctrl+R Regen Ctrl+B Batch"},
+        {u"Unable to write generated text to the pasteboard.",
+         u"Unable to write generated text to the clipboard."},
+        {u"Failed to register hotkey id 1 (OSStatus: 10)",
+         u"Failed to register hotkey id 1 (status: 10)"},
+        {u"Unable to open Accessibility settings.", u"Unable to open Accessibility settings."},
+        {u"Accessibility permission is required before Pelto can inject text.",
+         u"Accessibility permission is required before Pelto can inject text."},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(desktopText(row.mac).toStdU16String(), std::u16string(row.linux));
+    }
+}
+
+TEST(DesktopTexts, ShortcutsAreTheConfiguredOnes) {
+    const ShortcutTexts shortcuts{QStringLiteral("Ctrl+Alt+P"), QStringLiteral("Ctrl+Alt+B")};
+    EXPECT_EQ(desktopText(u"Cmd+Shift+M opens it, Command-Shift-B batches", shortcuts),
+              QStringLiteral("Ctrl+Alt+P opens it, Ctrl+Alt+B batches"));
+}
+
+TEST(DesktopTexts, EveryTableEntryChangesItsText) {
+    for (const auto& replacement : desktopTextReplacements()) {
+        const QString mac =
+            QString::fromUtf8(replacement.macText.data(), qsizetype(replacement.macText.size()));
+        EXPECT_NE(desktopText(mac), mac) << replacement.macText;
+    }
+}
+
+TEST(KeyChord, ReadsOneKeyWithModifiers) {
+    struct Row {
+        const char* text;
+        std::optional<KeyChord> chord;
+        const char* display;
+    };
+    const std::vector<Row> rows{
+        {"Meta+Shift+M", KeyChord{Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_M},
+         "Super+Shift+M"},
+        {" meta+shift+b ", KeyChord{Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_B},
+         "Super+Shift+B"},
+        {"Ctrl+Alt+F5", KeyChord{Qt::ControlModifier | Qt::AltModifier, Qt::Key_F5}, "Ctrl+Alt+F5"},
+        {"Space", KeyChord{{}, Qt::Key_Space}, "Space"},
+        {"", std::nullopt, ""},
+        {"Ctrl+B, Ctrl+C", std::nullopt, ""},
+        {"Hyper+Q", std::nullopt, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto chord = KeyChord::fromPortableText(QString::fromUtf8(row.text));
+        EXPECT_EQ(chord, row.chord);
+        if (chord) {
+            EXPECT_EQ(chord->displayText(), QString::fromUtf8(row.display));
+            EXPECT_EQ(KeyChord::fromPortableText(chord->portableText()), chord);
+        }
+    }
+}
+
+TEST(KeyChord, SignatureIsPackedBigEndian) {
+    EXPECT_EQ(fourCharCode("PELT"), 0x50454C54u);
+}
+
+TEST(PasteChord, DisplayTexts) {
+    EXPECT_EQ(displayText(PasteChord::controlV), QStringLiteral("Ctrl+V"));
+    EXPECT_EQ(displayText(PasteChord::controlShiftV), QStringLiteral("Ctrl+Shift+V"));
+}
+
+} // namespace
