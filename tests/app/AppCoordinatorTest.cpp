@@ -35,7 +35,7 @@ protected:
 
     std::unique_ptr<AppCoordinator> makeCoordinator(AppCoordinator::Options options = {}) {
         return std::make_unique<AppCoordinator>(registry, permission, engine, pasteboard, shortcuts,
-                                                settings, notifications, options);
+                                                activeWindow, settings, notifications, options);
     }
 
     void waitForProviders(std::size_t count) {
@@ -189,8 +189,8 @@ TEST_F(AppCoordinatorTest, ShortcutsToggleThePaletteAndOpenTheBatchWorkspaceWith
 TEST_F(AppCoordinatorTest, RequestsWithoutReceiversAreLogged) {
     NotificationCenter lonely;
     LogCapture log;
-    AppCoordinator coordinator(registry, permission, engine, pasteboard, shortcuts, settings,
-                               lonely, {});
+    AppCoordinator coordinator(registry, permission, engine, pasteboard, shortcuts, activeWindow,
+                               settings, lonely, {});
     coordinator.openBatch(25);
     coordinator.openQuick();
     EXPECT_TRUE(
