@@ -62,6 +62,7 @@ void HUDPanel::tryGrab() {
         }
         if (setKeyboardGrabEnabled(true)) {
             holdsKeyboard_ = true;
+            qCInfo(lcPanel) << "The palette has the keyboard";
             return;
         }
         if (++failedGrabs_ < grabAttempts_) {

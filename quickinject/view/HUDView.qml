@@ -145,14 +145,18 @@ Item {
             }
         }
 
-        // Eight rows do not fit above the footer; the list keeps the selected row in sight.
+        // Eight rows do not fit above the footer: the list shows as many whole rows as there is
+        // room for and keeps the selected row in sight.
         ListView {
             id: results
             objectName: "results"
+
+            readonly property real room: divider.y - Theme.spacing - y
+            readonly property real pitch: 38 + spacing
+
             anchors.top: field.bottom
             anchors.topMargin: Theme.spacing
-            anchors.bottom: divider.top
-            anchors.bottomMargin: Theme.spacing
+            height: Math.max(0, Math.floor((room + spacing) / pitch) * pitch - spacing)
             width: parent.width
             clip: true
             interactive: false
