@@ -233,9 +233,11 @@ void AppCoordinator::showPalette() {
              }},
         });
         connect(hudWindowController_.get(), &HUDWindowController::painted, this, [this](qint64) {
+            const qint64 elapsed = paletteRequested_.elapsed();
             qCInfo(lcCoordinator).noquote()
                 << QStringLiteral("Quick Inject Palette painted %1 ms after the request")
-                       .arg(paletteRequested_.elapsed());
+                       .arg(elapsed);
+            emit palettePainted(elapsed);
         });
     }
     hudWindowController_->show();

@@ -85,6 +85,10 @@ public:
     static KeyChord configuredChord(const SettingsStore& settings, const char* key,
                                     const KeyChord& fallback);
 
+signals:
+    // The palette painted its first frame after a request to show it, that long after it.
+    void palettePainted(qint64 milliseconds);
+
 private:
     void activateApplication();
 
