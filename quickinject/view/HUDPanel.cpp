@@ -107,6 +107,13 @@ void HUDPanel::showEvent(QShowEvent* event) {
     activationRequested_ = false;
 }
 
+void HUDPanel::focusInEvent(QFocusEvent* event) {
+    QQuickView::focusInEvent(event);
+    if (focusMode_ == FocusMode::windowFocus) {
+        qCInfo(lcPanel) << "The palette has the focus";
+    }
+}
+
 void HUDPanel::hideEvent(QHideEvent* event) {
     wantsKeyboard_ = false;
     releaseKeyboard();

@@ -53,6 +53,7 @@ protected:
     void exposeEvent(QExposeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void tryGrab();

@@ -4,13 +4,14 @@
 set -euo pipefail
 
 E2E_PIDS=()
-INJECT="" GRAB="" PELTO="" ARTIFACTS=""
+INJECT="" GRAB="" HOLD="" PELTO="" ARTIFACTS=""
 
 e2e_init() {
     while (($#)); do
         case "$1" in
         --inject) INJECT="$2"; shift 2 ;;
         --grab) GRAB="$2"; shift 2 ;;
+        --hold) HOLD="$2"; shift 2 ;;
         --pelto) PELTO="$2"; shift 2 ;;
         --artifacts) ARTIFACTS="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 64 ;;
