@@ -167,6 +167,37 @@ TEST_F(HUDWindowControllerTest, KeysDriveTheViewModel) {
     EXPECT_FALSE(controller->isVisible());
 }
 
+TEST_F(HUDWindowControllerTest, TheListShowsWholeRowsAndFollowsTheSelection) {
+    std::vector<AnyMockProvider> providers;
+    for (std::uint64_t i = 1; i <= 10; ++i) {
+        providers.push_back(fixedProvider(10 + i, "Provider " + std::to_string(i), "v-"));
+    }
+    loader->set(providers);
+    registry.reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry.providers().size() == 10; }, 10000));
+    showAndWaitForFocus();
+    ASSERT_EQ(controller->viewModel().visibleProviders().size(), 8u);
+    auto* results = qobject_cast<QQuickItem*>(controller->view())
+                        ->findChild<QQuickItem*>(QStringLiteral("results"));
+    ASSERT_TRUE(results);
+    const double height = results->height();
+    EXPECT_EQ(int(height + 4) % 42, 0) << "whole rows of 38 with 4 between: " << height;
+    EXPECT_LT(height, 8 * 42 - 4) << "eight rows do not fit";
+    EXPECT_EQ(results->property("contentY").toDouble(), 0.0);
+
+    for (int i = 0; i < 7; ++i) {
+        press(Qt::Key_Down);
+    }
+    ASSERT_EQ(controller->viewModel().selectedIndex(), 7);
+    const double top = results->property("contentY").toDouble();
+    EXPECT_GT(top, 0.0);
+    EXPECT_LE(7 * 42 + 38, top + height + 0.5) << "the last row is in sight";
+    for (int i = 0; i < 7; ++i) {
+        press(Qt::Key_Up);
+    }
+    EXPECT_EQ(results->property("contentY").toDouble(), 0.0) << "back to the first row";
+}
+
 TEST_F(HUDWindowControllerTest, TheBatchButtonOpensTheBatchWorkspace) {
     showAndWaitForFocus();
     auto* root = qobject_cast<QQuickItem*>(controller->view());
