@@ -72,13 +72,15 @@ KeyChord AppCoordinator::configuredChord(const SettingsStore& settings, const ch
 AppCoordinator::AppCoordinator(RegistryManager& registryManager,
                                AccessibilityPermissionService& permissionService,
                                InjectionEngine& injectionEngine, Pasteboard& pasteboard,
-                               GlobalShortcuts& shortcuts, const SettingsStore& settings,
-                               NotificationCenter& notifications, Options options, QObject* parent)
+                               GlobalShortcuts& shortcuts, ActiveWindow& activeWindow,
+                               const SettingsStore& settings, NotificationCenter& notifications,
+                               Options options, QObject* parent)
     : QObject(parent)
     , registryManager_(registryManager)
     , permissionService_(permissionService)
     , injectionEngine_(injectionEngine)
     , pasteboard_(pasteboard)
+    , activeWindow_(activeWindow)
     , settings_(settings)
     , notifications_(notifications)
     , options_(std::move(options))
@@ -174,7 +176,9 @@ void AppCoordinator::rebuildMenu() {
 
 void AppCoordinator::teardown() {
     hotkeyManager_.unregisterHotkeys();
-    // The palette, once it exists, closes here.
+    if (hudWindowController_) {
+        hudWindowController_->close();
+    }
     disconnect(providersSubscription_);
     disconnect(firstLoad_);
     if (statusItem_) {
@@ -186,12 +190,58 @@ void AppCoordinator::teardown() {
 }
 
 void AppCoordinator::togglePalette() {
-    // With no palette window there is nothing visible to close.
+    if (hudWindowController_ && hudWindowController_->isVisible()) {
+        hudWindowController_->close();
+        qCInfo(lcCoordinator) << "Quick Inject Palette closed";
+        return;
+    }
     showPalette();
 }
 
 void AppCoordinator::showPalette() {
-    qCInfo(lcCoordinator) << "Quick Inject Palette requested, but nothing listens yet";
+    paletteRequested_.start();
+    if (!hudWindowController_) {
+        QPointer<AppCoordinator> weak(this);
+        hudWindowController_ = std::make_unique<HUDWindowController>(
+            registryManager_, injectionEngine_, permissionService_, pasteboard_, settings_,
+            activeWindow_,
+            [weak](int rows) {
+                if (weak) {
+                    weak->openBatch(rows);
+                }
+            },
+            [weak] {
+                if (weak) {
+                    weak->openQuick();
+                }
+            });
+        // While the palette holds the keyboard the global shortcuts cannot fire; the palette
+        // runs their actions itself, so a second press still closes it.
+        hudWindowController_->setChordActions({
+            {hotkeyManager_.hudChord(),
+             [weak] {
+                 if (weak) {
+                     weak->togglePalette();
+                 }
+             }},
+            {hotkeyManager_.batchChord(),
+             [weak] {
+                 if (weak) {
+                     weak->hudWindowController_->close();
+                     weak->openBatch(10);
+                 }
+             }},
+        });
+        connect(hudWindowController_.get(), &HUDWindowController::painted, this, [this](qint64) {
+            const qint64 elapsed = paletteRequested_.elapsed();
+            qCInfo(lcCoordinator).noquote()
+                << QStringLiteral("Quick Inject Palette painted %1 ms after the request")
+                       .arg(elapsed);
+            emit palettePainted(elapsed);
+        });
+    }
+    hudWindowController_->show();
+    qCInfo(lcCoordinator) << "Quick Inject Palette shown";
 }
 
 void AppCoordinator::openBatch(int rows) {

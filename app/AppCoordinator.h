@@ -3,12 +3,15 @@
 #include "NotificationCenter.h"
 #include "engine/RegistryManager.h"
 #include "engine/SettingsStore.h"
+#include "platform/ActiveWindow.h"
 #include "platform/GlobalShortcuts.h"
 #include "platform/Pasteboard.h"
 #include "quickinject/AccessibilityPermissionService.h"
 #include "quickinject/HotkeyManager.h"
 #include "quickinject/InjectionEngine.h"
+#include "quickinject/view/HUDWindowController.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -35,8 +38,9 @@ public:
     AppCoordinator(RegistryManager& registryManager,
                    AccessibilityPermissionService& permissionService,
                    InjectionEngine& injectionEngine, Pasteboard& pasteboard,
-                   GlobalShortcuts& shortcuts, const SettingsStore& settings,
-                   NotificationCenter& notifications, Options options, QObject* parent = nullptr);
+                   GlobalShortcuts& shortcuts, ActiveWindow& activeWindow,
+                   const SettingsStore& settings, NotificationCenter& notifications,
+                   Options options, QObject* parent = nullptr);
     ~AppCoordinator() override;
 
     // Tray icon and menu, the subscription to the registry, the shortcuts, the first reload.
@@ -46,7 +50,10 @@ public:
     // Shortcuts off, palette closed, tray icon gone, subscriptions dropped.
     void teardown();
 
+    // Closes the palette when it is on screen, shows it otherwise.
     void togglePalette();
+    // Creates the palette on first use; re-searches its query and shows it without taking the
+    // focus from the application the user works in.
     void showPalette();
     // Asks the main window for the batch workspace with that many rows.
     void openBatch(int rows);
@@ -71,10 +78,16 @@ public:
     QString statusItemTitle() const { return statusItemTitle_; }
     QMenu* menu() const { return menu_.get(); }
     HotkeyManager& hotkeyManager() { return hotkeyManager_; }
+    // The palette's controller; null until the palette was first shown.
+    HUDWindowController* hudWindowController() const { return hudWindowController_.get(); }
 
     // The chords in the settings, or the defaults when a setting is missing or unreadable.
     static KeyChord configuredChord(const SettingsStore& settings, const char* key,
                                     const KeyChord& fallback);
+
+signals:
+    // The palette painted its first frame after a request to show it, that long after it.
+    void palettePainted(qint64 milliseconds);
 
 private:
     void activateApplication();
@@ -83,6 +96,7 @@ private:
     AccessibilityPermissionService& permissionService_;
     InjectionEngine& injectionEngine_;
     Pasteboard& pasteboard_;
+    ActiveWindow& activeWindow_;
     const SettingsStore& settings_;
     NotificationCenter& notifications_;
     Options options_;
@@ -91,6 +105,9 @@ private:
     std::unique_ptr<QMenu> menu_;
     QString statusItemTitle_;
     QPointer<QWindow> mainWindow_;
+    std::unique_ptr<HUDWindowController> hudWindowController_;
+    // When the palette was last asked for, to report how long it took to appear.
+    QElapsedTimer paletteRequested_;
     QMetaObject::Connection providersSubscription_;
     QMetaObject::Connection firstLoad_;
 };

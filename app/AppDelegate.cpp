@@ -47,7 +47,7 @@ AppCoordinator& AppDelegate::coordinator() {
         InjectionEngine& engine = injectionEngine();
         coordinator_ = std::make_unique<AppCoordinator>(
             registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
-            *platform_.settings, notifications_, options_);
+            *platform_.activeWindow, *platform_.settings, notifications_, options_);
     }
     return *coordinator_;
 }

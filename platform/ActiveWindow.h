@@ -21,6 +21,12 @@ public:
     virtual ~ActiveWindow() = default;
     // Nothing when no window has the focus, or when it vanished while being asked about.
     virtual std::optional<WindowIdentity> activeWindow() const = 0;
+    // Asks the window manager to give the focus to the window, as a pager would; the answer comes
+    // later (or never), so callers watch activeWindow(). False when there is nobody to ask.
+    virtual bool requestActivation(std::uint64_t windowId) {
+        static_cast<void>(windowId);
+        return false;
+    }
 };
 
 } // namespace pelto

@@ -37,15 +37,21 @@ std::optional<std::string> QtSettingsStore::string(std::string_view key) const {
 }
 
 void QtSettingsStore::setString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(mutex_);
-    settings_->setValue(qtKey(key), QString::fromUtf8(value.data(), qsizetype(value.size())));
-    settings_->sync();
+    {
+        std::lock_guard lock(mutex_);
+        settings_->setValue(qtKey(key), QString::fromUtf8(value.data(), qsizetype(value.size())));
+        settings_->sync();
+    }
+    notifyChanged(key);
 }
 
 void QtSettingsStore::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    settings_->remove(qtKey(key));
-    settings_->sync();
+    {
+        std::lock_guard lock(mutex_);
+        settings_->remove(qtKey(key));
+        settings_->sync();
+    }
+    notifyChanged(key);
 }
 
 } // namespace pelto

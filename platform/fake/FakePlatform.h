@@ -61,8 +61,18 @@ public:
 class FakeActiveWindow final : public ActiveWindow {
 public:
     std::optional<WindowIdentity> activeWindow() const override { return window; }
+    // Records the request; with activates set, the window becomes the active one at once.
+    bool requestActivation(std::uint64_t windowId) override {
+        activationRequests.push_back(windowId);
+        if (activates) {
+            window = WindowIdentity{windowId, {}, {}};
+        }
+        return true;
+    }
 
     std::optional<WindowIdentity> window;
+    bool activates = true;
+    std::vector<std::uint64_t> activationRequests;
 };
 
 class FakeUrlOpener final : public UrlOpener {

@@ -114,4 +114,28 @@ std::optional<WindowIdentity> X11ActiveWindow::activeWindow() const {
     return WindowIdentity{focused, {}, {}};
 }
 
+bool X11ActiveWindow::requestActivation(std::uint64_t windowId) {
+    const x11::Session session = x11::session();
+    if (!session.connection || windowId == 0) {
+        return false;
+    }
+    const xcb_atom_t active = internAtom(session.connection, "_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(windowId);
+    message.type = active;
+    message.data.data32[0] = 2; // source: a pager, which acts for the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = XCB_WINDOW_NONE;
+    xcb_send_event(session.connection, 0, session.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(session.connection);
+    return true;
+}
+
 } // namespace pelto

@@ -9,6 +9,9 @@ namespace pelto {
 class X11ActiveWindow final : public ActiveWindow {
 public:
     std::optional<WindowIdentity> activeWindow() const override;
+    // A _NET_ACTIVE_WINDOW request with source 2 (pager), which window managers honour without
+    // their focus-stealing prevention.
+    bool requestActivation(std::uint64_t windowId) override;
 };
 
 } // namespace pelto

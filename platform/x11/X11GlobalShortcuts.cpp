@@ -220,6 +220,16 @@ public:
         }
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         if (key->event != session_.root) {
+            // A window of ours that grabbed the keyboard while a chord was down (the palette,
+            // opened by that chord) gets its release; the chord is no longer held all the same,
+            // or its next press would pass for a repeat. The window still gets the event.
+            if (type == XCB_KEY_RELEASE) {
+                for (Grab& grab : grabs_) {
+                    if (grab.keycode == key->detail) {
+                        grab.held = false;
+                    }
+                }
+            }
             return false;
         }
         const auto relevant =

@@ -35,7 +35,7 @@ protected:
 
     std::unique_ptr<AppCoordinator> makeCoordinator(AppCoordinator::Options options = {}) {
         return std::make_unique<AppCoordinator>(registry, permission, engine, pasteboard, shortcuts,
-                                                settings, notifications, options);
+                                                activeWindow, settings, notifications, options);
     }
 
     void waitForProviders(std::size_t count) {
@@ -173,10 +173,22 @@ TEST_F(AppCoordinatorTest, ShortcutsToggleThePaletteAndOpenTheBatchWorkspaceWith
     EXPECT_EQ(shortcuts.registered.size(), 2u);
     EXPECT_FALSE(coordinator->hotkeyManager().registrationFailed());
 
+    EXPECT_EQ(coordinator->hudWindowController(), nullptr) << "created on first use";
     shortcuts.press(HotkeyManager::hudHotKeyID);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(
-        log.contains("coordinator", "Quick Inject Palette requested, but nothing listens yet"));
+    ASSERT_TRUE(coordinator->hudWindowController());
+    EXPECT_TRUE(coordinator->hudWindowController()->isVisible());
+    EXPECT_TRUE(log.contains("coordinator", "Quick Inject Palette shown"));
+    HUDWindowController* palette = coordinator->hudWindowController();
+    shortcuts.press(HotkeyManager::hudHotKeyID);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_TRUE(log.contains("coordinator", "Quick Inject Palette closed"));
+    shortcuts.press(HotkeyManager::hudHotKeyID);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coordinator->hudWindowController(), palette) << "kept between showings";
+    EXPECT_TRUE(palette->isVisible());
+    coordinator->togglePalette();
 
     shortcuts.press(HotkeyManager::batchHotKeyID);
     QCoreApplication::processEvents();
@@ -186,11 +198,37 @@ TEST_F(AppCoordinatorTest, ShortcutsToggleThePaletteAndOpenTheBatchWorkspaceWith
     EXPECT_TRUE(log.contains("coordinator", "Posted PeltoOpenBatch with 10 rows"));
 }
 
+TEST_F(AppCoordinatorTest, ThePalettePostsItsRequestsThroughTheCoordinator) {
+    auto coordinator = makeCoordinator();
+    coordinator->start();
+    waitForProviders(3);
+    coordinator->showPalette();
+    HUDViewModel& palette = coordinator->hudWindowController()->viewModel();
+
+    palette.setQuery(QStringLiteral("batch 25"));
+    palette.refresh();
+    palette.submit();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].name, QStringLiteral("PeltoOpenBatch"));
+    EXPECT_EQ(posted[0].value, QVariant(25));
+    EXPECT_FALSE(coordinator->hudWindowController()->isVisible());
+
+    coordinator->showPalette();
+    palette.openQuickWorkspace(); // Ctrl+Return
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].name, QStringLiteral("PeltoOpenQuick"));
+    EXPECT_FALSE(coordinator->hudWindowController()->isVisible());
+
+    coordinator->showPalette();
+    coordinator->teardown();
+    EXPECT_FALSE(coordinator->hudWindowController()->isVisible()) << "closed at termination";
+}
+
 TEST_F(AppCoordinatorTest, RequestsWithoutReceiversAreLogged) {
     NotificationCenter lonely;
     LogCapture log;
-    AppCoordinator coordinator(registry, permission, engine, pasteboard, shortcuts, settings,
-                               lonely, {});
+    AppCoordinator coordinator(registry, permission, engine, pasteboard, shortcuts, activeWindow,
+                               settings, lonely, {});
     coordinator.openBatch(25);
     coordinator.openQuick();
     EXPECT_TRUE(

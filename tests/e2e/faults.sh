@@ -29,5 +29,5 @@ e2e_log "no tray host: logged, still running"
 "$PELTO" palette 2>"$TMP/started.log" || e2e_fail "pelto palette could not start Pelto"
 e2e_adopt_spawned_app
 e2e_wait_log 60 "$TMP/started.log" "Request from the pelto command: palette"
-e2e_wait_log 60 "$TMP/started.log" "Quick Inject Palette requested"
+e2e_wait_log 60 "$TMP/started.log" "Quick Inject Palette shown"
 e2e_log "PASS"

@@ -4,13 +4,14 @@
 set -euo pipefail
 
 E2E_PIDS=()
-INJECT="" GRAB="" PELTO="" ARTIFACTS=""
+INJECT="" GRAB="" HOLD="" PELTO="" ARTIFACTS=""
 
 e2e_init() {
     while (($#)); do
         case "$1" in
         --inject) INJECT="$2"; shift 2 ;;
         --grab) GRAB="$2"; shift 2 ;;
+        --hold) HOLD="$2"; shift 2 ;;
         --pelto) PELTO="$2"; shift 2 ;;
         --artifacts) ARTIFACTS="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 64 ;;
@@ -147,4 +148,48 @@ e2e_viewable_windows() {
             /Width:/ {w=$NF} /Height:/ {h=$NF}
             END {printf "%sx%s+%s+%s\n", w, h, x, y}'
     done
+}
+
+# ---- the floating palette
+
+# e2e_palette_geometry: "WIDTHxHEIGHT+X+Y" of the mapped palette, or nothing.
+e2e_palette_geometry() { e2e_viewable_windows pelto | grep '^560x390+' | head -n1; }
+e2e_palette_open() { [[ -n $(e2e_palette_geometry) ]]; }
+e2e_palette_closed() { [[ -z $(e2e_palette_geometry) ]]; }
+
+# e2e_count LOG TEXT: how many lines of LOG contain TEXT.
+e2e_count() { grep -cF -- "$2" "$1" || true; }
+
+# The palette helpers below read the app's log from $APP.
+
+# e2e_palette_wait_for_keyboard BEFORE: the palette took the keyboard (more grab lines than BEFORE); keys
+# typed earlier would still go to the focused application.
+e2e_palette_wait_for_keyboard() {
+    e2e_wait 30 "the palette to take the keyboard" \
+        bash -c "(( \$(grep -cF 'The palette has the keyboard' '$APP') > $1 ))"
+}
+
+# e2e_palette_open_with COMMAND...: runs COMMAND (a shortcut press or `pelto palette`) until the palette is
+# on screen with the keyboard. A press can be lost while the X server still sets up the grab.
+e2e_palette_open_with() {
+    local attempt grabs
+    for attempt in 1 2 3; do
+        grabs=$(e2e_count "$APP" "The palette has the keyboard")
+        "$@"
+        if e2e_wait 5 "the palette" e2e_palette_open; then
+            e2e_palette_wait_for_keyboard "$grabs"
+            return 0
+        fi
+    done
+    e2e_fail "the palette never opened with: $*"
+}
+
+# e2e_palette_close_with COMMAND...: runs COMMAND until the palette is gone.
+e2e_palette_close_with() {
+    local attempt
+    for attempt in 1 2 3; do
+        "$@"
+        e2e_wait 5 "the palette to close" e2e_palette_closed && return 0
+    done
+    e2e_fail "the palette never closed with: $*"
 }

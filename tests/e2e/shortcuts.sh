@@ -24,7 +24,7 @@ press_until() {
 e2e_start_app app
 APP=$TMP/app.log
 grep -q "Failed to register hotkey" "$APP" && e2e_fail "registration failed on a free display"
-press_until "$APP" "Quick Inject Palette requested" super+shift+m
+press_until "$APP" "Quick Inject Palette shown" super+shift+m
 press_until "$APP" "Posted PeltoOpenBatch with 10 rows" super+shift+b
 # Without Super the chord is somebody else's key.
 before=$(grep -c "Posted PeltoOpenBatch" "$APP")
@@ -44,7 +44,7 @@ e2e_log_has "$HELD" "Failed to register hotkey id 1 (status: 10)" ||
     e2e_fail "the failed registration was not logged"
 press_until "$HELD" "Posted PeltoOpenBatch with 10 rows" super+shift+b
 press_until "$TMP/grabber.out" "pressed 1" super+shift+m
-grep -q "Quick Inject Palette requested" "$HELD" && e2e_fail "the held chord reached Pelto"
+grep -q "Quick Inject Palette shown" "$HELD" && e2e_fail "the held chord reached Pelto"
 "$PELTO" open batch 3 || e2e_fail "pelto open batch 3 failed"
 e2e_wait_log 30 "$HELD" "Posted PeltoOpenBatch with 3 rows"
 kill -0 "$PID_held" || e2e_fail "the app did not survive"

@@ -1,0 +1,123 @@
+#include "HUDPanel.h"
+
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QSurfaceFormat>
+
+namespace pelto {
+
+Q_LOGGING_CATEGORY(lcPanel, "pelto.palette")
+
+namespace {
+
+constexpr Qt::KeyboardModifiers chordModifiers =
+    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// A refused grab is usually the window manager still mapping the panel, or a key of the
+// shortcut still held by another client's grab; either passes within a few frames.
+constexpr int grabRetryMilliseconds = 20;
+
+} // namespace
+
+HUDPanel::HUDPanel(QWindow* parent)
+    : QQuickView(parent) {
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+             Qt::WindowDoesNotAcceptFocus);
+    setTitle(QStringLiteral("Pelto"));
+    QSurfaceFormat surface = format();
+    surface.setAlphaBufferSize(8);
+    setFormat(surface);
+    setColor(Qt::transparent);
+    setResizeMode(QQuickView::SizeViewToRootObject);
+    resize(width, height);
+    setMinimumSize(QSize(width, height));
+    setMaximumSize(QSize(width, height));
+    grabRetry_.setSingleShot(true);
+    connect(&grabRetry_, &QTimer::timeout, this, &HUDPanel::tryGrab);
+}
+
+void HUDPanel::releaseKeyboard() {
+    grabRetry_.stop();
+    if (holdsKeyboard_) {
+        setKeyboardGrabEnabled(false);
+        holdsKeyboard_ = false;
+    }
+}
+
+void HUDPanel::takeKeyboard() {
+    if (!isVisible()) {
+        return;
+    }
+    failedGrabs_ = 0;
+    tryGrab();
+}
+
+void HUDPanel::tryGrab() {
+    if (!wantsKeyboard_ || !isExposed()) {
+        return;
+    }
+    if (focusMode_ == FocusMode::keyboardGrab) {
+        if (holdsKeyboard_) {
+            return;
+        }
+        if (setKeyboardGrabEnabled(true)) {
+            holdsKeyboard_ = true;
+            qCInfo(lcPanel) << "The palette has the keyboard";
+            return;
+        }
+        if (++failedGrabs_ < grabAttempts_) {
+            grabRetry_.start(grabRetryMilliseconds);
+            return;
+        }
+        qCInfo(lcPanel) << "The keyboard grab was refused; the palette takes the focus instead";
+        focusMode_ = FocusMode::windowFocus;
+        setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+    if (!activationRequested_) {
+        activationRequested_ = true;
+        requestActivate();
+    }
+}
+
+void HUDPanel::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) {
+        for (const ChordAction& entry : chordActions_) {
+            if (event->key() == entry.chord.key &&
+                (event->modifiers() & chordModifiers) == entry.chord.modifiers && entry.action) {
+                event->accept();
+                entry.action();
+                return;
+            }
+        }
+    }
+    QQuickView::keyPressEvent(event);
+}
+
+void HUDPanel::exposeEvent(QExposeEvent* event) {
+    QQuickView::exposeEvent(event);
+    if (isExposed() && wantsKeyboard_ && !holdsKeyboard_ && !grabRetry_.isActive()) {
+        tryGrab();
+    }
+}
+
+void HUDPanel::showEvent(QShowEvent* event) {
+    QQuickView::showEvent(event);
+    wantsKeyboard_ = true;
+    failedGrabs_ = 0;
+    activationRequested_ = false;
+}
+
+void HUDPanel::focusInEvent(QFocusEvent* event) {
+    QQuickView::focusInEvent(event);
+    if (focusMode_ == FocusMode::windowFocus) {
+        qCInfo(lcPanel) << "The palette has the focus";
+    }
+}
+
+void HUDPanel::hideEvent(QHideEvent* event) {
+    wantsKeyboard_ = false;
+    releaseKeyboard();
+    QQuickView::hideEvent(event);
+}
+
+} // namespace pelto

@@ -1,0 +1,234 @@
+import QtQuick
+import QRVUI
+
+// The floating palette's content: header, search field, up to eight providers with samples, and
+// the key hints or the status line. Behaviour lives in the view model; this file only binds and
+// routes keys.
+Item {
+    id: root
+
+    // The HUDViewModel, handed over by the window.
+    required property var viewModel
+
+    width: 560
+    height: 390
+
+    function focusSearch() {
+        search.forceActiveFocus();
+    }
+
+    VisualEffectView {
+        anchors.fill: parent
+        cornerRadius: 18
+    }
+
+    // The panel moves when its background is dragged.
+    DragHandler {
+        target: null
+        onActiveChanged: if (active && root.Window.window)
+            root.Window.window.startSystemMove()
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.margins: Theme.margin
+
+        Item {
+            id: header
+            width: parent.width
+            height: Math.max(title.implicitHeight, batchButton.implicitHeight)
+
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Pelto"
+                color: Theme.primary
+                font.family: Theme.textFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            PlainButton {
+                id: batchButton
+                objectName: "batchButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Batch"
+                onClicked: root.viewModel.openBatchWorkspace()
+            }
+        }
+
+        Rectangle {
+            id: field
+            anchors.top: header.bottom
+            anchors.topMargin: Theme.spacing
+            width: parent.width
+            height: 44
+            radius: 9
+            antialiasing: true
+            color: Theme.fieldFill
+
+            TextInput {
+                id: search
+                objectName: "searchField"
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                focus: true
+                selectByMouse: true
+                text: root.viewModel.query
+                color: Theme.primary
+                selectionColor: Theme.selectionFill
+                font.family: Theme.textFamily
+                font.pixelSize: 19
+                font.weight: Font.Medium
+                Accessible.role: Accessible.EditableText
+                Accessible.name: placeholder.text
+
+                onTextEdited: {
+                    root.viewModel.query = text;
+                    root.viewModel.refresh();
+                }
+
+                Keys.onPressed: event => {
+                    const control = (event.modifiers & Qt.ControlModifier) !== 0;
+                    switch (event.key) {
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                        if (control)
+                            root.viewModel.openQuickWorkspace();
+                        else
+                            root.viewModel.submit();
+                        break;
+                    case Qt.Key_Up:
+                        root.viewModel.moveSelectionUp();
+                        break;
+                    case Qt.Key_Down:
+                        root.viewModel.moveSelectionDown();
+                        break;
+                    case Qt.Key_Escape:
+                        root.viewModel.close();
+                        break;
+                    case Qt.Key_C:
+                        if (!control)
+                            return;
+                        root.viewModel.copySelected();
+                        break;
+                    case Qt.Key_R:
+                        if (!control)
+                            return;
+                        root.viewModel.regeneratePreviews();
+                        break;
+                    case Qt.Key_B:
+                        if (!control)
+                            return;
+                        root.viewModel.openBatchWorkspace();
+                        break;
+                    default:
+                        return;
+                    }
+                    event.accepted = true;
+                }
+            }
+
+            Text {
+                id: placeholder
+                anchors.fill: search
+                verticalAlignment: Text.AlignVCenter
+                visible: search.text.length === 0 && search.preeditText.length === 0
+                text: root.viewModel.searchPlaceholder
+                color: Theme.secondary
+                elide: Text.ElideRight
+                font: search.font
+            }
+        }
+
+        // Eight rows do not fit above the footer: the list shows as many whole rows as there is
+        // room for and keeps the selected row in sight.
+        ListView {
+            id: results
+            objectName: "results"
+
+            readonly property real room: divider.y - Theme.spacing - y
+            readonly property real pitch: 38 + spacing
+
+            anchors.top: field.bottom
+            anchors.topMargin: Theme.spacing
+            height: Math.max(0, Math.floor((room + spacing) / pitch) * pitch - spacing)
+            width: parent.width
+            clip: true
+            interactive: false
+            spacing: Theme.spacingTight
+            model: root.viewModel.rows
+            currentIndex: root.viewModel.selectedIndex
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
+            onCountChanged: positionViewAtIndex(currentIndex, ListView.Contain)
+
+            delegate: HUDResultRow {
+                required property var modelData
+                required property int index
+
+                width: ListView.view.width
+                displayName: modelData.displayName
+                category: modelData.category
+                sample: modelData.sample
+                isSelected: index === root.viewModel.selectedIndex
+                accessibleName: modelData.accessibleName
+                accessibleValue: root.viewModel.rowAccessibleValue(modelData.sample, isSelected)
+                accessibleHint: root.viewModel.rowAccessibilityHint
+            }
+        }
+
+        Rectangle {
+            id: divider
+            anchors.bottom: footer.top
+            anchors.bottomMargin: Theme.spacing
+            width: parent.width
+            height: 1
+            color: Theme.separator
+            opacity: 0.45
+        }
+
+        Item {
+            id: footer
+            objectName: "footer"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 23
+
+            Text {
+                id: status
+                objectName: "statusLine"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                visible: root.viewModel.hasStatusMessage
+                text: root.viewModel.statusMessage
+                color: Theme.warning
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.textFamily
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !root.viewModel.hasStatusMessage
+                spacing: 8
+
+                Repeater {
+                    model: root.viewModel.shortcutChips
+                    delegate: ShortcutChip {
+                        required property var modelData
+                        keys: modelData.keys
+                        label: modelData.label
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,334 @@
+#include "HUDViewModel.h"
+
+#include "engine/GenerationContext.h"
+#include "platform/DesktopTexts.h"
+
+#include <QFutureWatcher>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace pelto {
+
+Q_LOGGING_CATEGORY(lcPalette, "pelto.palette")
+
+namespace {
+
+QString fromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+const QString copiedMessage = QStringLiteral("Copied.");
+const QString copiedUntrustedMessage =
+    QStringLiteral("Copied. Enable Accessibility for direct injection.");
+constexpr char16_t enableAccessibilityMessage[] =
+    u"Enable Pelto in System Settings > Privacy & Security > Accessibility.";
+constexpr const char* defaultLocaleRaw = "en-US";
+
+} // namespace
+
+HUDViewModel::HUDViewModel(RegistryManager& registryManager, InjectionEngine& injectionEngine,
+                           AccessibilityPermissionService& permissionService,
+                           Pasteboard& pasteboard, const SettingsStore& settings,
+                           std::function<void(int)> onBatchCommand,
+                           std::function<void()> onOpenQuick, FuzzySearch fuzzySearch,
+                           QObject* parent)
+    : QObject(parent)
+    , registryManager_(registryManager)
+    , injectionEngine_(injectionEngine)
+    , permissionService_(permissionService)
+    , pasteboard_(pasteboard)
+    , settings_(settings)
+    , onBatchCommand_(std::move(onBatchCommand))
+    , onOpenQuick_(std::move(onOpenQuick))
+    , fuzzySearch_(std::move(fuzzySearch)) {
+    generationLocaleRaw_ =
+        fromStd(settings_.string(generationLocaleKey).value_or(defaultLocaleRaw));
+    // Settings are written on the main thread; a write from elsewhere is followed there.
+    settingsObserver_ = settings_.addObserver([this](std::string_view key) {
+        if (key == generationLocaleKey) {
+            QMetaObject::invokeMethod(this, &HUDViewModel::followGenerationLocale,
+                                      Qt::AutoConnection);
+        }
+    });
+}
+
+HUDViewModel::~HUDViewModel() {
+    settings_.removeObserver(settingsObserver_);
+}
+
+void HUDViewModel::setQuery(const QString& query) {
+    if (query == query_) {
+        return;
+    }
+    query_ = query;
+    emit queryChanged();
+}
+
+void HUDViewModel::refresh() {
+    visibleProviders_ =
+        fuzzySearch_.search(query_.toStdString(), registryManager_.providers(), resultLimit);
+    const int count = int(visibleProviders_.size());
+    setSelectedIndex(count == 0 ? 0 : std::min(selectedIndex_, count - 1));
+    regeneratePreviews();
+    setStatusMessage(std::nullopt);
+}
+
+void HUDViewModel::regeneratePreviews() {
+    const GenerationContext context = defaultGenerationContext(settings_);
+    std::unordered_map<Uuid, QString> previews;
+    previews.reserve(visibleProviders_.size());
+    for (const AnyMockProvider& provider : visibleProviders_) {
+        previews.insert_or_assign(provider.id, fromStd(provider.generate(context)));
+    }
+    samplePreviews_ = std::move(previews);
+    rebuildRows();
+    setStatusMessage(std::nullopt);
+}
+
+void HUDViewModel::moveSelectionUp() {
+    if (!visibleProviders_.empty()) {
+        setSelectedIndex(std::max(selectedIndex_ - 1, 0));
+    }
+}
+
+void HUDViewModel::moveSelectionDown() {
+    if (!visibleProviders_.empty()) {
+        setSelectedIndex(std::min(selectedIndex_ + 1, int(visibleProviders_.size()) - 1));
+    }
+}
+
+void HUDViewModel::submit() {
+    if (const auto rows = parseBatchCommand(query_)) {
+        if (onBatchCommand_) {
+            onBatchCommand_(*rows);
+        }
+        closePalette();
+        return;
+    }
+    if (selectedIndex_ < 0 || selectedIndex_ >= int(visibleProviders_.size())) {
+        return;
+    }
+    // Returns at once; a second Return meanwhile starts a second, independent injection.
+    QMetaObject::invokeMethod(
+        this,
+        [this, provider = visibleProviders_[std::size_t(selectedIndex_)]] {
+            injectSelected(provider);
+        },
+        Qt::QueuedConnection);
+}
+
+void HUDViewModel::copySelected() {
+    if (selectedIndex_ < 0 || selectedIndex_ >= int(visibleProviders_.size())) {
+        return;
+    }
+    const QString sample = sampleFor(visibleProviders_[std::size_t(selectedIndex_)]);
+    pasteboard_.clear();
+    if (!pasteboard_.setText(sample)) {
+        setStatusMessage(description(InjectionError::pasteboardWriteFailed));
+        return;
+    }
+    setStatusMessage(copiedMessage);
+}
+
+void HUDViewModel::openBatchWorkspace() {
+    if (onBatchCommand_) {
+        onBatchCommand_(defaultBatchRows);
+    }
+    closePalette();
+}
+
+void HUDViewModel::openQuickWorkspace() {
+    if (onOpenQuick_) {
+        onOpenQuick_();
+    }
+    closePalette();
+}
+
+void HUDViewModel::close() {
+    closePalette();
+}
+
+void HUDViewModel::injectSelected(const AnyMockProvider& provider) {
+    const QString sample = sampleFor(provider);
+    if (!permissionService_.isTrusted()) {
+        pasteboard_.clear();
+        if (!pasteboard_.setText(sample)) {
+            // Nothing was copied, so the palette stays to say so.
+            setStatusMessage(description(InjectionError::pasteboardWriteFailed));
+            return;
+        }
+        setStatusMessage(copiedUntrustedMessage);
+        closePalette();
+        return;
+    }
+    QPointer<HUDViewModel> self(this);
+    auto paste = [self, sample] {
+        if (!self) {
+            return;
+        }
+        auto* watcher = new QFutureWatcher<InjectionResult>(self);
+        connect(watcher, &QFutureWatcher<InjectionResult>::finished, self, [self, watcher] {
+            watcher->deleteLater();
+            self->finishInjection(watcher->future().resultCount() > 0
+                                      ? watcher->result()
+                                      : InjectionResult(InjectionError::eventPostFailed));
+        });
+        watcher->setFuture(self->injectionEngine_.inject(sample));
+    };
+    if (onPreparePaste) {
+        onPreparePaste(std::move(paste));
+    } else {
+        paste();
+    }
+}
+
+void HUDViewModel::finishInjection(InjectionResult result) {
+    if (!result) {
+        closePalette();
+        return;
+    }
+    if (*result == InjectionError::accessibilityPermissionMissing) {
+        // Lost since the check: ask again (the desktop prompts only while it is missing).
+        permissionService_.requestTrust();
+        setStatusMessage(desktopText(enableAccessibilityMessage));
+    } else {
+        setStatusMessage(description(*result));
+    }
+    emit injectionFailed();
+}
+
+std::optional<int> HUDViewModel::parseBatchCommand(const QString& text) {
+    const QString command = text.trimmed().toLower();
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : command) {
+        if (c.isSpace()) {
+            if (!piece.isEmpty()) {
+                pieces.push_back(piece);
+                piece.clear();
+            }
+        } else {
+            piece.push_back(c);
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces.push_back(piece);
+    }
+    if (pieces.isEmpty() || pieces.front() != QLatin1String("batch")) {
+        return std::nullopt;
+    }
+    if (pieces.size() == 1) {
+        return defaultBatchRows;
+    }
+    // A sign is accepted, and so is nothing else: a count beyond a 64-bit integer is no integer.
+    bool valid = false;
+    const qlonglong count = pieces[1].toLongLong(&valid, 10);
+    if (!valid) {
+        return defaultBatchRows;
+    }
+    return int(std::clamp<qlonglong>(count, 1, maximumBatchRows));
+}
+
+QString HUDViewModel::categoryTitle(MockCategory category) {
+    const QString raw = fromView(rawValue(category));
+    if (raw.isEmpty()) {
+        return raw;
+    }
+    return raw.left(1).toUpper() + raw.mid(1).toLower();
+}
+
+QString HUDViewModel::rowAccessibleName(const QString& displayName, const QString& sample) const {
+    return displayName + QStringLiteral(", ") + sample;
+}
+
+QString HUDViewModel::rowAccessibleValue(const QString& sample, bool selected) const {
+    return (selected ? QStringLiteral("Selected. Sample ") : QStringLiteral("Sample ")) + sample;
+}
+
+QVariantList HUDViewModel::shortcutChips() const {
+    const auto chip = [](const QString& keys, const QString& label) {
+        return QVariantMap{{QStringLiteral("keys"), desktopText(keys)},
+                           {QStringLiteral("label"), label}};
+    };
+    return {chip(QStringLiteral("⏎"), QStringLiteral("Inject")),
+            chip(QStringLiteral("⌘C"), QStringLiteral("Copy")),
+            chip(QStringLiteral("⌘R"), QStringLiteral("Regen")),
+            chip(QStringLiteral("⌘B"), QStringLiteral("Batch"))};
+}
+
+QString HUDViewModel::rowAccessibilityHint() const {
+    return desktopText(u"Press Return to inject, Command-C to copy");
+}
+
+QString HUDViewModel::searchPlaceholder() const {
+    return QStringLiteral("Search templates or type batch");
+}
+
+QString HUDViewModel::sampleFor(const AnyMockProvider& provider) const {
+    if (const auto found = samplePreviews_.find(provider.id); found != samplePreviews_.end()) {
+        return found->second;
+    }
+    return fromStd(provider.generate(defaultGenerationContext(settings_)));
+}
+
+void HUDViewModel::setSelectedIndex(int index) {
+    if (index == selectedIndex_) {
+        return;
+    }
+    selectedIndex_ = index;
+    emit selectedIndexChanged();
+}
+
+void HUDViewModel::setStatusMessage(std::optional<QString> message) {
+    if (message == statusMessage_) {
+        return;
+    }
+    statusMessage_ = std::move(message);
+    if (statusMessage_) {
+        qCInfo(lcPalette).noquote() << QStringLiteral("Status: %1").arg(*statusMessage_);
+    }
+    emit statusMessageChanged();
+}
+
+void HUDViewModel::rebuildRows() {
+    QVariantList rows;
+    rows.reserve(qsizetype(visibleProviders_.size()));
+    for (const AnyMockProvider& provider : visibleProviders_) {
+        const QString name = fromStd(provider.displayName);
+        const QString sample = samplePreviews_.at(provider.id);
+        rows.push_back(QVariantMap{
+            {QStringLiteral("id"), fromStd(provider.id.uppercaseString())},
+            {QStringLiteral("displayName"), name},
+            {QStringLiteral("category"), categoryTitle(provider.category)},
+            {QStringLiteral("sample"), sample},
+            {QStringLiteral("accessibleName"), rowAccessibleName(name, sample)},
+        });
+    }
+    rows_ = std::move(rows);
+    emit rowsChanged();
+}
+
+void HUDViewModel::followGenerationLocale() {
+    const QString raw = fromStd(settings_.string(generationLocaleKey).value_or(defaultLocaleRaw));
+    if (raw == generationLocaleRaw_) {
+        return;
+    }
+    generationLocaleRaw_ = raw;
+    emit generationLocaleChanged();
+    regeneratePreviews();
+}
+
+void HUDViewModel::closePalette() {
+    if (onClose) {
+        onClose();
+    }
+}
+
+} // namespace pelto

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "engine/AnyMockProvider.h"
+#include "engine/RegistryManager.h"
+#include "engine/SettingsStore.h"
+#include "platform/Pasteboard.h"
+#include "quickinject/AccessibilityPermissionService.h"
+#include "quickinject/FuzzySearch.h"
+#include "quickinject/InjectionEngine.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace pelto {
+
+// The floating palette's state and actions: the query, at most eight ranked providers with one
+// fresh sample each, the selection, and the one status line. Every outcome of an action ends up
+// in statusMessage or closes the palette; nothing is thrown to the screen. Main thread only.
+class HUDViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // One map per visible provider: id, displayName, category (capitalised), sample and
+    // accessibleName. Rebuilt when the providers or the samples change.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    // Empty while there is no status message.
+    Q_PROPERTY(QString statusMessage READ statusText NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool hasStatusMessage READ hasStatusMessage NOTIFY statusMessageChanged)
+    // The stored "generationLocale" ("en-US" when unset); a change regenerates the samples.
+    Q_PROPERTY(QString generationLocaleRaw READ generationLocaleRaw NOTIFY generationLocaleChanged)
+    // The footer's key hints: maps of keys and label, in the desktop's key names.
+    Q_PROPERTY(QVariantList shortcutChips READ shortcutChips CONSTANT)
+    Q_PROPERTY(QString rowAccessibilityHint READ rowAccessibilityHint CONSTANT)
+    Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder CONSTANT)
+
+public:
+    static constexpr int resultLimit = 8;
+    // The count a bare "batch" (or one with an unreadable count) asks for.
+    static constexpr int defaultBatchRows = 10;
+    static constexpr int maximumBatchRows = 1000;
+
+    HUDViewModel(RegistryManager& registryManager, InjectionEngine& injectionEngine,
+                 AccessibilityPermissionService& permissionService, Pasteboard& pasteboard,
+                 const SettingsStore& settings, std::function<void(int)> onBatchCommand,
+                 std::function<void()> onOpenQuick, FuzzySearch fuzzySearch = FuzzySearch(),
+                 QObject* parent = nullptr);
+    ~HUDViewModel() override;
+
+    // Closes the palette; set by the window controller.
+    std::function<void()> onClose;
+    // Set by the window: hands the keyboard back to the application that is to receive the paste,
+    // then runs `paste`, which posts the chord at once. Unset, `paste` runs directly.
+    std::function<void(std::function<void()> paste)> onPreparePaste;
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    const std::vector<AnyMockProvider>& visibleProviders() const { return visibleProviders_; }
+    const std::unordered_map<Uuid, QString>& samplePreviews() const { return samplePreviews_; }
+    int selectedIndex() const { return selectedIndex_; }
+    const std::optional<QString>& statusMessage() const { return statusMessage_; }
+    QString statusText() const { return statusMessage_.value_or(QString()); }
+    bool hasStatusMessage() const { return statusMessage_.has_value(); }
+    QString generationLocaleRaw() const { return generationLocaleRaw_; }
+    QVariantList rows() const { return rows_; }
+    QVariantList shortcutChips() const;
+    QString rowAccessibilityHint() const;
+    QString searchPlaceholder() const;
+
+    // Searches the registry's current providers for the query as typed; the selection keeps its
+    // index, clamped to the new results; new samples; no status message.
+    Q_INVOKABLE void refresh();
+    // One new sample per visible provider in the current generation locale; no status message.
+    Q_INVOKABLE void regeneratePreviews();
+    Q_INVOKABLE void moveSelectionUp();
+    Q_INVOKABLE void moveSelectionDown();
+    // Return: a batch command opens the batch workspace and closes; otherwise the selected
+    // provider's sample is typed into the target application, starting on the next turn of the
+    // event loop.
+    Q_INVOKABLE void submit();
+    // Ctrl+C: exactly the shown sample goes on the clipboard; the palette stays open.
+    Q_INVOKABLE void copySelected();
+    // Ctrl+B and the "Batch" button: the batch workspace with ten rows, then close.
+    Q_INVOKABLE void openBatchWorkspace();
+    // Ctrl+Return: the main window's quick inject workspace, then close.
+    Q_INVOKABLE void openQuickWorkspace();
+    // Escape.
+    Q_INVOKABLE void close();
+
+    // Without trust the sample is copied and the palette closes; otherwise it is typed, and the
+    // palette closes once the clipboard was restored, or stays open with the failure's message.
+    void injectSelected(const AnyMockProvider& provider);
+
+    // "batch" → 10, "Batch 50" → 50, counts clamped to 1…1000, an unreadable count → 10;
+    // anything whose first word is not exactly "batch" is no command.
+    static std::optional<int> parseBatchCommand(const QString& text);
+
+    // The row's category text: the raw value with its first letter upper case, the rest lower.
+    static QString categoryTitle(MockCategory category);
+    // What assistive technologies read for a row: "Email, ada@example.com" as its label and
+    // "Selected. Sample …" or "Sample …" as its value.
+    Q_INVOKABLE QString rowAccessibleName(const QString& displayName, const QString& sample) const;
+    Q_INVOKABLE QString rowAccessibleValue(const QString& sample, bool selected) const;
+
+signals:
+    void queryChanged();
+    void rowsChanged();
+    void selectedIndexChanged();
+    void statusMessageChanged();
+    void generationLocaleChanged();
+    // An injection that was started ended with an error; the palette stays open.
+    void injectionFailed();
+
+private:
+    QString sampleFor(const AnyMockProvider& provider) const;
+    void setSelectedIndex(int index);
+    void setStatusMessage(std::optional<QString> message);
+    void rebuildRows();
+    void followGenerationLocale();
+    void finishInjection(InjectionResult result);
+    void closePalette();
+
+    RegistryManager& registryManager_;
+    InjectionEngine& injectionEngine_;
+    AccessibilityPermissionService& permissionService_;
+    Pasteboard& pasteboard_;
+    const SettingsStore& settings_;
+    std::function<void(int)> onBatchCommand_;
+    std::function<void()> onOpenQuick_;
+    FuzzySearch fuzzySearch_;
+    int settingsObserver_ = 0;
+
+    QString query_;
+    std::vector<AnyMockProvider> visibleProviders_;
+    std::unordered_map<Uuid, QString> samplePreviews_;
+    int selectedIndex_ = 0;
+    std::optional<QString> statusMessage_;
+    QString generationLocaleRaw_;
+    QVariantList rows_;
+};
+
+} // namespace pelto

@@ -1,0 +1,182 @@
+#include "HUDWindowController.h"
+
+#include "ui/DesignFonts.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The QML modules are static: their plugins are linked into this library and imported here.
+Q_IMPORT_QML_PLUGIN(QRVUIPlugin)
+Q_IMPORT_QML_PLUGIN(Pelto_QuickInjectPlugin)
+
+namespace pelto {
+
+Q_LOGGING_CATEGORY(lcHUD, "pelto.palette")
+
+namespace {
+
+constexpr int refocusPollMilliseconds = 10;
+
+} // namespace
+
+HUDWindowController::HUDWindowController(RegistryManager& registryManager,
+                                         InjectionEngine& injectionEngine,
+                                         AccessibilityPermissionService& permissionService,
+                                         Pasteboard& pasteboard, const SettingsStore& settings,
+                                         ActiveWindow& activeWindow,
+                                         std::function<void(int)> onBatchCommand,
+                                         std::function<void()> onOpenQuick, QObject* parent)
+    : QObject(parent)
+    , activeWindow_(activeWindow)
+    , viewModel_(registryManager, injectionEngine, permissionService, pasteboard, settings,
+                 std::move(onBatchCommand), std::move(onOpenQuick),
+                 FuzzySearch(FuzzySearch::defaultCommonNames())) {
+    registerDesignFonts();
+    panel_ = std::make_unique<HUDPanel>();
+    panel_->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    panel_->setInitialProperties(
+        {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&viewModel_)}});
+    panel_->setSource(QUrl(QString::fromLatin1(viewUrl)));
+    if (panel_->status() == QQuickView::Error) {
+        for (const QQmlError& error : panel_->errors()) {
+            qCCritical(lcHUD).noquote() << error.toString();
+        }
+    }
+
+    QPointer<HUDWindowController> self(this);
+    viewModel_.onClose = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    viewModel_.onPreparePaste = [self](std::function<void()> paste) {
+        if (self) {
+            self->preparePaste(std::move(paste));
+        }
+    };
+    connect(&viewModel_, &HUDViewModel::injectionFailed, this,
+            &HUDWindowController::injectionFailed);
+    connect(panel_.get(), &QQuickWindow::frameSwapped, this, [this] {
+        if (awaitingFirstFrame_) {
+            awaitingFirstFrame_ = false;
+            emit painted(sinceShow_.elapsed());
+        }
+    });
+    refocusPoll_.setSingleShot(true);
+}
+
+HUDWindowController::~HUDWindowController() {
+    viewModel_.onClose = nullptr;
+    viewModel_.onPreparePaste = nullptr;
+}
+
+QObject* HUDWindowController::view() const {
+    return panel_->rootObject();
+}
+
+void HUDWindowController::show() {
+    sinceShow_.start();
+    awaitingFirstFrame_ = true;
+    hiddenForPaste_ = false;
+    refocusPoll_.stop();
+    viewModel_.refresh();
+    positionPalette();
+    if (!panel_->isVisible()) {
+        // Where the panel has to take the focus, this is where a paste must return it to.
+        target_ = activeWindow_.activeWindow();
+        if (target_ && target_->id == panel_->winId()) {
+            target_.reset();
+        }
+    }
+    panel_->show();
+    panel_->raise();
+    if (QObject* root = view()) {
+        QMetaObject::invokeMethod(root, "focusSearch");
+    }
+}
+
+void HUDWindowController::close() {
+    hiddenForPaste_ = false;
+    refocusPoll_.stop();
+    awaitingFirstFrame_ = false;
+    panel_->releaseKeyboard();
+    panel_->hide();
+}
+
+bool HUDWindowController::isVisible() const {
+    return panel_->isVisible();
+}
+
+void HUDWindowController::setChordActions(std::vector<HUDPanel::ChordAction> actions) {
+    panel_->setChordActions(std::move(actions));
+}
+
+QPoint HUDWindowController::paletteOrigin(const QRect& visibleFrame, const QSize& size) {
+    return {visibleFrame.x() + (visibleFrame.width() - size.width()) / 2,
+            visibleFrame.y() + topOffset};
+}
+
+void HUDWindowController::positionPalette() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect frame = screen ? screen->availableGeometry() : QRect();
+    panel_->setPosition(paletteOrigin(frame, QSize(HUDPanel::width, HUDPanel::height)));
+}
+
+void HUDWindowController::preparePaste(std::function<void()> paste) {
+    if (panel_->focusMode() == HUDPanel::FocusMode::keyboardGrab) {
+        // The chord goes wherever the keyboard goes: away from the panel, to the focused
+        // application. Once it is posted the panel takes the keyboard back for further keys.
+        panel_->releaseKeyboard();
+        paste();
+        if (panel_->isVisible()) {
+            panel_->takeKeyboard();
+        }
+        return;
+    }
+    // The panel has the focus: the application the user came from must get it back first.
+    hiddenForPaste_ = true;
+    panel_->hide();
+    if (!target_) {
+        paste();
+        return;
+    }
+    activeWindow_.requestActivation(target_->id);
+    pasteWhenTargetIsActive(std::move(paste), refocusTimeoutMilliseconds / refocusPollMilliseconds);
+}
+
+void HUDWindowController::pasteWhenTargetIsActive(std::function<void()> paste, int attemptsLeft) {
+    const auto active = activeWindow_.activeWindow();
+    if ((active && target_ && active->id == target_->id) || attemptsLeft <= 0) {
+        if (attemptsLeft <= 0) {
+            qCWarning(lcHUD) << "The application that had the focus did not get it back in time; "
+                                "pasting anyway";
+        }
+        paste();
+        return;
+    }
+    refocusPoll_.disconnect();
+    connect(&refocusPoll_, &QTimer::timeout, this,
+            [this, paste = std::move(paste), attemptsLeft]() mutable {
+                pasteWhenTargetIsActive(std::move(paste), attemptsLeft - 1);
+            });
+    refocusPoll_.start(refocusPollMilliseconds);
+}
+
+void HUDWindowController::injectionFailed() {
+    // The palette stays to show the message; it was only out of the way for the paste.
+    if (hiddenForPaste_) {
+        hiddenForPaste_ = false;
+        panel_->show();
+    }
+}
+
+} // namespace pelto
