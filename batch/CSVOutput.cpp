@@ -47,8 +47,8 @@ void writeCSV(OutputSink& sink, const RecordGenerator& generator, std::int64_t c
     }
     sink.write(chunk);
     std::vector<std::string> values;
-    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
-        generator.generate(r, values);
+    RecordStream records(generator, count);
+    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
         if (visitor) {
             visitor(r, values);
         }

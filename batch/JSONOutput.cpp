@@ -66,8 +66,8 @@ void writeJSON(OutputSink& sink, const RecordGenerator& generator, std::int64_t 
     }
     std::vector<std::string> values;
     std::string chunk = "[\n";
-    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
-        generator.generate(r, values);
+    RecordStream records(generator, count);
+    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
         if (visitor) {
             visitor(r, values);
         }

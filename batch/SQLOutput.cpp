@@ -40,8 +40,8 @@ void writeSQL(OutputSink& sink, const std::optional<std::string>& tableName,
     prefix.append(") VALUES (");
     std::vector<std::string> values;
     std::string chunk;
-    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
-        generator.generate(r, values);
+    RecordStream records(generator, count);
+    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
         if (visitor) {
             visitor(r, values);
         }

@@ -239,8 +239,8 @@ void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableNa
         text.append("\n  }");
         sink.write(text);
     }
-    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
-        generator.generate(r, values);
+    RecordStream records(generator, count);
+    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
         if (visitor) {
             visitor(r, values);
         }

@@ -361,7 +361,8 @@ int runBatch(const BatchOptions& options) {
     }
 
     OutputTarget target(options.output);
-    const RecordGenerator generator(read.mappings, read.providers, locale, contract.seed);
+    RecordGenerator generator(read.mappings, read.providers, locale, contract.seed);
+    generator.setGeneratesAhead(true);
     ContractValidator validator(read.mappings, contract.fieldRules);
     Progress progress(options.rows);
     FileDescriptorSink sink(target.fd());

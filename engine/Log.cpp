@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <syslog.h>
@@ -25,11 +27,25 @@ int syslogPriority(LogLevel level) {
     return LOG_INFO;
 }
 
+// The system log (journald reads syslog) under the identifier "pelto". With
+// PELTO_LOG_STDERR=1 every line is also written to standard error, which is how the
+// end-to-end tests and `make run` read them.
 void systemLog(LogLevel level, std::string_view category, std::string_view message) {
     static std::once_flag opened;
-    std::call_once(opened, [] { openlog("pelto", LOG_PID, LOG_USER); });
+    static bool toStderr = false;
+    std::call_once(opened, [] {
+        openlog("pelto", LOG_PID, LOG_USER);
+        const char* mirror = std::getenv("PELTO_LOG_STDERR");
+        toStderr = mirror != nullptr && std::string_view(mirror) == "1";
+    });
     const std::string line = "[" + std::string(category) + "] " + std::string(message);
     syslog(syslogPriority(level), "%s", line.c_str());
+    if (toStderr) {
+        static std::mutex stderrMutex;
+        std::lock_guard lock(stderrMutex);
+        std::fprintf(stderr, "pelto %s\n", line.c_str());
+        std::fflush(stderr);
+    }
 }
 
 } // namespace

@@ -92,28 +92,33 @@ std::int64_t offsetFrom(std::int64_t lower, std::uint64_t offset) {
 } // namespace
 
 std::uint64_t stableHashPrefix(const GenerationContext& context) {
-    // Generators draw several keys per cell, and a batch asks for the cells in order:
-    // remember the last cell's prefix per thread instead of hashing its digits again.
-    struct Cell {
-        std::uint64_t seed;
-        std::int64_t record;
-        std::int64_t field;
-        std::uint64_t prefix;
-        bool valid;
+    // Generators draw several keys per cell, and a batch asks for the cells record by
+    // record: remember the last record's and the last cell's running hash per thread
+    // instead of hashing their digits again.
+    struct Last {
+        std::uint64_t seed = 0;
+        std::int64_t record = 0;
+        std::int64_t field = 0;
+        std::uint64_t recordHash = 0; // after "<record>:"
+        std::uint64_t cellHash = 0;   // after "<record>:<field>:"
+        bool haveRecord = false;
+        bool haveCell = false;
     };
-    thread_local Cell last{0, 0, 0, 0, false};
+    thread_local Last last;
     const std::uint64_t seed = context.seed.value_or(0);
-    if (last.valid && last.seed == seed && last.record == context.recordIndex &&
-        last.field == context.fieldIndex) {
-        return last.prefix;
+    if (!last.haveRecord || last.seed != seed || last.record != context.recordIndex) {
+        last.seed = seed;
+        last.record = context.recordIndex;
+        last.recordHash = fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, context.recordIndex), ':');
+        last.haveRecord = true;
+        last.haveCell = false;
     }
-    std::uint64_t h = seed ^ fnvOffsetBasis;
-    h = fnvDecimal(h, context.recordIndex);
-    h = fnvByte(h, ':');
-    h = fnvDecimal(h, context.fieldIndex);
-    h = fnvByte(h, ':');
-    last = {seed, context.recordIndex, context.fieldIndex, h, true};
-    return h;
+    if (!last.haveCell || last.field != context.fieldIndex) {
+        last.field = context.fieldIndex;
+        last.cellHash = fnvByte(fnvDecimal(last.recordHash, context.fieldIndex), ':');
+        last.haveCell = true;
+    }
+    return last.cellHash;
 }
 
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {

@@ -5,30 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <syslog.h>
 
 namespace pelto {
 
 namespace {
-
-int syslogPriority(LogLevel level) {
-    switch (level) {
-    case LogLevel::debug:
-        return LOG_DEBUG;
-    case LogLevel::info:
-        return LOG_INFO;
-    case LogLevel::warning:
-        return LOG_WARNING;
-    case LogLevel::error:
-        return LOG_ERR;
-    }
-    return LOG_INFO;
-}
 
 LogLevel logLevel(QtMsgType type) {
     switch (type) {
@@ -60,19 +41,8 @@ void routeQtMessagesToLog() {
 }
 
 void installSystemLog() {
-    const char* mirror = std::getenv("PELTO_LOG_STDERR");
-    const bool toStderr = mirror && std::string_view(mirror) == "1";
-    openlog("pelto", LOG_PID, LOG_USER);
-    setLogSink([toStderr](LogLevel level, std::string_view category, std::string_view message) {
-        const std::string line = "[" + std::string(category) + "] " + std::string(message);
-        syslog(syslogPriority(level), "%s", line.c_str());
-        if (toStderr) {
-            static std::mutex stderrMutex;
-            std::lock_guard lock(stderrMutex);
-            std::fprintf(stderr, "pelto %s\n", line.c_str());
-            std::fflush(stderr);
-        }
-    });
+    // pelto::log()'s default sink is the system log; Qt's messages join it there.
+    setLogSink({});
     routeQtMessagesToLog();
 }
 

@@ -111,15 +111,21 @@ TEST(BatchOutput, NoRecordsAndNoFields) {
 
 TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
     const Example e;
-    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    RecordGenerator ahead(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    ahead.setGeneratesAhead(true);
     for (auto format : allOutputFormats) {
         StringSink text;
-        writeOutput(text, format, std::string("people"), generator, 300);
+        writeOutput(text, format, std::string("people"), generator, 5000);
+        // Generating ahead on a second thread changes nothing in the text.
+        StringSink generatedAhead;
+        writeOutput(generatedAhead, format, std::string("people"), ahead, 5000);
+        EXPECT_EQ(generatedAhead.text(), text.text()) << rawValue(format);
         std::FILE* file = std::tmpfile();
         {
             // A small buffer forces many flushes, some in the middle of a record.
             FileDescriptorSink sink(fileno(file), 97);
-            writeOutput(sink, format, std::string("people"), generator, 300);
+            writeOutput(sink, format, std::string("people"), generator, 5000);
             ASSERT_TRUE(sink.flush());
         }
         std::rewind(file);

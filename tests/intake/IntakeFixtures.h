@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/SourceExample.h"
 #include "intake/ParsedSchema.h"
 
 #include <optional>
@@ -10,33 +11,9 @@
 // The batch workspace's three example sources, as the user sees them.
 namespace examples {
 
-inline const std::string json = "const users = [\n"
-                                "  {\n"
-                                "    \"id\": \"usr_001\",\n"
-                                "    \"full_name\": \"Mira Kestrel\",\n"
-                                "    \"email\": \"mira.kestrel@example.com\",\n"
-                                "    \"company\": \"Analytical Engines Ltd\",\n"
-                                "    \"created_at\": \"2026-05-30T10:00:00Z\",\n"
-                                "  }\n"
-                                "]";
-
-inline const std::string sql = "CREATE TABLE users (\n"
-                               "  id UUID PRIMARY KEY,\n"
-                               "  full_name TEXT,\n"
-                               "  email VARCHAR(255),\n"
-                               "  company VARCHAR(255),\n"
-                               "  active BOOLEAN,\n"
-                               "  created_at TIMESTAMP\n"
-                               ");";
-
-inline const std::string typeScript = "interface UserRecord {\n"
-                                      "  id: string;\n"
-                                      "  full_name: string;\n"
-                                      "  email: string;\n"
-                                      "  company: string;\n"
-                                      "  active: boolean;\n"
-                                      "  created_at: Date;\n"
-                                      "}";
+inline const std::string json(pelto::sourceText(pelto::SourceExample::json));
+inline const std::string sql(pelto::sourceText(pelto::SourceExample::sql));
+inline const std::string typeScript(pelto::sourceText(pelto::SourceExample::typescript));
 
 } // namespace examples
 
