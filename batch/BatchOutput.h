@@ -59,7 +59,8 @@ std::string encodeJSONString(std::string_view text);
 // it holds a comma, quotation mark or line break.
 std::string escapeCSVCell(std::string_view text);
 
-// "…" with inner quotation marks doubled, and '…' with inner apostrophes doubled.
+// "…" with inner quotation marks doubled, and '…' with inner apostrophes doubled. Ill-formed
+// UTF-8 and NUL characters, which no SQL text can hold, are written as U+FFFD.
 std::string quoteIdentifier(std::string_view text);
 std::string quoteLiteral(std::string_view text);
 

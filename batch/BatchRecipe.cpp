@@ -225,4 +225,13 @@ Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipes(const nlohman
     }
 }
 
+Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipeFile(std::string_view bytes) {
+    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+    if (json.is_discarded()) {
+        return unexpected(
+            RecipeStoreError{"The recipe file could not be read: it is not valid JSON."});
+    }
+    return decodeRecipes(json);
+}
+
 } // namespace pelto

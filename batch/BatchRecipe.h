@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelto {
@@ -60,5 +61,9 @@ std::optional<std::chrono::sys_seconds> parseISO8601(std::string_view text);
 // The recipe file's JSON form: an array of recipe objects.
 nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes);
 Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipes(const nlohmann::json& json);
+
+// The recipe file's bytes parsed and decoded. Never throws: text that is not JSON, or JSON
+// that is not a list of recipes, is an error whose description is the message.
+Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipeFile(std::string_view bytes);
 
 } // namespace pelto

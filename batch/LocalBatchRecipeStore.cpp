@@ -43,12 +43,7 @@ Expected<std::vector<BatchRecipe>, RecipeStoreError> LocalBatchRecipeStore::load
     if (!bytes) {
         return unexpected(storeError(bytes.error()));
     }
-    const auto json = nlohmann::json::parse(*bytes, nullptr, false);
-    if (json.is_discarded()) {
-        return unexpected(
-            RecipeStoreError{"The recipe file could not be read: it is not valid JSON."});
-    }
-    return decodeRecipes(json);
+    return decodeRecipeFile(*bytes);
 }
 
 Expected<std::vector<BatchRecipe>, RecipeStoreError>

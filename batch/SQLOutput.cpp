@@ -4,11 +4,17 @@
 
 namespace pelto {
 
+// A NUL cannot be written in an SQL text literal (SQLite's parser ends the statement at it,
+// PostgreSQL refuses it in text), so it is written as U+FFFD, like an ill-formed byte.
 void output::appendQuoted(std::string& out, std::string_view text, char quote) {
     out.push_back(quote);
     appendUTF8(
-        out, text, [quote](char c) { return c == quote; },
+        out, text, [quote](char c) { return c == quote || c == '\0'; },
         [](std::string& o, char c) {
+            if (c == '\0') {
+                o.append("\xEF\xBF\xBD");
+                return;
+            }
             o.push_back(c);
             o.push_back(c);
         });

@@ -41,8 +41,11 @@ struct Failure {
     std::string message;
 };
 
+// Messages quote arguments and file contents, which may hold any bytes: the terminal gets
+// UTF-8 (ill-formed sequences as U+FFFD).
 void printLine(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    const std::string line = validUTF8(text);
+    std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
 }
 

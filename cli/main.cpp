@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "app/InstanceChannel.h"
+#include "engine/Text.h"
 #ifdef PELTO_HAVE_DESKTOP_APP
 #include "app/PeltoApp.h"
 #endif
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto command = cli::parseCommandLine(arguments);
     if (!command) {
-        std::fprintf(stderr, "pelto: %s\n", command.error().description().c_str());
+        // An argument quoted in the message may hold any bytes: the terminal gets UTF-8.
+        const std::string message = "pelto: " + validUTF8(command.error().description()) + "\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
         return cli::exitUsage;
     }
     if (cli::isHeadless(*command)) {

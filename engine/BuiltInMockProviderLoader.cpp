@@ -50,8 +50,9 @@ LoaderError error(Kind kind, std::string value, std::string detail = {}) {
     return LoaderError{kind, std::move(value), std::move(detail)};
 }
 
-// One JSON resource, read and parsed. Any failure names the file.
-Expected<Json, LoaderError> readJSON(const std::filesystem::path& folder, std::string_view name) {
+// One resource file from the folder, found by resolveResource.
+Expected<std::string, LoaderError> readResourceFile(const std::filesystem::path& folder,
+                                                    std::string_view name) {
     auto location = resolveResource(folder, name);
     if (!location) {
         return unexpected(location.error());
@@ -62,11 +63,24 @@ Expected<Json, LoaderError> readJSON(const std::filesystem::path& folder, std::s
     if (!file || !bytes) {
         return unexpected(error(Kind::unreadableResource, std::string(name)));
     }
+    return std::move(bytes).str();
+}
+
+// One JSON resource, read and parsed. Any failure names the file.
+Expected<Json, LoaderError> readJSON(const ResourceReader& readResource, std::string_view name) {
+    auto bytes = readResource(name);
+    if (!bytes) {
+        return unexpected(bytes.error());
+    }
     try {
-        return Json::parse(bytes.str());
+        return Json::parse(*bytes);
     } catch (const Json::parse_error& failure) {
         return unexpected(
             error(Kind::invalidJSON, std::string(name), "at byte " + std::to_string(failure.byte)));
+    } catch (const Json::out_of_range&) {
+        // A number beyond the range of a double (1e400) is well-formed JSON that the reader
+        // refuses with an exception of its own.
+        return unexpected(error(Kind::invalidJSON, std::string(name), "a number is out of range"));
     }
 }
 
@@ -183,8 +197,8 @@ Expected<std::vector<ProviderEntry>, LoaderError> decodeManifest(const Json& man
 }
 
 Expected<std::vector<std::string>, LoaderError>
-readTextList(const std::filesystem::path& folder, const std::string& file, const char* key) {
-    auto json = readJSON(folder, file);
+readTextList(const ResourceReader& readResource, const std::string& file, const char* key) {
+    auto json = readJSON(readResource, file);
     if (!json) {
         return unexpected(json.error());
     }
@@ -295,7 +309,7 @@ MockGenerator templateGenerator(const std::string& id, const std::string& templa
     };
 }
 
-Expected<MockGenerator, LoaderError> makeGenerator(const std::filesystem::path& folder,
+Expected<MockGenerator, LoaderError> makeGenerator(const ResourceReader& readResource,
                                                    const ProviderEntry& entry) {
     if (auto localized = LocalizedMockCatalog::localizedGenerator(entry.id)) {
         return std::move(*localized);
@@ -305,7 +319,7 @@ Expected<MockGenerator, LoaderError> makeGenerator(const std::filesystem::path& 
             return unexpected(error(Kind::missingDataset, entry.id));
         }
         const auto& file = entry.datasetFiles.front();
-        auto values = readTextList(folder, file, "values");
+        auto values = readTextList(readResource, file, "values");
         if (!values) {
             return unexpected(values.error());
         }
@@ -323,7 +337,7 @@ Expected<MockGenerator, LoaderError> makeGenerator(const std::filesystem::path& 
             return unexpected(error(Kind::missingDataset, entry.id));
         }
         const auto& file = entry.datasetFiles.front();
-        auto json = readJSON(folder, file);
+        auto json = readJSON(readResource, file);
         if (!json) {
             return unexpected(json.error());
         }
@@ -349,11 +363,11 @@ Expected<MockGenerator, LoaderError> makeGenerator(const std::filesystem::path& 
             return unexpected(error(Kind::missingTemplate, entry.id));
         }
         NameLists names;
-        auto first = readTextList(folder, "first_names.json", "values");
+        auto first = readTextList(readResource, "first_names.json", "values");
         if (!first) {
             return unexpected(first.error());
         }
-        auto last = readTextList(folder, "last_names.json", "values");
+        auto last = readTextList(readResource, "last_names.json", "values");
         if (!last) {
             return unexpected(last.error());
         }
@@ -492,7 +506,14 @@ resolveResource(const std::filesystem::path& resourceFolder, std::string_view fi
 
 Expected<std::vector<BuiltInMockProvider>, BuiltInMockProviderLoaderError>
 loadBuiltInProviders(const std::filesystem::path& resourceFolder) {
-    auto manifest = readJSON(resourceFolder, manifestName);
+    return loadBuiltInProviders([&resourceFolder](std::string_view name) {
+        return readResourceFile(resourceFolder, name);
+    });
+}
+
+Expected<std::vector<BuiltInMockProvider>, BuiltInMockProviderLoaderError>
+loadBuiltInProviders(const ResourceReader& readResource) {
+    auto manifest = readJSON(readResource, manifestName);
     if (!manifest) {
         return unexpected(manifest.error());
     }
@@ -511,7 +532,7 @@ loadBuiltInProviders(const std::filesystem::path& resourceFolder) {
         if (!seen.insert(entry.id).second) {
             return unexpected(error(Kind::duplicateID, entry.id));
         }
-        auto generator = makeGenerator(resourceFolder, entry);
+        auto generator = makeGenerator(readResource, entry);
         if (!generator) {
             return unexpected(generator.error());
         }

@@ -5,6 +5,7 @@
 #include "Expected.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,10 +50,18 @@ std::optional<Uuid> stableProviderID(std::string_view textID);
 Expected<std::filesystem::path, BuiltInMockProviderLoaderError>
 resolveResource(const std::filesystem::path& resourceFolder, std::string_view fileName);
 
+// The bytes of one resource file by name, or resourceNotFound / unreadableResource.
+using ResourceReader =
+    std::function<Expected<std::string, BuiltInMockProviderLoaderError>(std::string_view fileName)>;
+
 // Reads "providers.manifest.json" and its datasets into providers, in manifest order.
-// The first problem aborts the whole load.
+// The first problem aborts the whole load. Never throws, whatever the files hold.
 Expected<std::vector<BuiltInMockProvider>, BuiltInMockProviderLoaderError>
 loadBuiltInProviders(const std::filesystem::path& resourceFolder);
+
+// The same load with every file, the manifest included, served by `readResource`.
+Expected<std::vector<BuiltInMockProvider>, BuiltInMockProviderLoaderError>
+loadBuiltInProviders(const ResourceReader& readResource);
 
 // The 22 demo providers used when the catalogue cannot be loaded. Their generators
 // ignore the context: fixed texts, or fresh random values even when seeded.

@@ -201,11 +201,12 @@ std::optional<std::int64_t> jsonInt64(const Json& value) {
         return value.get<std::int64_t>();
     }
     if (value.is_number_float()) {
-        // Only where a double is exact: beyond 2^53 a written integer that did not fit
-        // the integer types (say -9223372036854775809) may have been rounded into range.
+        // Only where a double is exact: from 2^53 on, several written integers round to the
+        // same double (2^53 + 1 reads as 2^53), and one that did not fit the integer types
+        // (say -9223372036854775809) may have been rounded into range.
         const double number = value.get<double>();
         constexpr double exactLimit = 9007199254740992.0; // 2^53
-        if (std::trunc(number) == number && number >= -exactLimit && number <= exactLimit) {
+        if (std::trunc(number) == number && number > -exactLimit && number < exactLimit) {
             return static_cast<std::int64_t>(number);
         }
     }

@@ -105,7 +105,7 @@ Expected<CustomMockFile, CustomMockFileError> decodeCustomMockFile(std::string_v
 nlohmann::json encodeCustomMockFile(const CustomMockFile& file);
 
 // A signed 64-bit integer from a JSON number: integers in range, and floating-point
-// numbers with an integral value up to 2^53 in magnitude (as other writers may produce
+// numbers with an integral value below 2^53 in magnitude (as other writers may produce
 // them, e.g. 2.0 or 1e3).
 std::optional<std::int64_t> jsonInt64(const nlohmann::json& value);
 

@@ -60,6 +60,17 @@ MockGenerator templateGenerator(const std::string& templateText, std::string key
     };
 }
 
+// The length of every value of a template: each placeholder becomes a 36-character UUID.
+std::uint64_t templateLength(std::string_view templateText) {
+    static constexpr std::string_view placeholder = "{{uuid}}";
+    std::uint64_t length = templateText.size();
+    for (auto found = templateText.find(placeholder); found != std::string_view::npos;
+         found = templateText.find(placeholder, found + placeholder.size())) {
+        length += 36 - placeholder.size();
+    }
+    return length;
+}
+
 MockGenerator uuidGenerator(std::string key) {
     return [key = std::move(key)](const GenerationContext& context) {
         return randomUUID(context, key).uppercaseString();
@@ -105,6 +116,8 @@ compositeProvider(const std::vector<CompositeSegment>* segments, const ProviderT
         if (segment.kind == CompositeSegment::Kind::literal) {
             parts.push_back({segment.text, {}});
             extent.segments += 1;
+            extent.length +=
+                std::min<std::uint64_t>(segment.text.size(), maximumCompositeLength + 1);
             continue;
         }
         const auto found = available.find(segment.providerID);
@@ -116,6 +129,7 @@ compositeProvider(const std::vector<CompositeSegment>* segments, const ProviderT
         parts.push_back({{}, referenced.provider.generator});
         extent.depth = std::max(extent.depth, referenced.extent.depth + 1);
         extent.segments += std::min(referenced.extent.segments, maximumCompositeSegments + 1);
+        extent.length += std::min(referenced.extent.length, maximumCompositeLength + 1);
     }
     // Checked after every reference, so a missing provider is reported first.
     if (extent.depth > maximumCompositeDepth) {
@@ -123,6 +137,9 @@ compositeProvider(const std::vector<CompositeSegment>* segments, const ProviderT
     }
     if (extent.segments > maximumCompositeSegments) {
         return unexpected(failure(Kind::compositeTooLarge));
+    }
+    if (extent.length > maximumCompositeLength) {
+        return unexpected(failure(Kind::compositeTooLong));
     }
     return std::pair{compositeGenerator(std::move(parts)), extent};
 }
@@ -161,6 +178,9 @@ makeCustomProvider(const CustomMockDefinition& definition, const ProviderTable& 
         if (kept.empty()) {
             return unexpected(failure(Kind::missingStaticValues));
         }
+        for (const auto& value : kept) {
+            extent.length = std::max<std::uint64_t>(extent.length, value.size());
+        }
         generator = staticListGenerator(std::move(kept), std::move(key));
         break;
     }
@@ -168,9 +188,11 @@ makeCustomProvider(const CustomMockDefinition& definition, const ProviderTable& 
         if (!definition.templateText || definition.templateText->empty()) {
             return unexpected(failure(Kind::missingTemplate));
         }
+        extent.length = templateLength(*definition.templateText);
         generator = templateGenerator(*definition.templateText, std::move(key));
         break;
     case CustomGeneratorType::uuid:
+        extent.length = 36;
         generator = uuidGenerator(std::move(key));
         break;
     case CustomGeneratorType::numberRange:
@@ -180,6 +202,7 @@ makeCustomProvider(const CustomMockDefinition& definition, const ProviderTable& 
         if (*definition.minimum > *definition.maximum) {
             return unexpected(failure(Kind::invalidNumberRange));
         }
+        extent.length = 20; // "-9223372036854775808"
         generator = numberRangeGenerator(*definition.minimum, *definition.maximum, std::move(key));
         break;
     case CustomGeneratorType::composite: {

@@ -16,9 +16,12 @@ namespace pelto {
 // How far a provider's value expands when a composite uses it: built-ins and the
 // non-composite custom types are one segment at depth 0; a composite is one level
 // deeper than the deepest provider it references and counts the segments of all of them.
+// `length` bounds a value's bytes: the longest value of a custom type (0 for built-ins,
+// whose values are short), the sum over the parts for a composite.
 struct CompositeExtent {
     int depth = 0;
     std::uint64_t segments = 1;
+    std::uint64_t length = 0;
 };
 
 // A provider that a composite may reference.
@@ -36,7 +39,8 @@ ProviderTable providerTable(const std::vector<AnyMockProvider>& providers);
 // Builds the provider of one definition. `available` holds every provider a composite
 // may reference. Checks, in order: a display name that is not blank after trimming, then
 // the generator type's own data, then (composites) that every reference is available and
-// that nesting and size stay within maximumCompositeDepth and maximumCompositeSegments.
+// that nesting and size stay within maximumCompositeDepth, maximumCompositeSegments and
+// maximumCompositeLength.
 // Every generator draws with the definition's id, upper-case, as its key.
 Expected<AvailableProvider, CustomValidationError>
 makeCustomProvider(const CustomMockDefinition& definition, const ProviderTable& available);

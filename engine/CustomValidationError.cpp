@@ -26,6 +26,9 @@ std::string CustomValidationError::description() const {
     case Kind::compositeTooLarge:
         return "Composite providers can expand to at most " +
                std::to_string(maximumCompositeSegments) + " segments.";
+    case Kind::compositeTooLong:
+        return "Composite providers can expand to at most " +
+               std::to_string(maximumCompositeLength) + " bytes of text.";
     case Kind::dependenciesTooComplex:
         return "Composite provider dependencies are too complex to resolve.";
     }

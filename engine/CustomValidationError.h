@@ -23,6 +23,9 @@ struct CustomValidationError {
         // the providers it uses, so nesting depth and total size are capped when it is built.
         compositeTooDeep,
         compositeTooLarge,
+        // A composite whose value could outgrow maximumCompositeLength: a small file must not
+        // make values of gigabytes by referring many times to long values.
+        compositeTooLong,
         // The references among the definitions need more resolution work than any real
         // file does (a guard against files crafted to take exponential time).
         dependenciesTooComplex,
@@ -48,5 +51,8 @@ struct CustomValidationError {
 // segments one value may expand to, counting those of the composites it uses.
 inline constexpr int maximumCompositeDepth = 100;
 inline constexpr std::uint64_t maximumCompositeSegments = 10000;
+// How many bytes one composite value may reach, counting the longest value of every custom
+// provider it uses (built-in values are short and not counted).
+inline constexpr std::uint64_t maximumCompositeLength = 1u << 20;
 
 } // namespace pelto

@@ -89,3 +89,68 @@ TEST(BatchPeers, WorkspaceExamplesReadBackEverywhere) {
     }
     expectTypeScriptCompiles(typeScript);
 }
+
+// Values from a user's own providers that break naive writers: quotation marks, reverse
+// solidi, line breaks, NUL and every other control character, line and paragraph separators,
+// formula starters; and ill-formed UTF-8 (which a custom file cannot hold, so it comes from
+// a provider of its own).
+TEST(BatchPeers, HostileProviderValuesStayWellFormed) {
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) {
+        controls.push_back(static_cast<char>(c));
+    }
+    controls.push_back('\x7F');
+    const std::vector<std::string> values{"\"quoted\" and 'quoted'",
+                                          "back\\slash\\",
+                                          "C:\\new\\table",
+                                          "line\nfeed",
+                                          "carriage\rreturn",
+                                          "crlf\r\n",
+                                          controls,
+                                          std::string("nul\0byte", 8),
+                                          "\xE2\x80\xA8 separators \xE2\x80\xA9",
+                                          "=1+1",
+                                          "+1",
+                                          "-1",
+                                          "@SUM(A1)",
+                                          "=cmd|' /C calc'!A0",
+                                          "a,b",
+                                          "</script>",
+                                          "${x}`y`"};
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& value : values) {
+        list.push_back(value);
+    }
+    const std::string file =
+        R"({"version": 2, "mocks": [{"id": "AAAAAAAA-0000-4000-8000-000000000001", )"
+        R"("displayName": "Hostile", "category": "custom", "generatorType": "staticList", )"
+        R"("searchTokens": [], "values": )" +
+        list.dump() + "}]}";
+    auto decoded = decodeCustomProviders(file, {});
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->providers.size(), 1u);
+    std::vector<AnyMockProvider> providers = decoded->providers;
+    providers.push_back(provider(1, "ill-formed", [](const GenerationContext& c) {
+        static const std::string bad[] = {"\xFF", "a\xC3\x28z", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                          "cut \xE2\x82"};
+        return bad[static_cast<std::size_t>(c.recordIndex) % std::size(bad)];
+    }));
+    const Uuid hostile = decoded->providers.front().id;
+    const std::vector<FieldMapping> mappings{
+        mapping("text", K::string, hostile),
+        mapping("other", K::unknown, hostile),
+        mapping("date", K::date, hostile),
+        mapping("bytes", K::string, uuidFrom(1001)),
+        mapping(std::string("name\0with nul", 13), K::string, uuidFrom(1001)),
+    };
+    const std::string createTable =
+        "CREATE TABLE \"hostile\" (\"text\" TEXT, \"other\" TEXT, "
+        "\"date\" TEXT, \"bytes\" TEXT, \"name\xEF\xBF\xBDwith nul\" TEXT);";
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 3);
+
+    TempDir dir;
+    std::vector<std::filesystem::path> typeScript;
+    checkWithPeers({"hostile-values", createTable, std::string("hostile"), &generator, 60}, dir,
+                   typeScript);
+    expectTypeScriptCompiles(typeScript);
+}

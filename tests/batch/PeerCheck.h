@@ -72,6 +72,15 @@ inline std::string wellFormed(const std::string& value) {
     return nlohmann::json::parse(encodeJSONString(value)).get<std::string>();
 }
 
+// What a value reads back as from SQL output: no SQL text holds a NUL, so it is U+FFFD too.
+inline std::string sqlReadBack(const std::string& value) {
+    std::string text;
+    for (char c : wellFormed(value)) {
+        text += c == '\0' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+    }
+    return text;
+}
+
 struct PeerCase {
     std::string name;
     std::string createTable;              // the source schema sqlite3 loads first
@@ -107,6 +116,9 @@ inline void checkWithPeers(const PeerCase& peer, const TempDir& dir,
     // the column's affinity made a number of the text.
     const auto sqlFile =
         dir.write(peer.name + ".sql", peer.createTable + "\n" + render(OutputFormat::sql) + "\n");
+    // The sqlite3 shell itself accepts every statement.
+    const auto shell = run("sqlite3 -bail :memory: < " + shellQuote(sqlFile.string()));
+    ASSERT_EQ(shell.status, 0) << shell.output;
     std::string quotedTable = "\"";
     for (char c : peer.tableName.value_or("mock_table")) {
         quotedTable += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -126,11 +138,11 @@ print(json.dumps([dict(zip(names, row)) for row in cursor]))
     ASSERT_EQ(rows.size(), expected.size()) << sqlite.output;
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (std::size_t c = 0; c < generator.columnCount(); ++c) {
-            const auto& cell = rows[r].at(wellFormed(generator.columnName(c)));
+            const auto& cell = rows[r].at(sqlReadBack(generator.columnName(c)));
             if (cell.is_number()) {
                 EXPECT_DOUBLE_EQ(cell.get<double>(), std::stod(expected[r][c]));
             } else {
-                EXPECT_EQ(cell.get<std::string>(), expected[r][c]);
+                EXPECT_EQ(cell.get<std::string>(), sqlReadBack(expected[r][c]));
             }
         }
     }

@@ -63,6 +63,8 @@ TEST(CustomValidationError, Descriptions) {
          "Composite providers can be nested at most 100 levels deep."},
         {{Kind::compositeTooLarge, {}},
          "Composite providers can expand to at most 10000 segments."},
+        {{Kind::compositeTooLong, {}},
+         "Composite providers can expand to at most 1048576 bytes of text."},
         {{Kind::dependenciesTooComplex, {}},
          "Composite provider dependencies are too complex to resolve."},
     };
@@ -289,6 +291,55 @@ TEST(MakeCustomProvider, CompositeNestingAndSizeAreCapped) {
     const auto deepest = table.at(previous).provider;
     const auto firstName = builtInTable().at(*Uuid::parse(fixture::firstNameID)).provider;
     EXPECT_EQ(deepest.generate(seeded(3)), firstName.generate(seeded(3)));
+}
+
+// Fault: a custom file of about 1 MB (one long static value, a composite using it 100 times,
+// a composite using that one 50 times) made every value of the last composite 5 GB long,
+// within the segment limit; generating one ran the app out of memory.
+TEST(MakeCustomProvider, CompositeOfLongValuesStopsBeforeItExpands) {
+    ProviderTable table = builtInTable();
+    const auto add = [&table](int n, CustomMockDefinition definition) {
+        definition.id = *Uuid::parse(fixture::id(n));
+        definition.displayName = "Long " + std::to_string(n);
+        auto built = makeCustomProvider(definition, table);
+        if (built) {
+            table.emplace(definition.id, *built);
+        }
+        return built;
+    };
+    CustomMockDefinition leaf;
+    leaf.generatorType = CustomGeneratorType::staticList;
+    leaf.values = std::vector<std::string>{"short", std::string(10'000, 'x')};
+    ASSERT_TRUE(add(1, leaf));
+    EXPECT_EQ(table.at(*Uuid::parse(fixture::id(1))).extent.length, 10'000u);
+
+    const auto usingTimes = [](int n, std::size_t times) {
+        CustomMockDefinition composite;
+        composite.generatorType = CustomGeneratorType::composite;
+        composite.segments = std::vector<CompositeSegment>(
+            times, CompositeSegment::providerReference(*Uuid::parse(fixture::id(n))));
+        composite.segments->push_back(CompositeSegment::literal("--"));
+        return composite;
+    };
+    const auto hundredTimes = add(2, usingTimes(1, 100));
+    ASSERT_TRUE(hundredTimes);
+    EXPECT_EQ(hundredTimes->extent.length, 1'000'002u);
+    EXPECT_LE(hundredTimes->provider.generate(seeded(1)).size(), 1'000'002u);
+    const auto fiveThousandTimes = add(3, usingTimes(2, 50));
+    ASSERT_FALSE(fiveThousandTimes);
+    EXPECT_EQ(fiveThousandTimes.error().kind, Kind::compositeTooLong);
+
+    // Templates count a UUID per placeholder, the other types their longest text.
+    CustomMockDefinition templated;
+    templated.generatorType = CustomGeneratorType::template_;
+    templated.templateText = "{{uuid}}/{{uuid}}{{uuid";
+    EXPECT_EQ(add(4, templated)->extent.length, 36u + 1 + 36 + 6);
+    CustomMockDefinition range;
+    range.generatorType = CustomGeneratorType::numberRange;
+    range.minimum = INT64_MIN;
+    range.maximum = 0;
+    EXPECT_EQ(add(5, range)->extent.length, 20u);
+    EXPECT_EQ(builtInTable().at(*Uuid::parse(fixture::firstNameID)).extent.length, 0u);
 }
 
 TEST(ResolveCustomProvider, FollowsTheVisitingChain) {

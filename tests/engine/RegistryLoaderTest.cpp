@@ -216,6 +216,10 @@ TEST(RegistryLoader, WrongTypesInEveryKey) {
         {entry(base + R"(,"minimum":-9223372036854775809)"), "\"minimum\"" + range},
         {entry(base + R"(,"maximum":1.5)"), "\"maximum\"" + range},
         {entry(base + R"(,"maximum":1e300)"), "\"maximum\"" + range},
+        // Fault: 2^53 + 1 written as a float rounds to 2^53 and was read (and written back)
+        // as 9007199254740992.
+        {entry(base + R"(,"maximum":9007199254740993.0)"), "\"maximum\"" + range},
+        {entry(base + R"(,"minimum":-9.007199254740992e15)"), "\"minimum\"" + range},
         {entry(base + R"(,"maximum":true)"), "\"maximum\"" + range},
         {entry(base + R"(,"segments":{})"), "\"segments\" must be an array of segments."},
         {entry(base + R"(,"segments":[5])"), "\"segments[0]\" must be an object."},
