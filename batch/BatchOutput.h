@@ -65,9 +65,13 @@ std::string quoteIdentifier(std::string_view text);
 std::string quoteLiteral(std::string_view text);
 
 // users -> User, companies -> Company, user_accounts -> UserAccount; "MockRecord"
-// when there is no usable name.
+// when there is no usable name; "_" in front of a name that would start with a digit
+// (_1users -> _1user).
 std::string typeNameFromTable(const std::optional<std::string>& tableName);
 
+// The value as a TypeScript literal of the kind's type. Text is written as by
+// encodeJSONString, except that U+2028 and U+2029 are escaped (\u2028, \u2029): a TypeScript
+// string literal ends at them.
 std::string typeScriptLiteral(std::string_view value, FieldValueKind kind);
 
 } // namespace pelto

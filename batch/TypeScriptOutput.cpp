@@ -80,12 +80,25 @@ bool isIdentifierStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
 }
 
+// A JSON string literal that TypeScript also reads as one: tsc ends a string literal at a
+// raw LINE SEPARATOR or PARAGRAPH SEPARATOR (which JSON allows), so those two are escaped.
+std::string typeScriptString(std::string_view text) {
+    std::string literal = encodeJSONString(text);
+    for (std::size_t at = literal.find("\xE2\x80"); at != std::string::npos;
+         at = literal.find("\xE2\x80", at + 1)) {
+        if (at + 2 < literal.size() && (literal[at + 2] == '\xA8' || literal[at + 2] == '\xA9')) {
+            literal.replace(at, 3, literal[at + 2] == '\xA8' ? "\\u2028" : "\\u2029");
+        }
+    }
+    return literal;
+}
+
 std::string propertyKey(const std::string& name) {
     bool plain = !name.empty() && isIdentifierStart(name[0]);
     for (std::size_t i = 1; plain && i < name.size(); ++i) {
         plain = isIdentifierStart(name[i]) || (name[i] >= '0' && name[i] <= '9');
     }
-    return plain ? name : encodeJSONString(name);
+    return plain ? name : typeScriptString(name);
 }
 
 std::string decimalLiteral(std::string_view value) {
@@ -157,7 +170,16 @@ std::string typeNameFromTable(const std::optional<std::string>& tableName) {
     if (!word.isEmpty()) {
         name += capitalizedWord(word);
     }
-    return name.empty() ? "MockRecord" : name;
+    if (name.empty()) {
+        return "MockRecord";
+    }
+    // A name must not start with a digit ("_1users" gives "1user"): TypeScript would not
+    // read the module.
+    const icu::UnicodeString result = icu::UnicodeString::fromUTF8(name);
+    if (!u_hasBinaryProperty(result.char32At(0), UCHAR_ID_START)) {
+        name.insert(0, "_");
+    }
+    return name;
 }
 
 std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
@@ -173,13 +195,13 @@ std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
         return lower == "true" || lower == "1" ? "true" : "false";
     }
     case FieldValueKind::unknown:
-        return encodeJSONString(value) + " as unknown";
+        return typeScriptString(value) + " as unknown";
     case FieldValueKind::string:
     case FieldValueKind::date:
     case FieldValueKind::dateTime:
-        return encodeJSONString(value);
+        return typeScriptString(value);
     }
-    return encodeJSONString(value);
+    return typeScriptString(value);
 }
 
 void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableName,

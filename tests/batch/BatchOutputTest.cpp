@@ -272,3 +272,49 @@ TEST(TypeScriptOutput, LiteralsAndKeys) {
         EXPECT_NE(ts.find(line), std::string::npos) << line;
     }
 }
+
+// Fault: a NUL in a value or a name was written into the SQL text, where SQLite's parser
+// ends the statement ("unrecognized token"); no SQL text literal can hold it.
+TEST(SQLOutput, NulCharacterIsWrittenAsReplacementCharacter) {
+    EXPECT_EQ(quoteLiteral(std::string("a\0b'", 4)), "'a\xEF\xBF\xBD"
+                                                     "b'''");
+    EXPECT_EQ(quoteIdentifier(std::string("\0", 1)), "\"\xEF\xBF\xBD\"");
+    const std::vector<AnyMockProvider> providers{AnyMockProvider{
+        Uuid{}, "nul", MockCategory::custom, {}, false, [](const GenerationContext&) {
+            return std::string("x\0y", 3);
+        }}};
+    const auto sql = renderSQL(std::string("t"),
+                               {mapping(std::string("c\0", 2), FieldValueKind::string, Uuid{})},
+                               providers, 1, SupportedLocale::englishUS, 1);
+    EXPECT_EQ(sql, "INSERT INTO \"t\" (\"c\xEF\xBF\xBD\") VALUES ('x\xEF\xBF\xBDy');");
+}
+
+// Fault: a value or field name holding U+2028 or U+2029 was written raw into a TypeScript
+// string literal, which tsc ends there ("Unterminated string literal"). JSON output keeps them.
+TEST(TypeScriptOutput, LineAndParagraphSeparatorsDoNotEndAStringLiteral) {
+    using K = FieldValueKind;
+    EXPECT_EQ(typeScriptLiteral("a\xE2\x80\xA8"
+                                "b\xE2\x80\xA9",
+                                K::string),
+              "\"a\\u2028b\\u2029\"");
+    EXPECT_EQ(typeScriptLiteral("\xE2\x80\xA8", K::unknown), "\"\\u2028\" as unknown");
+    EXPECT_EQ(typeScriptLiteral("\xE2\x80\xA7\xE2\x80\xAA", K::date),
+              "\"\xE2\x80\xA7\xE2\x80\xAA\"");
+    EXPECT_EQ(encodeJSONString("\xE2\x80\xA8"), "\"\xE2\x80\xA8\"");
+    const auto ts =
+        renderTypeScript(std::nullopt, {mapping("a\xE2\x80\xA9", K::string, std::nullopt)}, {}, 1,
+                         SupportedLocale::englishUS, 1);
+    EXPECT_NE(ts.find("  \"a\\u2029\": string;"), std::string::npos) << ts;
+}
+
+// Fault: a table name whose first word starts with a digit (_1users) gave the type 1user,
+// and `export type 1user` does not compile.
+TEST(TypeScriptOutput, TypeNameNeverStartsWithADigit) {
+    EXPECT_EQ(typeNameFromTable(std::string("_1users")), "_1user");
+    EXPECT_EQ(typeNameFromTable(std::string("2024_orders")), "_2024Order");
+    EXPECT_EQ(typeNameFromTable(std::string("orders_2024")), "Orders2024");
+    const auto ts =
+        renderTypeScript(std::string("_1users"), {}, {}, 1, SupportedLocale::englishUS, 1);
+    EXPECT_NE(ts.find("export type _1user = {"), std::string::npos) << ts;
+    EXPECT_NE(ts.find("export const _1users: _1user[] = ["), std::string::npos) << ts;
+}

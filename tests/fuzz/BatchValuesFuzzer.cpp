@@ -13,6 +13,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -207,8 +209,20 @@ void checkRenderers(const std::vector<std::string>& pieces) {
     const std::string sql = render(OutputFormat::sql);
     PELTO_FUZZ_CHECK(sql.find('\0') == std::string::npos);
     PELTO_FUZZ_CHECK(isValidUTF8(sql));
-    PELTO_FUZZ_CHECK(isValidUTF8(render(OutputFormat::typescript)));
-    (void)typeNameFromTable(pieces[0]);
+    // TypeScript: UTF-8, and no string literal ended early by a line or paragraph separator.
+    const std::string typeScript = render(OutputFormat::typescript);
+    PELTO_FUZZ_CHECK(isValidUTF8(typeScript));
+    PELTO_FUZZ_CHECK(typeScript.find("\xE2\x80\xA8") == std::string::npos);
+    PELTO_FUZZ_CHECK(typeScript.find("\xE2\x80\xA9") == std::string::npos);
+    // Table names as the SQL reader gives them (ASCII) make identifiers.
+    const std::string type = typeNameFromTable(pieces[0]);
+    if (std::all_of(pieces[0].begin(), pieces[0].end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        PELTO_FUZZ_CHECK(!type.empty() && !(type[0] >= '0' && type[0] <= '9'));
+        for (const char c : type) {
+            PELTO_FUZZ_CHECK(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        }
+    }
 }
 
 } // namespace
