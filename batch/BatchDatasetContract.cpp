@@ -109,10 +109,14 @@ ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
         column.required = found == nullptr || !found->isNullable;
         column.unique = found != nullptr && found->isUnique;
         column.kind = mapping.field.valueKind;
+        if (column.unique) {
+            uniqueColumns_.push_back(columns_.size());
+        }
         columns_.push_back(std::move(column));
     }
 }
 
+ContractValidator::ContractValidator() = default;
 ContractValidator::~ContractValidator() = default;
 ContractValidator::ContractValidator(ContractValidator&&) noexcept = default;
 ContractValidator& ContractValidator::operator=(ContractValidator&&) noexcept = default;
@@ -129,11 +133,36 @@ void ContractValidator::add(const std::vector<std::string>& values) {
         if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
             column.typeHolds = false;
         }
-        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
-            // Once a repeat is seen the field fails; stop keeping its values.
-            column.duplicateSeen = true;
-            column.seen.clear();
+        if (column.unique) {
+            addUnique(i, value);
         }
+    }
+}
+
+void ContractValidator::addUnique(std::size_t column, std::string_view value) {
+    auto& checked = columns_[column];
+    if (!checked.duplicateSeen && !checked.seen.insert(value)) {
+        // Once a repeat is seen the field fails; stop keeping its values.
+        checked.duplicateSeen = true;
+        checked.seen.clear();
+    }
+}
+
+ContractValidator ContractValidator::withoutUniqueChecks() const {
+    ContractValidator part;
+    for (const auto& column : columns_) {
+        auto& copy = part.columns_.emplace_back();
+        copy.required = column.required;
+        copy.kind = column.kind;
+    }
+    return part;
+}
+
+void ContractValidator::merge(const ContractValidator& part) {
+    recordCount_ += part.recordCount_;
+    for (std::size_t i = 0; i < columns_.size() && i < part.columns_.size(); ++i) {
+        columns_[i].requiredHolds = columns_[i].requiredHolds && part.columns_[i].requiredHolds;
+        columns_[i].typeHolds = columns_[i].typeHolds && part.columns_[i].typeHolds;
     }
 }
 

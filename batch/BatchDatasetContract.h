@@ -55,9 +55,20 @@ public:
     void add(const std::vector<std::string>& values);
     BatchContractValidation result() const;
 
+    // For checking on several threads: the checks that look at one record at a time run
+    // on copies made by `withoutUniqueChecks()`, fed by any thread and folded back in with
+    // `merge`; the values of `uniqueColumns()` go to `addUnique` on one thread. The result
+    // is the same as with `add`, whatever the order.
+    ContractValidator withoutUniqueChecks() const;
+    const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
+    void addUnique(std::size_t column, std::string_view value);
+    void merge(const ContractValidator& part);
+
 private:
+    ContractValidator();
     struct Column;
     std::vector<Column> columns_;
+    std::vector<std::size_t> uniqueColumns_;
     std::int64_t recordCount_ = 0;
 
 public:

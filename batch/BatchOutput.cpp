@@ -1,23 +1,203 @@
 #include "BatchOutput.h"
+#include "OutputText.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace pelto {
 
-void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std::string>& tableName,
-                 const RecordGenerator& generator, std::int64_t count,
-                 const RecordVisitor& visitor) {
+namespace {
+
+// Text is handed to the sink in pieces of about this size.
+constexpr std::size_t writeSize = 1 << 16;
+
+void writeOnThisThread(OutputSink& sink, const output::RecordLayout& layout,
+                       const RecordGenerator& generator, std::int64_t count,
+                       const WriteOptions& options) {
+    std::vector<std::string> values;
+    std::string text;
+    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
+        generator.generate(r, values);
+        if (options.validator) {
+            options.validator->add(values);
+        }
+        layout.appendRecord(text, r, values);
+        if (text.size() >= writeSize || r + 1 == count) {
+            sink.write(text);
+            text.clear();
+            if (options.progress) {
+                options.progress(r + 1);
+            }
+        }
+    }
+}
+
+// Workers take blocks of consecutive records in turn, generate them, check what can be
+// checked one record at a time and format them into the block's text; the calling thread
+// writes the blocks in order and runs the uniqueness checks, which need every value in one
+// place. A ring of a few blocks per worker bounds the memory whatever the count.
+class BlockPipeline {
+public:
+    static constexpr std::int64_t blockSize = 1024;
+
+    BlockPipeline(OutputSink& sink, const output::RecordLayout& layout,
+                  const RecordGenerator& generator, std::int64_t count,
+                  const WriteOptions& options)
+        : sink_(sink)
+        , layout_(layout)
+        , generator_(generator)
+        , count_(count)
+        , options_(options)
+        , blockCount_((count + blockSize - 1) / blockSize)
+        , blocks_(2 * options.workerThreads + 2) {
+        if (options.validator) {
+            uniqueColumns_ = options.validator->uniqueColumns();
+        }
+    }
+
+    void run() {
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < options_.workerThreads; ++w) {
+            workers.emplace_back([this] { work(); });
+        }
+        for (std::int64_t k = 0; k < blockCount_ && !sink_.failed(); ++k) {
+            Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return block.ready == k; });
+            }
+            sink_.write(block.text);
+            if (options_.validator) {
+                std::size_t n = 0;
+                for (std::int64_t r = 0; r < block.records; ++r) {
+                    for (auto column : uniqueColumns_) {
+                        options_.validator->addUnique(column, block.uniqueValues[n++]);
+                    }
+                }
+            }
+            if (options_.progress) {
+                options_.progress(std::min(count_, (k + 1) * blockSize));
+            }
+            {
+                std::lock_guard lock(mutex_);
+                written_ = k + 1;
+            }
+            changed_.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (auto& worker : workers) {
+            worker.join();
+        }
+    }
+
+private:
+    struct Block {
+        std::int64_t ready = -1; // the block number whose text this slot holds
+        std::int64_t records = 0;
+        std::string text;
+        std::vector<std::string> uniqueValues; // per record, one per unique column
+    };
+
+    void work() {
+        std::optional<ContractValidator> checks;
+        if (options_.validator) {
+            checks = options_.validator->withoutUniqueChecks();
+        }
+        std::vector<std::string> values;
+        for (;;) {
+            std::int64_t k = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || next_ >= blockCount_ ||
+                           next_ < written_ + static_cast<std::int64_t>(blocks_.size());
+                });
+                if (stopping_ || next_ >= blockCount_) {
+                    break;
+                }
+                k = next_++;
+            }
+            // The slot's previous block has been written, so nobody else touches it now.
+            Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
+            const std::int64_t first = k * blockSize;
+            block.records = std::min(blockSize, count_ - first);
+            block.text.clear();
+            block.uniqueValues.resize(static_cast<std::size_t>(block.records) *
+                                      uniqueColumns_.size());
+            std::size_t n = 0;
+            for (std::int64_t r = first; r < first + block.records; ++r) {
+                generator_.generate(r, values);
+                if (checks) {
+                    checks->add(values);
+                }
+                for (auto column : uniqueColumns_) {
+                    block.uniqueValues[n++] = values[column];
+                }
+                layout_.appendRecord(block.text, r, values);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                block.ready = k;
+            }
+            changed_.notify_all();
+        }
+        if (checks) {
+            std::lock_guard lock(mutex_);
+            options_.validator->merge(*checks);
+        }
+    }
+
+    OutputSink& sink_;
+    const output::RecordLayout& layout_;
+    const RecordGenerator& generator_;
+    const std::int64_t count_;
+    const WriteOptions& options_;
+    const std::int64_t blockCount_;
+    std::vector<std::size_t> uniqueColumns_;
+    std::vector<Block> blocks_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t next_ = 0;
+    std::int64_t written_ = 0;
+    bool stopping_ = false;
+};
+
+output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::string>& tableName,
+                              const RecordGenerator& generator, std::int64_t count) {
     switch (format) {
     case OutputFormat::json:
-        writeJSON(sink, generator, count, visitor);
-        return;
-    case OutputFormat::csv:
-        writeCSV(sink, generator, count, visitor);
-        return;
+        return output::jsonLayout(generator, count);
     case OutputFormat::sql:
-        writeSQL(sink, tableName, generator, count, visitor);
-        return;
+        return output::sqlLayout(tableName, generator);
     case OutputFormat::typescript:
-        writeTypeScript(sink, tableName, generator, count, visitor);
-        return;
+        return output::typeScriptLayout(tableName, generator, count);
+    case OutputFormat::csv:
+        break;
+    }
+    return output::csvLayout(generator);
+}
+
+} // namespace
+
+void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std::string>& tableName,
+                 const RecordGenerator& generator, std::int64_t count,
+                 const WriteOptions& options) {
+    const auto layout = layoutOf(format, tableName, generator, count);
+    sink.write(layout.head);
+    // Below a few blocks, starting threads costs more than it saves.
+    if (options.workerThreads > 0 && count > 4 * BlockPipeline::blockSize) {
+        BlockPipeline(sink, layout, generator, count, options).run();
+    } else {
+        writeOnThisThread(sink, layout, generator, count, options);
+    }
+    if (!sink.failed()) {
+        sink.write(layout.tail);
     }
 }
 

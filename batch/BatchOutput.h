@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchDatasetContract.h"
 #include "OutputFormat.h"
 #include "OutputSink.h"
 #include "RecordGenerator.h"
@@ -12,27 +13,24 @@
 
 namespace pelto {
 
-// Called once per record a renderer writes, with its index and its values in
-// mapping order, so a caller can validate or show progress in the same pass.
-using RecordVisitor =
-    std::function<void(std::int64_t recordIndex, const std::vector<std::string>&)>;
+// What a streaming write does besides writing the text.
+struct WriteOptions {
+    // Checks every record written against the contract, when set.
+    ContractValidator* validator = nullptr;
+    // Called on the writing thread with the number of records written so far, every few
+    // thousand records.
+    std::function<void(std::int64_t written)> progress;
+    // Threads that generate and format blocks of records while the calling thread writes
+    // them out in order; 0 does everything on the calling thread. The text is the same
+    // either way.
+    unsigned workerThreads = 0;
+};
 
 // Writes `count` records from `generator` in `format` to `sink`. Stops early when
 // the sink fails. The text is the same whether the sink is a string or a descriptor.
 void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std::string>& tableName,
                  const RecordGenerator& generator, std::int64_t count,
-                 const RecordVisitor& visitor = {});
-
-void writeJSON(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
-               const RecordVisitor& visitor = {});
-void writeCSV(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
-              const RecordVisitor& visitor = {});
-void writeSQL(OutputSink& sink, const std::optional<std::string>& tableName,
-              const RecordGenerator& generator, std::int64_t count,
-              const RecordVisitor& visitor = {});
-void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableName,
-                     const RecordGenerator& generator, std::int64_t count,
-                     const RecordVisitor& visitor = {});
+                 const WriteOptions& options = {});
 
 // The whole text of each format, for the batch window.
 std::string renderJSON(const std::vector<FieldMapping>& mappings,

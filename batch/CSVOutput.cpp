@@ -6,6 +6,10 @@ namespace pelto {
 void output::appendCSVCell(std::string& out, std::string_view text) {
     const bool guarded =
         !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    if (!guarded && isPlainASCII<0, ',', '"', '\n', '\r'>(text)) {
+        out.append(text);
+        return;
+    }
     bool quoted = false;
     bool ascii = true;
     for (char c : text) {
@@ -36,32 +40,25 @@ std::string escapeCSVCell(std::string_view text) {
     return out;
 }
 
-void writeCSV(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
-              const RecordVisitor& visitor) {
-    std::string chunk;
+output::RecordLayout output::csvLayout(const RecordGenerator& generator) {
+    std::string header;
     for (std::size_t c = 0; c < generator.columnCount(); ++c) {
         if (c > 0) {
-            chunk.push_back(',');
+            header.push_back(',');
         }
-        output::appendCSVCell(chunk, generator.columnName(c));
+        appendCSVCell(header, generator.columnName(c));
     }
-    sink.write(chunk);
-    std::vector<std::string> values;
-    RecordStream records(generator, count);
-    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
-        if (visitor) {
-            visitor(r, values);
-        }
-        chunk.clear();
-        chunk.push_back('\n');
-        for (std::size_t c = 0; c < values.size(); ++c) {
-            if (c > 0) {
-                chunk.push_back(',');
-            }
-            output::appendCSVCell(chunk, values[c]);
-        }
-        sink.write(chunk);
-    }
+    return {std::move(header),
+            [](std::string& out, std::int64_t, const std::vector<std::string>& values) {
+                out.push_back('\n');
+                for (std::size_t c = 0; c < values.size(); ++c) {
+                    if (c > 0) {
+                        out.push_back(',');
+                    }
+                    appendCSVCell(out, values[c]);
+                }
+            },
+            {}};
 }
 
 } // namespace pelto

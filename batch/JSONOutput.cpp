@@ -5,6 +5,11 @@ namespace pelto {
 
 void output::appendJSONString(std::string& out, std::string_view text) {
     out.push_back('"');
+    if (isPlainASCII<0x20, '"', '\\', '/'>(text)) {
+        out.append(text);
+        out.push_back('"');
+        return;
+    }
     appendUTF8(
         out, text,
         [](char c) {
@@ -54,36 +59,28 @@ std::string encodeJSONString(std::string_view text) {
     return out;
 }
 
-void writeJSON(OutputSink& sink, const RecordGenerator& generator, std::int64_t count,
-               const RecordVisitor& visitor) {
+output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::int64_t count) {
     if (count < 1) {
-        sink.write("[]");
-        return;
+        return {"[]", {}, {}};
     }
     std::vector<std::string> names;
     for (std::size_t c = 0; c < generator.columnCount(); ++c) {
         names.push_back("    " + encodeJSONString(generator.columnName(c)) + ": ");
     }
-    std::vector<std::string> values;
-    std::string chunk = "[\n";
-    RecordStream records(generator, count);
-    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
-        if (visitor) {
-            visitor(r, values);
-        }
-        chunk.append(r == 0 ? "  {\n" : ",\n  {\n");
-        for (std::size_t c = 0; c < values.size(); ++c) {
-            if (c > 0) {
-                chunk.append(",\n");
-            }
-            chunk.append(names[c]);
-            output::appendJSONString(chunk, values[c]);
-        }
-        chunk.append("\n  }");
-        sink.write(chunk);
-        chunk.clear();
-    }
-    sink.write("\n]");
+    return {"[\n",
+            [names = std::move(names)](std::string& out, std::int64_t index,
+                                       const std::vector<std::string>& values) {
+                out.append(index == 0 ? "  {\n" : ",\n  {\n");
+                for (std::size_t c = 0; c < values.size(); ++c) {
+                    if (c > 0) {
+                        out.append(",\n");
+                    }
+                    out.append(names[c]);
+                    appendJSONString(out, values[c]);
+                }
+                out.append("\n  }");
+            },
+            "\n]"};
 }
 
 } // namespace pelto

@@ -2,12 +2,51 @@
 
 // Helpers shared by the renderers (not part of the library's interface).
 
+#include "RecordGenerator.h"
+
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelto::output {
+
+// Whether every byte of `text` is ASCII, none is below `ControlLimit` and none is one of
+// `Specials`: such text is written as it stands. Reads eight bytes at a time, since this
+// runs for every cell of every record.
+template <unsigned char ControlLimit, unsigned char... Specials>
+bool isPlainASCII(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    // Non-zero exactly when some byte of `word` is zero (whole-word test).
+    const auto zeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof(word));
+        std::uint64_t found = word & highs;
+        if constexpr (ControlLimit > 0) {
+            // Some byte below ControlLimit (valid for limits up to 128).
+            found |= (word - ones * ControlLimit) & ~word & highs;
+        }
+        ((found |= zeroByte(word ^ (ones * Specials))), ...);
+        if (found != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80 || byte < ControlLimit || ((byte == Specials) || ...)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every
 // output format stays well-formed whatever a value holds. ASCII bytes for which
@@ -48,6 +87,22 @@ inline void appendUTF8(std::string& out, std::string_view text) {
     appendUTF8(
         out, text, [](char) { return false; }, [](std::string&, char) {});
 }
+
+// One output format cut into the parts a writer puts together: the text before the
+// records, each record with the separator in front of it, and the text after them.
+// `appendRecord` may be called from several threads at once.
+struct RecordLayout {
+    std::string head;
+    std::function<void(std::string& out, std::int64_t index, const std::vector<std::string>& values)>
+        appendRecord;
+    std::string tail;
+};
+
+RecordLayout jsonLayout(const RecordGenerator& generator, std::int64_t count);
+RecordLayout csvLayout(const RecordGenerator& generator);
+RecordLayout sqlLayout(const std::optional<std::string>& tableName, const RecordGenerator& generator);
+RecordLayout typeScriptLayout(const std::optional<std::string>& tableName,
+                              const RecordGenerator& generator, std::int64_t count);
 
 void appendJSONString(std::string& out, std::string_view text);
 void appendCSVCell(std::string& out, std::string_view text);

@@ -1,10 +1,6 @@
 #include "RecordGenerator.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace pelto {
@@ -78,101 +74,6 @@ std::vector<GeneratedRecord> generateRecords(const std::vector<FieldMapping>& ma
         records.push_back(generator.record(r));
     }
     return records;
-}
-
-// Chunks of records travel from the generating thread to the writing one through a
-// small bounded queue; emptied chunks travel back, so their strings are reused.
-struct RecordStream::Ahead {
-    static constexpr std::int64_t chunkSize = 512;
-    static constexpr std::size_t queueLimit = 4;
-
-    using Chunk = std::vector<std::vector<std::string>>;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Chunk> ready;
-    std::vector<Chunk> spare;
-    bool stopping = false;
-    Chunk current;
-    std::size_t position = 0;
-    std::thread worker;
-
-    Ahead(const RecordGenerator& generator, std::int64_t count) {
-        worker = std::thread([this, &generator, count] {
-            for (std::int64_t start = 0; start < count; start += chunkSize) {
-                Chunk chunk;
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [this] { return stopping || ready.size() < queueLimit; });
-                    if (stopping) {
-                        return;
-                    }
-                    if (!spare.empty()) {
-                        chunk = std::move(spare.back());
-                        spare.pop_back();
-                    }
-                }
-                const std::int64_t size = std::min(chunkSize, count - start);
-                chunk.resize(static_cast<std::size_t>(size));
-                for (std::int64_t i = 0; i < size; ++i) {
-                    generator.generate(start + i, chunk[static_cast<std::size_t>(i)]);
-                }
-                {
-                    std::lock_guard lock(mutex);
-                    ready.push_back(std::move(chunk));
-                }
-                changed.notify_all();
-            }
-        });
-    }
-
-    ~Ahead() {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        changed.notify_all();
-        worker.join();
-    }
-
-    void take(std::vector<std::string>& values) {
-        if (position == current.size()) {
-            std::unique_lock lock(mutex);
-            if (!current.empty()) {
-                spare.push_back(std::move(current));
-            }
-            changed.wait(lock, [this] { return !ready.empty(); });
-            current = std::move(ready.front());
-            ready.pop_front();
-            position = 0;
-            lock.unlock();
-            changed.notify_all();
-        }
-        std::swap(values, current[position++]);
-    }
-};
-
-RecordStream::RecordStream(const RecordGenerator& generator, std::int64_t count)
-    : generator_(generator)
-    , count_(std::max<std::int64_t>(count, 0)) {
-    if (generator.generatesAhead() && count_ > 4 * Ahead::chunkSize) {
-        ahead_ = std::make_unique<Ahead>(generator, count_);
-    }
-}
-
-RecordStream::~RecordStream() = default;
-
-bool RecordStream::next(std::vector<std::string>& values) {
-    if (next_ >= count_) {
-        return false;
-    }
-    if (ahead_) {
-        ahead_->take(values);
-    } else {
-        generator_.generate(next_, values);
-    }
-    ++next_;
-    return true;
 }
 
 } // namespace pelto

@@ -5,7 +5,6 @@
 #include "intake/FieldMapping.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,6 @@ public:
     void generate(std::int64_t recordIndex, std::vector<std::string>& values) const;
     GeneratedRecord record(std::int64_t recordIndex) const;
 
-    // Whether long runs generate the following records on a second thread while the
-    // current ones are written (same values, same order; worth it for the command line's
-    // millions of records, not for the window's thousand).
-    void setGeneratesAhead(bool ahead) { generatesAhead_ = ahead; }
-    bool generatesAhead() const { return generatesAhead_; }
-
 private:
     struct Column {
         std::string name;
@@ -48,27 +41,6 @@ private:
     std::vector<Column> columns_;
     SupportedLocale locale_;
     std::uint64_t seed_;
-    bool generatesAhead_ = false;
-};
-
-// Hands out records 0, 1, 2, … of a generator in order, generating ahead on a second
-// thread when the generator asks for it and the run is long enough to gain from it.
-class RecordStream {
-public:
-    RecordStream(const RecordGenerator& generator, std::int64_t count);
-    ~RecordStream();
-    RecordStream(const RecordStream&) = delete;
-    RecordStream& operator=(const RecordStream&) = delete;
-
-    // The next record's values; false once `count` records were handed out.
-    bool next(std::vector<std::string>& values);
-
-private:
-    struct Ahead;
-    const RecordGenerator& generator_;
-    std::int64_t count_;
-    std::int64_t next_ = 0;
-    std::unique_ptr<Ahead> ahead_;
 };
 
 std::vector<GeneratedRecord> generateRecords(const std::vector<FieldMapping>& mappings,

@@ -8,6 +8,11 @@ namespace pelto {
 // PostgreSQL refuses it in text), so it is written as U+FFFD, like an ill-formed byte.
 void output::appendQuoted(std::string& out, std::string_view text, char quote) {
     out.push_back(quote);
+    if (quote == '\'' ? isPlainASCII<1, '\''>(text) : isPlainASCII<1, '"'>(text)) {
+        out.append(text);
+        out.push_back(quote);
+        return;
+    }
     appendUTF8(
         out, text, [quote](char c) { return c == quote || c == '\0'; },
         [](std::string& o, char c) {
@@ -33,38 +38,33 @@ std::string quoteLiteral(std::string_view text) {
     return out;
 }
 
-void writeSQL(OutputSink& sink, const std::optional<std::string>& tableName,
-              const RecordGenerator& generator, std::int64_t count, const RecordVisitor& visitor) {
+output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableName,
+                                       const RecordGenerator& generator) {
     const bool named = tableName && !trimmed(*tableName).empty();
     std::string prefix = "INSERT INTO " + quoteIdentifier(named ? *tableName : "mock_table") + " (";
     for (std::size_t c = 0; c < generator.columnCount(); ++c) {
         if (c > 0) {
             prefix.append(", ");
         }
-        output::appendQuoted(prefix, generator.columnName(c), '"');
+        appendQuoted(prefix, generator.columnName(c), '"');
     }
     prefix.append(") VALUES (");
-    std::vector<std::string> values;
-    std::string chunk;
-    RecordStream records(generator, count);
-    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
-        if (visitor) {
-            visitor(r, values);
-        }
-        chunk.clear();
-        if (r > 0) {
-            chunk.push_back('\n');
-        }
-        chunk.append(prefix);
-        for (std::size_t c = 0; c < values.size(); ++c) {
-            if (c > 0) {
-                chunk.append(", ");
-            }
-            output::appendQuoted(chunk, values[c], '\'');
-        }
-        chunk.append(");");
-        sink.write(chunk);
-    }
+    return {{},
+            [prefix = std::move(prefix)](std::string& out, std::int64_t index,
+                                         const std::vector<std::string>& values) {
+                if (index > 0) {
+                    out.push_back('\n');
+                }
+                out.append(prefix);
+                for (std::size_t c = 0; c < values.size(); ++c) {
+                    if (c > 0) {
+                        out.append(", ");
+                    }
+                    appendQuoted(out, values[c], '\'');
+                }
+                out.append(");");
+            },
+            {}};
 }
 
 } // namespace pelto

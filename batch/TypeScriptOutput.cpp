@@ -204,24 +204,25 @@ std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
     return typeScriptString(value);
 }
 
-void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableName,
-                     const RecordGenerator& generator, std::int64_t count,
-                     const RecordVisitor& visitor) {
+output::RecordLayout output::typeScriptLayout(const std::optional<std::string>& tableName,
+                                              const RecordGenerator& generator,
+                                              std::int64_t count) {
     const std::string type = typeNameFromTable(tableName);
     const std::string factory = "create" + type;
     const std::string collection = plural(lowerFirst(type));
     std::vector<std::string> keys;
+    std::vector<FieldValueKind> kinds;
     for (std::size_t c = 0; c < generator.columnCount(); ++c) {
-        keys.push_back(propertyKey(generator.columnName(c)));
+        keys.push_back("    " + propertyKey(generator.columnName(c)) + ": ");
+        kinds.push_back(generator.columnKind(c));
     }
-    const auto appendLines = [&](std::string& out, const std::vector<std::string>& values) {
+    auto appendLines = [keys, kinds](std::string& out, const std::vector<std::string>& values) {
         for (std::size_t c = 0; c < keys.size(); ++c) {
             if (c > 0) {
                 out.push_back('\n');
             }
-            out.append("    ").append(keys[c]).append(": ");
-            out.append(typeScriptLiteral(c < values.size() ? values[c] : std::string(),
-                                         generator.columnKind(c)));
+            out.append(keys[c]);
+            out.append(typeScriptLiteral(c < values.size() ? values[c] : std::string(), kinds[c]));
             out.push_back(',');
         }
     };
@@ -231,13 +232,14 @@ void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableNa
         if (c > 0) {
             text.push_back('\n');
         }
-        const auto kind = generator.columnKind(c);
+        const auto kind = kinds[c];
         const char* tsType = kind == FieldValueKind::integer || kind == FieldValueKind::decimal
                                  ? "number"
                              : kind == FieldValueKind::boolean ? "boolean"
                              : kind == FieldValueKind::unknown ? "unknown"
                                                                : "string";
-        text.append("  ").append(keys[c]).append(": ").append(tsType).append(";");
+        text.append("  ").append(propertyKey(generator.columnName(c))).append(": ");
+        text.append(tsType).append(";");
     }
     text.append("\n};\n\nexport function ").append(factory).append("(overrides: Partial<");
     text.append(type).append("> = {}): ").append(type).append(" {\n  return {\n");
@@ -253,25 +255,19 @@ void writeTypeScript(OutputSink& sink, const std::optional<std::string>& tableNa
     text.append("[] {\n  return Array.from({ length: count }, () => ").append(factory);
     text.append("(overrides));\n}\n\nexport const ").append(collection).append(": ");
     text.append(type).append("[] = [\n");
-    sink.write(text);
-
     if (count < 1) {
-        text.assign("  {\n");
+        text.append("  {\n");
         appendLines(text, values);
         text.append("\n  }");
-        sink.write(text);
     }
-    RecordStream records(generator, count);
-    for (std::int64_t r = 0; !sink.failed() && records.next(values); ++r) {
-        if (visitor) {
-            visitor(r, values);
-        }
-        text.assign(r == 0 ? "  {\n" : ",\n  {\n");
-        appendLines(text, values);
-        text.append("\n  }");
-        sink.write(text);
-    }
-    sink.write("\n];");
+    return {std::move(text),
+            [appendLines](std::string& out, std::int64_t index,
+                          const std::vector<std::string>& values) {
+                out.append(index == 0 ? "  {\n" : ",\n  {\n");
+                appendLines(out, values);
+                out.append("\n  }");
+            },
+            "\n];"};
 }
 
 } // namespace pelto

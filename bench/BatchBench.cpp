@@ -44,10 +44,9 @@ void windowPass(benchmark::State& state, OutputFormat format) {
                                         contract.seed);
         ContractValidator validator(mappings, contract.fieldRules);
         StringSink sink;
-        writeOutput(sink, format, std::string("users"), generator, 1000,
-                    [&validator](std::int64_t, const std::vector<std::string>& values) {
-                        validator.add(values);
-                    });
+        WriteOptions options;
+        options.validator = &validator;
+        writeOutput(sink, format, std::string("users"), generator, 1000, options);
         benchmark::DoNotOptimize(validator.result());
         benchmark::DoNotOptimize(sink.text().data());
     }

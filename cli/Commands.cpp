@@ -22,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef PELTO_VERSION
@@ -364,16 +365,16 @@ int runBatch(const BatchOptions& options) {
     }
 
     OutputTarget target(options.output);
-    RecordGenerator generator(read.mappings, read.providers, locale, contract.seed);
-    generator.setGeneratesAhead(true);
+    const RecordGenerator generator(read.mappings, read.providers, locale, contract.seed);
     ContractValidator validator(read.mappings, contract.fieldRules);
     Progress progress(options.rows);
     FileDescriptorSink sink(target.fd());
+    WriteOptions write;
+    write.validator = &validator;
+    write.progress = [&progress](std::int64_t written) { progress.update(written); };
+    write.workerThreads = std::thread::hardware_concurrency();
     writeOutput(sink, formatFrom(options.format), read.schema.tableName, generator, options.rows,
-                [&](std::int64_t index, const std::vector<std::string>& values) {
-                    validator.add(values);
-                    progress.update(index + 1);
-                });
+                write);
     sink.flush();
     progress.finish();
     if (sink.error() == EPIPE && !options.output) {

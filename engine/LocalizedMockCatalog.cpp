@@ -113,11 +113,20 @@ void appendDecimal(std::string& out, std::int64_t value) {
     out.append(buffer, result.ptr);
 }
 
+// Like printf's "%0*lld": at least `width` characters, zeros after the sign.
 void appendPadded(std::string& out, std::int64_t value, int width) {
-    char buffer[32];
-    const int written =
-        std::snprintf(buffer, sizeof(buffer), "%0*lld", width, static_cast<long long>(value));
-    out.append(buffer, static_cast<std::size_t>(written));
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value).ptr;
+    std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+    if (value < 0) {
+        out.push_back('-');
+        digits.remove_prefix(1);
+        --width;
+    }
+    if (static_cast<int>(digits.size()) < width) {
+        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    }
+    out.append(digits);
 }
 
 std::string phoneNumber(const LocalizedMockCatalog::Profile& profile,
@@ -242,11 +251,14 @@ std::string generate(LocalizedField field, const GenerationContext& context) {
 
 std::string formatDate(std::chrono::sys_days day) {
     const std::chrono::year_month_day date{day};
-    char buffer[32];
-    const int written =
-        std::snprintf(buffer, sizeof(buffer), "%04d-%02u-%02u", static_cast<int>(date.year()),
-                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return std::string(buffer, static_cast<std::size_t>(written));
+    std::string text;
+    text.reserve(10);
+    appendPadded(text, static_cast<int>(date.year()), 4);
+    text.push_back('-');
+    appendPadded(text, static_cast<unsigned>(date.month()), 2);
+    text.push_back('-');
+    appendPadded(text, static_cast<unsigned>(date.day()), 2);
+    return text;
 }
 
 std::string dateISO(const GenerationContext& context) {

@@ -1,4 +1,5 @@
 #include "batch/BatchOutput.h"
+#include "batch/OutputText.h"
 
 #include "BatchFixtures.h"
 
@@ -112,15 +113,17 @@ TEST(BatchOutput, NoRecordsAndNoFields) {
 TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
     const Example e;
     RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
-    RecordGenerator ahead(e.mappings, e.providers, SupportedLocale::englishUS, 9);
-    ahead.setGeneratesAhead(true);
     for (auto format : allOutputFormats) {
         StringSink text;
         writeOutput(text, format, std::string("people"), generator, 5000);
-        // Generating ahead on a second thread changes nothing in the text.
-        StringSink generatedAhead;
-        writeOutput(generatedAhead, format, std::string("people"), ahead, 5000);
-        EXPECT_EQ(generatedAhead.text(), text.text()) << rawValue(format);
+        // Worker threads change nothing in the text, whatever their number.
+        for (unsigned threads : {1U, 3U}) {
+            StringSink parallel;
+            WriteOptions options;
+            options.workerThreads = threads;
+            writeOutput(parallel, format, std::string("people"), generator, 5000, options);
+            EXPECT_EQ(parallel.text(), text.text()) << rawValue(format) << " " << threads;
+        }
         std::FILE* file = std::tmpfile();
         {
             // A small buffer forces many flushes, some in the middle of a record.
@@ -139,6 +142,22 @@ TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
     }
 }
 
+TEST(BatchOutput, ValidationWhileWritingIsTheSameOnWorkerThreads) {
+    const Example e;
+    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    const std::vector<BatchFieldRule> rules{{"id", true, false}, {"full name", true, false}};
+    const BatchContractValidation expected{2, 3, 1, 2, 1, 3};
+    for (unsigned threads : {0U, 1U, 2U}) {
+        ContractValidator validator(e.mappings, rules);
+        WriteOptions options;
+        options.validator = &validator;
+        options.workerThreads = threads;
+        StringSink sink;
+        writeOutput(sink, OutputFormat::json, std::nullopt, generator, 5000, options);
+        EXPECT_EQ(validator.result(), expected) << threads;
+    }
+}
+
 TEST(BatchOutput, ClosedPipeStopsTheRendererCleanly) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -146,13 +165,18 @@ TEST(BatchOutput, ClosedPipeStopsTheRendererCleanly) {
     std::signal(SIGPIPE, SIG_IGN);
     const Example e;
     FileDescriptorSink sink(fds[1], 64);
-    int visited = 0;
-    writeCSV(sink, RecordGenerator(e.mappings, e.providers, SupportedLocale::englishUS, 1),
-             1'000'000'000,
-             [&visited](std::int64_t, const std::vector<std::string>&) { ++visited; });
-    EXPECT_TRUE(sink.failed());
-    EXPECT_EQ(sink.error(), EPIPE);
-    EXPECT_LT(visited, 10);
+    std::int64_t written = 0;
+    for (unsigned threads : {0U, 2U}) {
+        WriteOptions options;
+        options.progress = [&written](std::int64_t n) { written = n; };
+        options.workerThreads = threads;
+        writeOutput(sink, OutputFormat::csv, std::nullopt,
+                    RecordGenerator(e.mappings, e.providers, SupportedLocale::englishUS, 1),
+                    1'000'000'000, options);
+        EXPECT_TRUE(sink.failed());
+        EXPECT_EQ(sink.error(), EPIPE);
+        EXPECT_LT(written, 10'000) << threads;
+    }
     close(fds[1]);
 }
 
@@ -189,6 +213,25 @@ TEST(BatchOutput, CellEncodings) {
     const auto csv = renderCSV({mapping("=cmd", FieldValueKind::string, std::nullopt)}, {}, 0,
                                SupportedLocale::englishUS, 1);
     EXPECT_EQ(csv, "'=cmd");
+}
+
+TEST(OutputText, PlainTextScanSeesEveryByteInEveryPosition) {
+    // The scan reads whole words: every byte value must be seen at every position of the
+    // word and of the tail, whatever its neighbours.
+    for (const char filler : {'a', '!', '\x7f'}) {
+        for (const std::size_t length : {1U, 7U, 8U, 9U, 16U, 23U}) {
+            for (std::size_t position = 0; position < length; ++position) {
+                for (int byte = 0; byte < 256; ++byte) {
+                    std::string text(length, filler);
+                    text[position] = static_cast<char>(byte);
+                    const bool plain = byte >= 0x20 && byte < 0x80 && byte != '"' &&
+                                       byte != '\\' && byte != '/';
+                    ASSERT_EQ((output::isPlainASCII<0x20, '"', '\\', '/'>(text)), plain)
+                        << byte << " at " << position << " of " << length;
+                }
+            }
+        }
+    }
 }
 
 TEST(TypeScriptOutput, TypeNamesFromTables) {
