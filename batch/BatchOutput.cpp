@@ -1,4 +1,5 @@
 #include "BatchOutput.h"
+
 #include "OutputText.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ public:
     static constexpr std::int64_t blockSize = 1024;
 
     BlockPipeline(OutputSink& sink, const output::RecordLayout& layout,
-                  const RecordGenerator& generator, std::int64_t count,
-                  const WriteOptions& options)
+                  const RecordGenerator& generator, std::int64_t count, const WriteOptions& options)
         : sink_(sink)
         , layout_(layout)
         , generator_(generator)

@@ -93,14 +93,16 @@ inline void appendUTF8(std::string& out, std::string_view text) {
 // `appendRecord` may be called from several threads at once.
 struct RecordLayout {
     std::string head;
-    std::function<void(std::string& out, std::int64_t index, const std::vector<std::string>& values)>
+    std::function<void(std::string& out, std::int64_t index,
+                       const std::vector<std::string>& values)>
         appendRecord;
     std::string tail;
 };
 
 RecordLayout jsonLayout(const RecordGenerator& generator, std::int64_t count);
 RecordLayout csvLayout(const RecordGenerator& generator);
-RecordLayout sqlLayout(const std::optional<std::string>& tableName, const RecordGenerator& generator);
+RecordLayout sqlLayout(const std::optional<std::string>& tableName,
+                       const RecordGenerator& generator);
 RecordLayout typeScriptLayout(const std::optional<std::string>& tableName,
                               const RecordGenerator& generator, std::int64_t count);
 

@@ -1,7 +1,7 @@
 #include "batch/BatchOutput.h"
-#include "batch/OutputText.h"
 
 #include "BatchFixtures.h"
+#include "batch/OutputText.h"
 
 #include <gtest/gtest.h>
 
@@ -224,8 +224,8 @@ TEST(OutputText, PlainTextScanSeesEveryByteInEveryPosition) {
                 for (int byte = 0; byte < 256; ++byte) {
                     std::string text(length, filler);
                     text[position] = static_cast<char>(byte);
-                    const bool plain = byte >= 0x20 && byte < 0x80 && byte != '"' &&
-                                       byte != '\\' && byte != '/';
+                    const bool plain =
+                        byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '/';
                     ASSERT_EQ((output::isPlainASCII<0x20, '"', '\\', '/'>(text)), plain)
                         << byte << " at " << position << " of " << length;
                 }
