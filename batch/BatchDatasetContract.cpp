@@ -133,15 +133,16 @@ void ContractValidator::add(const std::vector<std::string>& values) {
         if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
             column.typeHolds = false;
         }
-        if (column.unique) {
-            addUnique(i, value);
+        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
+            column.duplicateSeen = true;
+            column.seen.clear();
         }
     }
 }
 
-void ContractValidator::addUnique(std::size_t column, std::string_view value) {
+void ContractValidator::addUnique(std::size_t column, std::span<const std::string> values) {
     auto& checked = columns_[column];
-    if (!checked.duplicateSeen && !checked.seen.insert(value)) {
+    if (!checked.duplicateSeen && !checked.seen.insertAll(values)) {
         // Once a repeat is seen the field fails; stop keeping its values.
         checked.duplicateSeen = true;
         checked.seen.clear();

@@ -4,6 +4,7 @@
 #include "intake/FieldMapping.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     // is the same as with `add`, whatever the order.
     ContractValidator withoutUniqueChecks() const;
     const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
-    void addUnique(std::size_t column, std::string_view value);
+    void addUnique(std::size_t column, std::span<const std::string> values);
     void merge(const ContractValidator& part);
 
 private:

@@ -69,13 +69,10 @@ public:
                 changed_.wait(lock, [&] { return block.ready == k; });
             }
             sink_.write(block.text);
-            if (options_.validator) {
-                std::size_t n = 0;
-                for (std::int64_t r = 0; r < block.records; ++r) {
-                    for (auto column : uniqueColumns_) {
-                        options_.validator->addUnique(column, block.uniqueValues[n++]);
-                    }
-                }
+            const auto records = static_cast<std::size_t>(block.records);
+            for (std::size_t u = 0; u < uniqueColumns_.size(); ++u) {
+                options_.validator->addUnique(
+                    uniqueColumns_[u], std::span(block.uniqueValues).subspan(u * records, records));
             }
             if (options_.progress) {
                 options_.progress(std::min(count_, (k + 1) * blockSize));
@@ -97,14 +94,20 @@ public:
     }
 
 private:
-    struct Block {
+    // Apart on their own cache lines: different workers fill neighbouring blocks.
+    struct alignas(64) Block {
         std::int64_t ready = -1; // the block number whose text this slot holds
         std::int64_t records = 0;
         std::string text;
-        std::vector<std::string> uniqueValues; // per record, one per unique column
+        std::vector<std::string> uniqueValues; // per unique column, one per record
     };
 
     void work() {
+        // Own copies of what every record reads: shared ones would sit on cache lines that
+        // other threads keep writing.
+        const RecordGenerator generator = generator_;
+        const output::RecordLayout layout = layout_;
+        const std::vector<std::size_t> uniqueColumns = uniqueColumns_;
         std::optional<ContractValidator> checks;
         if (options_.validator) {
             checks = options_.validator->withoutUniqueChecks();
@@ -129,17 +132,18 @@ private:
             block.records = std::min(blockSize, count_ - first);
             block.text.clear();
             block.uniqueValues.resize(static_cast<std::size_t>(block.records) *
-                                      uniqueColumns_.size());
-            std::size_t n = 0;
+                                      uniqueColumns.size());
             for (std::int64_t r = first; r < first + block.records; ++r) {
-                generator_.generate(r, values);
+                generator.generate(r, values);
                 if (checks) {
                     checks->add(values);
                 }
-                for (auto column : uniqueColumns_) {
-                    block.uniqueValues[n++] = values[column];
+                for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
+                    block.uniqueValues[u * static_cast<std::size_t>(block.records) +
+                                       static_cast<std::size_t>(r - first)] =
+                        values[uniqueColumns[u]];
                 }
-                layout_.appendRecord(block.text, r, values);
+                layout.appendRecord(block.text, r, values);
             }
             {
                 std::lock_guard lock(mutex_);

@@ -23,29 +23,36 @@ template <unsigned char ControlLimit, unsigned char... Specials>
 bool isPlainASCII(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    // Non-zero exactly when some byte of `word` is zero (whole-word test).
-    const auto zeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof(word));
-        std::uint64_t found = word & highs;
+    const auto found = [](std::uint64_t word) {
+        // Non-zero exactly when some byte of `word` is zero (a whole-word test).
+        const auto zeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+        std::uint64_t any = word & highs;
         if constexpr (ControlLimit > 0) {
             // Some byte below ControlLimit (valid for limits up to 128).
-            found |= (word - ones * ControlLimit) & ~word & highs;
+            any |= (word - ones * ControlLimit) & ~word & highs;
         }
-        ((found |= zeroByte(word ^ (ones * Specials))), ...);
-        if (found != 0) {
+        ((any |= zeroByte(word ^ (ones * Specials))), ...);
+        return any != 0;
+    };
+    std::uint64_t word;
+    if (text.size() < 8) {
+        // Short texts are padded with a byte that is never special.
+        static_assert(((Specials != 'a') && ...) && ControlLimit <= 'a');
+        word = ones * 'a';
+        if (!text.empty()) {
+            std::memcpy(&word, text.data(), text.size());
+        }
+        return !found(word);
+    }
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, sizeof(word));
+        if (found(word)) {
             return false;
         }
     }
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80 || byte < ControlLimit || ((byte == Specials) || ...)) {
-            return false;
-        }
-    }
-    return true;
+    // The last eight bytes, overlapping what was read already.
+    std::memcpy(&word, text.data() + text.size() - 8, sizeof(word));
+    return !found(word);
 }
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every

@@ -2,13 +2,13 @@
 #include "Commands.h"
 #include "app/InstanceChannel.h"
 #include "engine/Text.h"
-#ifdef PELTO_HAVE_DESKTOP_APP
-#include "app/PeltoApp.h"
-#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,12 +31,25 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     return std::nullopt;
 }
 
+// Replaces this process with the desktop app, which lives beside this binary; returns only
+// when that fails.
+int runDesktopApp(char** argv) {
+    char executable[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+    std::string app = length > 0 ? std::string(executable, static_cast<std::size_t>(length)) : "";
+    app = app.substr(0, app.rfind('/') + 1) + "pelto-desktop";
+    ::execv(app.c_str(), argv);
+    const std::string message =
+        "pelto: cannot start the desktop app " + app + ": " + std::strerror(errno) + "\n";
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return cli::exitInternalError;
+}
+
 } // namespace
 
 // The one user-facing binary. Without arguments it is the desktop app; `pelto palette` and
 // `pelto open …` are requests to the running app; the other commands run headless. Everything is
-// dispatched before any GUI object exists, so requests and headless commands never need Qt's GUI
-// or a display.
+// dispatched here, in a binary that links no Qt; the app itself is a separate executable.
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto command = cli::parseCommandLine(arguments);
@@ -52,10 +65,5 @@ int main(int argc, char** argv) {
     if (const auto request = instanceCommand(*command)) {
         return deliverToInstance(*request);
     }
-#ifdef PELTO_HAVE_DESKTOP_APP
-    return runPeltoApp(argc, argv);
-#else
-    std::fprintf(stderr, "pelto: this build has no desktop app\n");
-    return cli::exitInternalError;
-#endif
+    return runDesktopApp(argv);
 }

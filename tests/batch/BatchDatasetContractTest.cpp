@@ -1,12 +1,15 @@
 #include "batch/BatchDatasetContract.h"
 
 #include "BatchFixtures.h"
+#include "batch/DistinctValueSet.h"
 #include "batch/OutputFormat.h"
 #include "batch/RecordGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <span>
+#include <unordered_set>
 
 using namespace pelto;
 using namespace pelto::testing;
@@ -194,4 +197,36 @@ TEST(Summaries, QualityAndGuarantee) {
     EXPECT_EQ(outputGuarantee("x", OutputFormat::typescript), "Type + factory + records");
     EXPECT_EQ(outputFormatFromRawValue("json"), std::nullopt);
     EXPECT_EQ(outputFormatFromRawValue("TypeScript"), OutputFormat::typescript);
+}
+
+TEST(DistinctValueSet, AgreesWithAStandardSetAcrossGrowthAndArenaBlocks) {
+    // Texts of many lengths, including the empty one and two longer than an arena block,
+    // with repeats near and far apart; fed one by one and in runs.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 120'000; ++i) {
+        texts.push_back(std::string(static_cast<std::size_t>(i % 41), 'x') +
+                        std::to_string(i % 90'000));
+    }
+    texts.push_back("");
+    texts.push_back(std::string(3 << 20, 'L'));
+    texts.push_back(std::string(3 << 20, 'L'));
+    texts.push_back("");
+    DistinctValueSet one;
+    std::unordered_set<std::string> reference;
+    for (const auto& text : texts) {
+        ASSERT_EQ(one.insert(text), reference.insert(text).second) << text.size();
+    }
+    EXPECT_EQ(one.size(), reference.size());
+
+    DistinctValueSet runs;
+    std::size_t firstRepeat = 0;
+    for (std::unordered_set<std::string> seen; seen.insert(texts[firstRepeat]).second;) {
+        ++firstRepeat;
+    }
+    EXPECT_TRUE(runs.insertAll(std::span(texts).first(firstRepeat)));
+    EXPECT_EQ(runs.size(), firstRepeat);
+    EXPECT_FALSE(runs.insertAll(std::span(texts).subspan(firstRepeat)));
+    EXPECT_FALSE(runs.insertAll(std::span(texts).first(1)));
+    runs.clear();
+    EXPECT_TRUE(runs.insertAll(std::span(texts).first(1)));
 }
