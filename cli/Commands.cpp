@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -372,7 +373,8 @@ int runBatch(const BatchOptions& options) {
     WriteOptions write;
     write.validator = &validator;
     write.progress = [&progress](std::int64_t written) { progress.update(written); };
-    write.workerThreads = std::thread::hardware_concurrency();
+    // Past a few workers the writing thread is the limit; more would only hold more blocks.
+    write.workerThreads = std::min(std::thread::hardware_concurrency(), 8U);
     writeOutput(sink, formatFrom(options.format), read.schema.tableName, generator, options.rows,
                 write);
     sink.flush();
