@@ -59,7 +59,9 @@ void stream(benchmark::State& state, OutputFormat format) {
     const RecordGenerator generator(mappings, builtInProviders(), SupportedLocale::englishUS, 7);
     for (auto _ : state) {
         FileDescriptorSink sink(devNull);
-        writeOutput(sink, format, std::string("users"), generator, state.range(0));
+        WriteOptions options;
+        options.workerThreads = static_cast<unsigned>(state.range(1));
+        writeOutput(sink, format, std::string("users"), generator, state.range(0), options);
         sink.flush();
     }
     close(devNull);
@@ -80,9 +82,12 @@ int main(int argc, char** argv) {
     for (auto format : allOutputFormats) {
         const std::string name(rawValue(format));
         benchmark::RegisterBenchmark(("stream/" + name).c_str(), stream, format)
-            ->Arg(100'000)
-            ->Arg(1'000'000)
+            ->ArgNames({"records", "workers"})
+            ->Args({100'000, 0})
+            ->Args({1'000'000, 0})
+            ->Args({1'000'000, 2})
             ->Iterations(1)
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
