@@ -1,64 +1,191 @@
 #include "DistinctValueSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace pelto {
 
 namespace {
 
-constexpr std::size_t arenaBlockSize = std::size_t{1} << 20;
+// Arena places are (block << blockBits) | offset, 40 bits in all.
+constexpr unsigned blockBits = 20;
+constexpr std::size_t blockSize = std::size_t{1} << blockBits;
+constexpr unsigned placeBits = 40;
+constexpr std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
 constexpr std::size_t lookAhead = 8;
 
-std::uint64_t hashOf(std::string_view text) {
-    // The standard library's byte hash, with the bits mixed so that the low bits used
-    // for the slot index depend on all of them.
-    std::uint64_t h = std::hash<std::string_view>{}(text);
+// Entry tags: below `longTag` the tag is the text's length and the bytes follow; `longTag`
+// is followed by a 4-byte length and the bytes; `largeTag` by an 8-byte index into large_;
+// the UUID tags by the 16 bytes of a canonical 8-4-4-4-12 hex text with upper- or lower-case
+// letters (other texts of that shape are stored as they are).
+constexpr unsigned char longTag = 0xF0;
+constexpr unsigned char lowerUuidTag = 0xFD;
+constexpr unsigned char upperUuidTag = 0xFE;
+constexpr unsigned char largeTag = 0xFF;
+constexpr std::size_t largeSize = blockSize / 4;
+
+// Per byte: its hex digit value in the low nibble; 0x10 for an upper-case letter, 0x20 for a
+// lower-case one, 0x40 for anything that is no hex digit. Table look-ups, because branching on
+// random digits and letters mispredicts half the time.
+constexpr auto hexTable = [] {
+    std::array<unsigned char, 256> table{};
+    table.fill(0x40);
+    for (int c = '0'; c <= '9'; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+    }
+    for (int c = 'A'; c <= 'F'; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(0x10 | (c - 'A' + 10));
+        table[static_cast<std::size_t>(c - 'A' + 'a')] =
+            static_cast<unsigned char>(0x20 | (c - 'A' + 10));
+    }
+    return table;
+}();
+
+// Where the 32 hex digits of a canonical UUID text are.
+constexpr auto uuidDigits = [] {
+    std::array<unsigned char, 32> positions{};
+    std::size_t n = 0;
+    for (unsigned char i = 0; i < 36; ++i) {
+        if (i != 8 && i != 13 && i != 18 && i != 23) {
+            positions[n++] = i;
+        }
+    }
+    return positions;
+}();
+
+std::uint64_t mixed(std::uint64_t h) {
+    // Spreads the bits so that both the low bits (slot index) and the top bits (the slot's
+    // hash fragment) depend on all of them.
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
 }
 
 } // namespace
 
-std::string_view DistinctValueSet::textAt(std::uint64_t place) const {
-    // Each text is stored as a 4-byte length followed by its bytes.
-    const char* at = blocks_[(place >> 32) - 1].get() + (place & 0xFFFFFFFFU);
-    std::uint32_t length = 0;
-    std::memcpy(&length, at, sizeof(length));
-    return std::string_view(at + sizeof(length), length);
+// A text as the set keeps it: a tag and the bytes after it (a packed UUID's 16 bytes, or the
+// text itself). Different texts always have different keys.
+struct DistinctValueSet::Key {
+    unsigned char tag = 0;
+    std::string_view stored; // the bytes, unless they are in `packed`
+    bool isPacked = false;
+    unsigned char packed[16] = {};
+
+    std::string_view bytes() const {
+        return isPacked ? std::string_view(reinterpret_cast<const char*>(packed), sizeof(packed))
+                        : stored;
+    }
+
+    static Key of(std::string_view text) {
+        Key key;
+        key.stored = text;
+        key.tag = text.size() >= largeSize ? largeTag
+                  : text.size() >= longTag ? longTag
+                                           : static_cast<unsigned char>(text.size());
+        if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+            text[23] != '-') {
+            return key;
+        }
+        unsigned char flags = 0;
+        for (std::size_t n = 0; n < 16; ++n) {
+            const unsigned char high =
+                hexTable[static_cast<unsigned char>(text[uuidDigits[2 * n]])];
+            const unsigned char low =
+                hexTable[static_cast<unsigned char>(text[uuidDigits[2 * n + 1]])];
+            flags |= high | low;
+            key.packed[n] = static_cast<unsigned char>((high & 0x0F) << 4 | (low & 0x0F));
+        }
+        // Only all-digit texts or texts whose letters share one case are packed.
+        if ((flags & 0x40) == 0 && (flags & 0x30) != 0x30) {
+            key.tag = (flags & 0x20) != 0 ? lowerUuidTag : upperUuidTag;
+            key.isPacked = true;
+        }
+        return key;
+    }
+
+    std::uint64_t hash() const {
+        return mixed(std::hash<std::string_view>{}(bytes()) ^ (std::uint64_t{tag} << 56));
+    }
+
+    bool operator==(const Key& other) const { return tag == other.tag && bytes() == other.bytes(); }
+};
+
+DistinctValueSet::DistinctValueSet() = default;
+DistinctValueSet::~DistinctValueSet() = default;
+DistinctValueSet::DistinctValueSet(DistinctValueSet&&) noexcept = default;
+DistinctValueSet& DistinctValueSet::operator=(DistinctValueSet&&) noexcept = default;
+
+DistinctValueSet::Key DistinctValueSet::keyAt(std::uint64_t place) const {
+    const unsigned char* at = blocks_[place >> blockBits].get() + (place & (blockSize - 1));
+    Key key;
+    key.tag = at[0];
+    if (key.tag == largeTag) {
+        std::uint64_t index = 0;
+        std::memcpy(&index, at + 1, sizeof(index));
+        key.stored = large_[index];
+    } else if (key.tag == upperUuidTag || key.tag == lowerUuidTag) {
+        key.stored = std::string_view(reinterpret_cast<const char*>(at + 1), 16);
+    } else if (key.tag == longTag) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, at + 1, sizeof(length));
+        key.stored =
+            std::string_view(reinterpret_cast<const char*>(at + 1 + sizeof(length)), length);
+    } else {
+        key.stored = std::string_view(reinterpret_cast<const char*>(at + 1), key.tag);
+    }
+    return key;
 }
 
-std::uint64_t DistinctValueSet::store(std::string_view text) {
-    const auto length = static_cast<std::uint32_t>(text.size());
-    const std::size_t needed = sizeof(length) + text.size();
-    if (blocks_.empty() || blockUsed_ + needed > blockSize_) {
-        // A text longer than a block gets a block of its own.
-        blockSize_ = std::max(arenaBlockSize, needed);
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
-        blockUsed_ = 0;
+std::uint64_t DistinctValueSet::store(const Key& key) {
+    std::string_view bytes = key.bytes();
+    std::uint64_t index = 0;
+    std::uint32_t length = 0;
+    std::size_t needed = 1;
+    if (key.tag == largeTag) {
+        index = large_.size();
+        large_.emplace_back(key.stored);
+        bytes = std::string_view(reinterpret_cast<const char*>(&index), sizeof(index));
+    } else if (key.tag == longTag) {
+        length = static_cast<std::uint32_t>(bytes.size());
+        needed += sizeof(length);
     }
-    char* at = blocks_.back().get() + blockUsed_;
-    std::memcpy(at, &length, sizeof(length));
-    std::memcpy(at + sizeof(length), text.data(), text.size());
-    const std::uint64_t place = (static_cast<std::uint64_t>(blocks_.size()) << 32) | blockUsed_;
-    blockUsed_ += needed;
+    needed += bytes.size();
+    if (blocks_.empty() || blockUsed_.back() + needed > blockSize) {
+        if (blocks_.size() >= (std::size_t{1} << (placeBits - blockBits))) {
+            throw std::bad_alloc(); // a terabyte of distinct values
+        }
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
+        blockUsed_.push_back(0);
+    }
+    unsigned char* at = blocks_.back().get() + blockUsed_.back();
+    const std::uint64_t place = ((blocks_.size() - 1) << blockBits) | blockUsed_.back();
+    *at++ = key.tag;
+    if (key.tag == longTag) {
+        std::memcpy(at, &length, sizeof(length));
+        at += sizeof(length);
+    }
+    std::memcpy(at, bytes.data(), bytes.size());
+    blockUsed_.back() += needed;
     return place;
 }
 
-bool DistinctValueSet::insert(std::string_view text, std::uint64_t hash) {
+bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t fragment = hash & ~placeMask;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.place == 0) {
-            slot.hash = hash;
-            slot.place = store(text);
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) {
+            slots_[i] = fragment | (store(key) + 1);
             ++size_;
             return true;
         }
-        if (slot.hash == hash && textAt(slot.place) == text) {
+        if ((slot & ~placeMask) == fragment && keyAt((slot & placeMask) - 1) == key) {
             return false;
         }
     }
@@ -66,23 +193,36 @@ bool DistinctValueSet::insert(std::string_view text, std::uint64_t hash) {
 
 bool DistinctValueSet::insert(std::string_view text) {
     reserve(size_ + 1);
-    return insert(text, hashOf(text));
+    const Key key = Key::of(text);
+    return insert(key, key.hash());
 }
 
 bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
     reserve(size_ + texts.size());
     const std::size_t mask = slots_.size() - 1;
+    Key keys[lookAhead];
     std::uint64_t hashes[lookAhead];
     for (std::size_t i = 0; i < texts.size() + lookAhead; ++i) {
-        if (i >= lookAhead && !insert(texts[i - lookAhead], hashes[i % lookAhead])) {
+        const std::size_t at = i % lookAhead;
+        if (i >= lookAhead && !insert(keys[at], hashes[at])) {
             return false;
         }
         if (i < texts.size()) {
-            hashes[i % lookAhead] = hashOf(texts[i]);
-            __builtin_prefetch(&slots_[hashes[i % lookAhead] & mask]);
+            keys[at] = Key::of(texts[i]);
+            hashes[at] = keys[at].hash();
+            __builtin_prefetch(&slots_[hashes[at] & mask]);
         }
     }
     return true;
+}
+
+void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    slots_[i] = slot;
 }
 
 void DistinctValueSet::reserve(std::size_t count) {
@@ -93,26 +233,40 @@ void DistinctValueSet::reserve(std::size_t count) {
     if (capacity == slots_.size()) {
         return;
     }
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
+    // Slots keep only part of each hash: walk the arena in order (no random reads) and
+    // hash every entry again, fetching each new slot a few entries ahead of placing it.
+    slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
-    for (const Slot& slot : old) {
-        if (slot.place == 0) {
-            continue;
+    std::uint64_t pending[lookAhead];
+    std::uint64_t pendingHash[lookAhead];
+    std::size_t entries = 0;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        for (std::size_t offset = 0; offset < blockUsed_[block];) {
+            const std::uint64_t at = (std::uint64_t{block} << blockBits) | offset;
+            const Key key = keyAt(at);
+            const std::size_t ring = entries++ % lookAhead;
+            if (entries > lookAhead) {
+                place(pending[ring], pendingHash[ring]);
+            }
+            pendingHash[ring] = key.hash();
+            pending[ring] = (pendingHash[ring] & ~placeMask) | (at + 1);
+            __builtin_prefetch(&slots_[pendingHash[ring] & mask]);
+            offset += 1 + (key.tag == largeTag  ? sizeof(std::uint64_t)
+                           : key.tag == longTag ? sizeof(std::uint32_t) + key.stored.size()
+                                                : key.stored.size());
         }
-        std::size_t i = slot.hash & mask;
-        while (slots_[i].place != 0) {
-            i = (i + 1) & mask;
-        }
-        slots_[i] = slot;
+    }
+    for (std::size_t i = entries > lookAhead ? entries - lookAhead : 0; i < entries; ++i) {
+        place(pending[i % lookAhead], pendingHash[i % lookAhead]);
     }
 }
 
 void DistinctValueSet::clear() {
     slots_ = {};
     blocks_.clear();
-    blockUsed_ = 0;
-    blockSize_ = 0;
+    blocks_.shrink_to_fit();
+    blockUsed_ = {};
+    large_ = {};
     size_ = 0;
 }
 

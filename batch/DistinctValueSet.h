@@ -9,13 +9,18 @@
 
 namespace pelto {
 
-// An exact set of texts built for counting distinct values over millions of records:
-// one open-addressing table of (hash, place) pairs and an arena of fixed blocks holding
-// each distinct text once (blocks are never moved, so growth copies no text). Far smaller
-// and faster than a node-based set of strings; texts are still compared byte for byte
-// when their hashes match, so no two different texts are ever taken for one.
+// An exact set of texts built for counting distinct values over millions of records, in
+// about a third of the memory of a node-based set: an open-addressing table of 8-byte slots
+// and an arena of fixed blocks that holds each distinct text once, UUID texts packed into 16
+// bytes. Texts are compared byte for byte when their hashes match, so no two different
+// texts are ever taken for one.
 class DistinctValueSet {
 public:
+    DistinctValueSet();
+    ~DistinctValueSet();
+    DistinctValueSet(DistinctValueSet&&) noexcept;
+    DistinctValueSet& operator=(DistinctValueSet&&) noexcept;
+
     // True when the text was not in the set yet.
     bool insert(std::string_view text);
     // Inserts texts in order up to the first one already present; true when there was
@@ -26,19 +31,18 @@ public:
     void clear();
 
 private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::uint64_t place = 0; // (block + 1) << 32 | offset in the block; 0 marks an empty slot
-    };
+    struct Key;
     void reserve(std::size_t count);
-    bool insert(std::string_view text, std::uint64_t hash);
-    std::uint64_t store(std::string_view text);
-    std::string_view textAt(std::uint64_t place) const;
+    bool insert(const Key& key, std::uint64_t hash);
+    std::uint64_t store(const Key& key);
+    Key keyAt(std::uint64_t place) const;
+    void place(std::uint64_t slot, std::uint64_t hash);
 
-    std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t blockUsed_ = 0;
-    std::size_t blockSize_ = 0;
+    // Each slot: the top 24 bits of the text's hash, then its arena place plus one (0: empty).
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::vector<std::size_t> blockUsed_;
+    std::vector<std::string> large_; // texts too long for a block
     std::size_t size_ = 0;
 };
 

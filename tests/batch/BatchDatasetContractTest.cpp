@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <span>
 #include <unordered_set>
@@ -207,9 +208,28 @@ TEST(DistinctValueSet, AgreesWithAStandardSetAcrossGrowthAndArenaBlocks) {
         texts.push_back(std::string(static_cast<std::size_t>(i % 41), 'x') +
                         std::to_string(i % 90'000));
     }
+    // UUID texts are kept packed: upper and lower case, mixed case and near-misses stay apart.
+    for (const char* uuid :
+         {"0A1B2C3D-4E5F-6789-ABCD-EF0123456789", "0a1b2c3d-4e5f-6789-abcd-ef0123456789",
+          "0A1b2C3D-4E5F-6789-ABCD-EF0123456789", "0A1B2C3D-4E5F-6789-ABCD-EF012345678G",
+          "0A1B2C3D-4E5F-6789-ABCD-EF0123456789 ", "0A1B2C3D04E5F-6789-ABCD-EF0123456789",
+          "01234567-8901-2345-6789-012345678901", "0A1B2C3D-4E5F-6789-ABCD-EF0123456789"}) {
+        texts.push_back(uuid);
+    }
+    for (int i = 0; i < 50'000; ++i) {
+        char uuid[37];
+        std::snprintf(uuid, sizeof uuid,
+                      i % 2 ? "%08X-0000-4000-8000-%012X" : "%08x-0000-4000-8000-%012x", i % 30'000,
+                      i);
+        texts.push_back(uuid);
+    }
     texts.push_back("");
+    texts.push_back(std::string(239, 'm'));
+    texts.push_back(std::string(240, 'm'));
+    texts.push_back(std::string(300'000, 'L'));
     texts.push_back(std::string(3 << 20, 'L'));
     texts.push_back(std::string(3 << 20, 'L'));
+    texts.push_back(std::string(240, 'm'));
     texts.push_back("");
     DistinctValueSet one;
     std::unordered_set<std::string> reference;
