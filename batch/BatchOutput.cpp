@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -57,16 +58,46 @@ public:
         }
     }
 
+    // An exception on any thread stops every thread and is thrown again here.
     void run() {
         std::vector<std::thread> workers;
         for (unsigned w = 0; w < options_.workerThreads; ++w) {
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this] {
+                try {
+                    work();
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            });
         }
+        try {
+            writeBlocks();
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    void writeBlocks() {
         for (std::int64_t k = 0; k < blockCount_ && !sink_.failed(); ++k) {
             Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return block.ready == k; });
+                changed_.wait(lock, [&] { return block.ready == k || failure_; });
+                if (failure_) {
+                    return;
+                }
             }
             sink_.write(block.text);
             const auto records = static_cast<std::size_t>(block.records);
@@ -83,17 +114,19 @@ public:
             }
             changed_.notify_all();
         }
+    }
+
+    void fail(std::exception_ptr failure) {
         {
             std::lock_guard lock(mutex_);
+            if (!failure_) {
+                failure_ = failure;
+            }
             stopping_ = true;
         }
         changed_.notify_all();
-        for (auto& worker : workers) {
-            worker.join();
-        }
     }
 
-private:
     // Apart on their own cache lines: different workers fill neighbouring blocks.
     struct alignas(64) Block {
         std::int64_t ready = -1; // the block number whose text this slot holds
@@ -170,6 +203,7 @@ private:
     std::int64_t next_ = 0;
     std::int64_t written_ = 0;
     bool stopping_ = false;
+    std::exception_ptr failure_;
 };
 
 output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::string>& tableName,

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace pelto;
@@ -155,6 +156,27 @@ TEST(BatchOutput, ValidationWhileWritingIsTheSameOnWorkerThreads) {
         StringSink sink;
         writeOutput(sink, OutputFormat::json, std::nullopt, generator, 5000, options);
         EXPECT_EQ(validator.result(), expected) << threads;
+    }
+}
+
+TEST(BatchOutput, AFailingGeneratorStopsEveryThreadAndReachesTheCaller) {
+    const std::vector<AnyMockProvider> providers{
+        provider(1, "fails", [](const GenerationContext& c) -> std::string {
+            if (c.recordIndex == 7000) {
+                throw std::runtime_error("generator failed");
+            }
+            return "x";
+        })};
+    const std::vector<FieldMapping> mappings{mapping("a", FieldValueKind::string, uuidFrom(1001))};
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+    for (unsigned threads : {0U, 1U, 2U}) {
+        StringSink sink;
+        WriteOptions options;
+        options.workerThreads = threads;
+        EXPECT_THROW(
+            writeOutput(sink, OutputFormat::csv, std::nullopt, generator, 100'000, options),
+            std::runtime_error)
+            << threads;
     }
 }
 
