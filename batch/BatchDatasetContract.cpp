@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -146,6 +147,15 @@ void ContractValidator::addUnique(std::size_t column, std::span<const std::strin
         // Once a repeat is seen the field fails; stop keeping its values.
         checked.duplicateSeen = true;
         checked.seen.clear();
+    }
+}
+
+void ContractValidator::expectRecords(std::int64_t count) {
+    // Two million values take 32 MB of table; past that the table grows as values come.
+    constexpr std::int64_t limit = std::int64_t{1} << 21;
+    for (auto column : uniqueColumns_) {
+        columns_[column].seen.reserve(
+            static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, limit)));
     }
 }
 

@@ -63,6 +63,9 @@ public:
     ContractValidator withoutUniqueChecks() const;
     const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
     void addUnique(std::size_t column, std::span<const std::string> values);
+    // Sizes the uniqueness checks for about `count` records up front (up to a limit), which
+    // spares them growing step by step.
+    void expectRecords(std::int64_t count);
     void merge(const ContractValidator& part);
 
 private:

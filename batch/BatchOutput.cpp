@@ -39,7 +39,9 @@ void writeOnThisThread(OutputSink& sink, const output::RecordLayout& layout,
 // Workers take blocks of consecutive records in turn, generate them, check what can be
 // checked one record at a time and format them into the block's text; the calling thread
 // writes the blocks in order and runs the uniqueness checks, which need every value in one
-// place. A ring of a few blocks per worker bounds the memory whatever the count.
+// place, and while the next block is not ready it makes one itself rather than wait, so
+// `workerThreads` workers keep `workerThreads + 1` cores busy. A ring of a few blocks per
+// thread bounds the memory whatever the count.
 class BlockPipeline {
 public:
     static constexpr std::int64_t blockSize = 1024;
@@ -52,7 +54,7 @@ public:
         , count_(count)
         , options_(options)
         , blockCount_((count + blockSize - 1) / blockSize)
-        , blocks_(2 * options.workerThreads + 2) {
+        , blocks_(2 * options.workerThreads + 4) {
         if (options.validator) {
             uniqueColumns_ = options.validator->uniqueColumns();
         }
@@ -89,12 +91,96 @@ public:
     }
 
 private:
+    // Apart on their own cache lines: different threads fill neighbouring blocks.
+    struct alignas(64) Block {
+        std::int64_t ready = -1; // the block number whose text this slot holds
+        std::int64_t records = 0;
+        std::string text;
+        std::vector<std::string> uniqueValues; // per unique column, one per record
+    };
+
+    // What one thread needs to make blocks. Each thread has its own copies of what every
+    // record reads: shared ones would sit on cache lines that other threads keep writing.
+    struct Maker {
+        explicit Maker(const BlockPipeline& pipeline)
+            : generator(pipeline.generator_)
+            , layout(pipeline.layout_)
+            , uniqueColumns(pipeline.uniqueColumns_) {
+            if (pipeline.options_.validator) {
+                checks = pipeline.options_.validator->withoutUniqueChecks();
+            }
+        }
+
+        void make(Block& block, std::int64_t first, std::int64_t records) {
+            block.records = records;
+            block.text.clear();
+            block.uniqueValues.resize(static_cast<std::size_t>(records) * uniqueColumns.size());
+            for (std::int64_t r = first; r < first + records; ++r) {
+                generator.generate(r, values);
+                if (checks) {
+                    checks->add(values);
+                }
+                for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
+                    block.uniqueValues[u * static_cast<std::size_t>(records) +
+                                       static_cast<std::size_t>(r - first)] =
+                        values[uniqueColumns[u]];
+                }
+                layout.appendRecord(block.text, r, values);
+            }
+        }
+
+        const RecordGenerator generator;
+        const output::RecordLayout layout;
+        const std::vector<std::size_t> uniqueColumns;
+        std::optional<ContractValidator> checks;
+        std::vector<std::string> values;
+    };
+
+    // With the lock held: whether another block may be started now.
+    bool canClaim() const {
+        return next_ < blockCount_ && next_ < written_ + static_cast<std::int64_t>(blocks_.size());
+    }
+
+    // Claims the next block, makes it without the lock and publishes it.
+    void makeNext(Maker& maker, std::unique_lock<std::mutex>& lock) {
+        const std::int64_t k = next_++;
+        // The slot's previous block has been written, so nobody else touches it now.
+        Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
+        lock.unlock();
+        maker.make(block, k * blockSize, std::min(blockSize, count_ - k * blockSize));
+        lock.lock();
+        block.ready = k;
+        changed_.notify_all();
+    }
+
+    void work() {
+        Maker maker(*this);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || next_ >= blockCount_ || canClaim(); });
+            if (stopping_ || next_ >= blockCount_) {
+                break;
+            }
+            makeNext(maker, lock);
+        }
+        if (maker.checks) {
+            options_.validator->merge(*maker.checks);
+        }
+    }
+
     void writeBlocks() {
+        Maker maker(*this);
         for (std::int64_t k = 0; k < blockCount_ && !sink_.failed(); ++k) {
             Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return block.ready == k || failure_; });
+                while (block.ready != k && !failure_) {
+                    if (canClaim()) {
+                        makeNext(maker, lock);
+                    } else {
+                        changed_.wait(lock);
+                    }
+                }
                 if (failure_) {
                     return;
                 }
@@ -114,6 +200,10 @@ private:
             }
             changed_.notify_all();
         }
+        if (maker.checks) {
+            std::lock_guard lock(mutex_);
+            options_.validator->merge(*maker.checks);
+        }
     }
 
     void fail(std::exception_ptr failure) {
@@ -125,69 +215,6 @@ private:
             stopping_ = true;
         }
         changed_.notify_all();
-    }
-
-    // Apart on their own cache lines: different workers fill neighbouring blocks.
-    struct alignas(64) Block {
-        std::int64_t ready = -1; // the block number whose text this slot holds
-        std::int64_t records = 0;
-        std::string text;
-        std::vector<std::string> uniqueValues; // per unique column, one per record
-    };
-
-    void work() {
-        // Own copies of what every record reads: shared ones would sit on cache lines that
-        // other threads keep writing.
-        const RecordGenerator generator = generator_;
-        const output::RecordLayout layout = layout_;
-        const std::vector<std::size_t> uniqueColumns = uniqueColumns_;
-        std::optional<ContractValidator> checks;
-        if (options_.validator) {
-            checks = options_.validator->withoutUniqueChecks();
-        }
-        std::vector<std::string> values;
-        for (;;) {
-            std::int64_t k = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stopping_ || next_ >= blockCount_ ||
-                           next_ < written_ + static_cast<std::int64_t>(blocks_.size());
-                });
-                if (stopping_ || next_ >= blockCount_) {
-                    break;
-                }
-                k = next_++;
-            }
-            // The slot's previous block has been written, so nobody else touches it now.
-            Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
-            const std::int64_t first = k * blockSize;
-            block.records = std::min(blockSize, count_ - first);
-            block.text.clear();
-            block.uniqueValues.resize(static_cast<std::size_t>(block.records) *
-                                      uniqueColumns.size());
-            for (std::int64_t r = first; r < first + block.records; ++r) {
-                generator.generate(r, values);
-                if (checks) {
-                    checks->add(values);
-                }
-                for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
-                    block.uniqueValues[u * static_cast<std::size_t>(block.records) +
-                                       static_cast<std::size_t>(r - first)] =
-                        values[uniqueColumns[u]];
-                }
-                layout.appendRecord(block.text, r, values);
-            }
-            {
-                std::lock_guard lock(mutex_);
-                block.ready = k;
-            }
-            changed_.notify_all();
-        }
-        if (checks) {
-            std::lock_guard lock(mutex_);
-            options_.validator->merge(*checks);
-        }
     }
 
     OutputSink& sink_;
@@ -227,6 +254,9 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
                  const RecordGenerator& generator, std::int64_t count,
                  const WriteOptions& options) {
     const auto layout = layoutOf(format, tableName, generator, count);
+    if (options.validator) {
+        options.validator->expectRecords(count);
+    }
     sink.write(layout.head);
     // Below a few blocks, starting threads costs more than it saves.
     if (options.workerThreads > 0 && count > 4 * BlockPipeline::blockSize) {

@@ -21,8 +21,8 @@ struct WriteOptions {
     // thousand records.
     std::function<void(std::int64_t written)> progress;
     // Threads that generate and format blocks of records while the calling thread writes
-    // them out in order; 0 does everything on the calling thread. The text is the same
-    // either way.
+    // them out in order (and makes blocks too while it would otherwise wait); 0 does
+    // everything on the calling thread. The text is the same either way.
     unsigned workerThreads = 0;
 };
 

@@ -29,10 +29,11 @@ public:
     bool insertAll(std::span<const std::string> texts);
     std::size_t size() const { return size_; }
     void clear();
+    // Makes room for `count` texts in all, so that the table need not grow until then.
+    void reserve(std::size_t count);
 
 private:
     struct Key;
-    void reserve(std::size_t count);
     bool insert(const Key& key, std::uint64_t hash);
     std::uint64_t store(const Key& key);
     Key keyAt(std::uint64_t place) const;

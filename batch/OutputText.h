@@ -21,6 +21,7 @@ namespace pelto::output {
 // runs for every cell of every record.
 template <unsigned char ControlLimit, unsigned char... Specials>
 bool isPlainASCII(std::string_view text) {
+    static_assert(((Specials != 'a') && ...) && ControlLimit <= 'a', "'a' pads short texts");
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     const auto found = [](std::uint64_t word) {
@@ -34,13 +35,23 @@ bool isPlainASCII(std::string_view text) {
         ((any |= zeroByte(word ^ (ones * Specials))), ...);
         return any != 0;
     };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     std::uint64_t word;
-    if (text.size() < 8) {
-        // Short texts are padded with a byte that is never special.
-        static_assert(((Specials != 'a') && ...) && ControlLimit <= 'a');
-        word = ones * 'a';
-        if (!text.empty()) {
-            std::memcpy(&word, text.data(), text.size());
+    if (size < 8) {
+        // Short texts: fixed-size loads that may overlap (a byte seen twice changes nothing),
+        // since a variable-length copy into a word stalls the load that follows it.
+        if (size >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, bytes, sizeof(head));
+            std::memcpy(&tail, bytes + size - 4, sizeof(tail));
+            word = head | std::uint64_t{tail} << 32;
+        } else if (size > 0) {
+            word = bytes[0] | std::uint64_t{bytes[size / 2]} << 8 |
+                   std::uint64_t{bytes[size - 1]} << 16 | (ones * 'a' & ~0xFFFFFFULL);
+        } else {
+            return true;
         }
         return !found(word);
     }

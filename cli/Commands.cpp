@@ -373,8 +373,9 @@ int runBatch(const BatchOptions& options) {
     WriteOptions write;
     write.validator = &validator;
     write.progress = [&progress](std::int64_t written) { progress.update(written); };
-    // Past a few workers the writing thread is the limit; more would only hold more blocks.
-    write.workerThreads = std::min(std::thread::hardware_concurrency(), 8U);
+    // One core for the writing thread (which also makes blocks), the others for workers;
+    // past a few workers the writing thread is the limit.
+    write.workerThreads = std::min(std::max(std::thread::hardware_concurrency(), 1U), 8U) - 1;
     writeOutput(sink, formatFrom(options.format), read.schema.tableName, generator, options.rows,
                 write);
     sink.flush();

@@ -241,7 +241,7 @@ TEST(OutputText, PlainTextScanSeesEveryByteInEveryPosition) {
     // The scan reads whole words: every byte value must be seen at every position of the
     // word and of the tail, whatever its neighbours.
     for (const char filler : {'a', '!', '\x7f'}) {
-        for (const std::size_t length : {1U, 7U, 8U, 9U, 16U, 23U}) {
+        for (const std::size_t length : {1U, 2U, 3U, 4U, 5U, 7U, 8U, 9U, 16U, 23U}) {
             for (std::size_t position = 0; position < length; ++position) {
                 for (int byte = 0; byte < 256; ++byte) {
                     std::string text(length, filler);
