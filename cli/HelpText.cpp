@@ -87,7 +87,7 @@ After the output, standard error shows the contract check: "Validation passed" o
 
 Output is streamed: memory does not grow with the number of records, except for the
 uniqueness check, which keeps every distinct value of each unique field (10 to 20 bytes
-per value plus the value itself, a UUID in 17 bytes: roughly 40 MB for 1,000,000 UUIDs).
+per value plus the value itself, a UUID in 17 bytes: roughly 35 MB for 1,000,000 UUIDs).
 Name no field id or *_id, and leave --unique off, if that matters. For N up to 1000 the text
 is byte for byte what the batch window shows for the same source, providers, locale and seed.
 
