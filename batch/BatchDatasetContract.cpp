@@ -134,9 +134,8 @@ void ContractValidator::add(const std::vector<std::string>& values) {
         if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
             column.typeHolds = false;
         }
-        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
-            column.duplicateSeen = true;
-            column.seen.clear();
+        if (column.unique) {
+            addUnique(i, std::span(&value, 1));
         }
     }
 }

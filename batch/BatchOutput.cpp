@@ -12,49 +12,26 @@ namespace pelto {
 
 namespace {
 
-// Text is handed to the sink in pieces of about this size.
-constexpr std::size_t writeSize = 1 << 16;
-
-void writeOnThisThread(OutputSink& sink, const output::RecordLayout& layout,
-                       const RecordGenerator& generator, std::int64_t count,
-                       const WriteOptions& options) {
-    std::vector<std::string> values;
-    std::string text;
-    for (std::int64_t r = 0; r < count && !sink.failed(); ++r) {
-        generator.generate(r, values);
-        if (options.validator) {
-            options.validator->add(values);
-        }
-        layout.appendRecord(text, r, values);
-        if (text.size() >= writeSize || r + 1 == count) {
-            sink.write(text);
-            text.clear();
-            if (options.progress) {
-                options.progress(r + 1);
-            }
-        }
-    }
-}
-
-// Workers take blocks of consecutive records in turn, generate them, check what can be
-// checked one record at a time and format them into the block's text; the calling thread
-// writes the blocks in order and runs the uniqueness checks, which need every value in one
-// place, and while the next block is not ready it makes one itself rather than wait, so
-// `workerThreads` workers keep `workerThreads + 1` cores busy. A ring of a few blocks per
-// thread bounds the memory whatever the count.
+// Records go out in blocks of consecutive records. Workers take blocks in turn, generate
+// them, check what can be checked one record at a time and format them into the block's text;
+// the calling thread writes the blocks in order and runs the uniqueness checks, which need
+// every value in one place, and while the next block is not ready it makes one itself rather
+// than wait: `workers` workers keep `workers + 1` cores busy, and with none the calling thread
+// does everything. A ring of a few blocks per thread bounds the memory whatever the count.
 class BlockPipeline {
 public:
-    static constexpr std::int64_t blockSize = 1024;
-
     BlockPipeline(OutputSink& sink, const output::RecordLayout& layout,
-                  const RecordGenerator& generator, std::int64_t count, const WriteOptions& options)
+                  const RecordGenerator& generator, std::int64_t count, std::int64_t blockSize,
+                  unsigned workers, const WriteOptions& options)
         : sink_(sink)
         , layout_(layout)
         , generator_(generator)
         , count_(count)
+        , blockSize_(blockSize)
+        , workers_(workers)
         , options_(options)
-        , blockCount_((count + blockSize - 1) / blockSize)
-        , blocks_(2 * options.workerThreads + 4) {
+        , blockCount_(count > 0 ? (count + blockSize - 1) / blockSize : 0)
+        , blocks_(2 * workers + 4) {
         if (options.validator) {
             uniqueColumns_ = options.validator->uniqueColumns();
         }
@@ -63,7 +40,7 @@ public:
     // An exception on any thread stops every thread and is thrown again here.
     void run() {
         std::vector<std::thread> workers;
-        for (unsigned w = 0; w < options_.workerThreads; ++w) {
+        for (unsigned w = 0; w < workers_; ++w) {
             workers.emplace_back([this] {
                 try {
                     work();
@@ -147,7 +124,7 @@ private:
         // The slot's previous block has been written, so nobody else touches it now.
         Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
         lock.unlock();
-        maker.make(block, k * blockSize, std::min(blockSize, count_ - k * blockSize));
+        maker.make(block, k * blockSize_, std::min(blockSize_, count_ - k * blockSize_));
         lock.lock();
         block.ready = k;
         changed_.notify_all();
@@ -192,7 +169,7 @@ private:
                     uniqueColumns_[u], std::span(block.uniqueValues).subspan(u * records, records));
             }
             if (options_.progress) {
-                options_.progress(std::min(count_, (k + 1) * blockSize));
+                options_.progress(std::min(count_, (k + 1) * blockSize_));
             }
             {
                 std::lock_guard lock(mutex_);
@@ -221,6 +198,8 @@ private:
     const output::RecordLayout& layout_;
     const RecordGenerator& generator_;
     const std::int64_t count_;
+    const std::int64_t blockSize_;
+    const unsigned workers_;
     const WriteOptions& options_;
     const std::int64_t blockCount_;
     std::vector<std::size_t> uniqueColumns_;
@@ -258,12 +237,21 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
         options.validator->expectRecords(count);
     }
     sink.write(layout.head);
-    // Below a few blocks, starting threads costs more than it saves.
-    if (options.workerThreads > 0 && count > 4 * BlockPipeline::blockSize) {
-        BlockPipeline(sink, layout, generator, count, options).run();
-    } else {
-        writeOnThisThread(sink, layout, generator, count, options);
+    // Blocks of up to 1,024 records and about 256 KiB of text (judged by the first record:
+    // custom providers can make values of a megabyte), so memory stays small.
+    std::int64_t blockSize = 1024;
+    if (count > 0) {
+        std::vector<std::string> values;
+        std::string text;
+        generator.generate(0, values);
+        layout.appendRecord(text, 0, values);
+        blockSize = std::clamp<std::int64_t>(
+            static_cast<std::int64_t>((256 << 10) / std::max<std::size_t>(text.size(), 1)), 1,
+            blockSize);
     }
+    // Below a few blocks, starting threads costs more than it saves.
+    const unsigned workers = count > 4 * blockSize ? options.workerThreads : 0;
+    BlockPipeline(sink, layout, generator, count, blockSize, workers, options).run();
     if (!sink.failed()) {
         sink.write(layout.tail);
     }

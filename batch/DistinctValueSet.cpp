@@ -234,30 +234,18 @@ void DistinctValueSet::reserve(std::size_t count) {
         return;
     }
     // Slots keep only part of each hash: walk the arena in order (no random reads) and
-    // hash every entry again, fetching each new slot a few entries ahead of placing it.
+    // hash every entry again.
     slots_.assign(capacity, 0);
-    const std::size_t mask = capacity - 1;
-    std::uint64_t pending[lookAhead];
-    std::uint64_t pendingHash[lookAhead];
-    std::size_t entries = 0;
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
         for (std::size_t offset = 0; offset < blockUsed_[block];) {
             const std::uint64_t at = (std::uint64_t{block} << blockBits) | offset;
             const Key key = keyAt(at);
-            const std::size_t ring = entries++ % lookAhead;
-            if (entries > lookAhead) {
-                place(pending[ring], pendingHash[ring]);
-            }
-            pendingHash[ring] = key.hash();
-            pending[ring] = (pendingHash[ring] & ~placeMask) | (at + 1);
-            __builtin_prefetch(&slots_[pendingHash[ring] & mask]);
+            const std::uint64_t hash = key.hash();
+            place((hash & ~placeMask) | (at + 1), hash);
             offset += 1 + (key.tag == largeTag  ? sizeof(std::uint64_t)
                            : key.tag == longTag ? sizeof(std::uint32_t) + key.stored.size()
                                                 : key.stored.size());
         }
-    }
-    for (std::size_t i = entries > lookAhead ? entries - lookAhead : 0; i < entries; ++i) {
-        place(pending[i % lookAhead], pendingHash[i % lookAhead]);
     }
 }
 

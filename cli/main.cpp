@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,10 +35,10 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
 // Replaces this process with the desktop app, which lives beside this binary; returns only
 // when that fails.
 int runDesktopApp(char** argv) {
-    char executable[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
-    std::string app = length > 0 ? std::string(executable, static_cast<std::size_t>(length)) : "";
-    app = app.substr(0, app.rfind('/') + 1) + "pelto-desktop";
+    std::error_code ignored;
+    const auto app =
+        (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "pelto-desktop")
+            .string();
     ::execv(app.c_str(), argv);
     const std::string message =
         "pelto: cannot start the desktop app " + app + ": " + std::strerror(errno) + "\n";

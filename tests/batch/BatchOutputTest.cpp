@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -177,6 +178,25 @@ TEST(BatchOutput, AFailingGeneratorStopsEveryThreadAndReachesTheCaller) {
             writeOutput(sink, OutputFormat::csv, std::nullopt, generator, 100'000, options),
             std::runtime_error)
             << threads;
+    }
+}
+
+TEST(BatchOutput, HugeValuesAreWrittenInSmallBlocks) {
+    // Custom providers can make values of a megabyte: blocks then hold a record or two, not a
+    // thousand, whatever the number of threads.
+    struct LargestWrite final : OutputSink {
+        void write(std::string_view text) override { largest = std::max(largest, text.size()); }
+        std::size_t largest = 0;
+    };
+    const std::vector<AnyMockProvider> providers{fixedProvider(1, std::string(1 << 20, 'x'))};
+    const std::vector<FieldMapping> mappings{mapping("a", FieldValueKind::string, uuidFrom(1001))};
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+    for (unsigned threads : {0U, 2U}) {
+        LargestWrite sink;
+        WriteOptions options;
+        options.workerThreads = threads;
+        writeOutput(sink, OutputFormat::csv, std::nullopt, generator, 40, options);
+        EXPECT_LT(sink.largest, std::size_t{3} << 20) << threads;
     }
 }
 

@@ -7,25 +7,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_x
 
-# open_entry NAME: a zenity entry dialog that has the keyboard focus; its answer goes to
-# $TMP/NAME.out when it closes.
-open_entry() {
-    local title="pelto-e2e-$1"
-    zenity --entry --title="$title" --text="Paste here" >"$TMP/$1.out" 2>"$TMP/$1.log" &
-    E2E_PIDS+=($!)
-    ENTRY_PID=$!
-    e2e_wait 60 "the $title dialog" xdotool search --name "^${title}\$"
-    ENTRY_WINDOW=$(xdotool search --name "^${title}\$" | head -n1)
-    timeout 10 xdotool windowactivate --sync "$ENTRY_WINDOW" 2>/dev/null || true
-    e2e_wait 30 "$title to have the focus" bash -c "[[ \$(xdotool getactivewindow) == $ENTRY_WINDOW ]]"
-}
-
-# close_entry: Return submits the dialog; its answer is then in $TMP/NAME.out.
-close_entry() {
-    xdotool key --clearmodifiers Return
-    e2e_wait 30 "the dialog to close" bash -c "! kill -0 $ENTRY_PID"
-}
-
 # inject NAME VALUE: runs the driver; waits for its result line. The driver stays alive (and
 # keeps owning the restored clipboard) until the script ends.
 inject() {

@@ -8,25 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# open_entry NAME: a zenity entry dialog with the keyboard focus; its answer goes to
-# $TMP/NAME.out when it closes.
-open_entry() {
-    local title="pelto-e2e-$1"
-    zenity --entry --title="$title" --text="Paste here" >"$TMP/$1.out" 2>"$TMP/$1.log" &
-    E2E_PIDS+=($!)
-    ENTRY_PID=$!
-    e2e_wait 60 "the $title dialog" xdotool search --name "^${title}\$"
-    ENTRY_WINDOW=$(xdotool search --name "^${title}\$" | head -n1)
-    timeout 10 xdotool windowactivate --sync "$ENTRY_WINDOW" 2>/dev/null || true
-    e2e_wait 30 "$title to have the focus" entry_has_focus
-}
-entry_has_focus() { [[ $(xdotool getactivewindow 2>/dev/null) == "$ENTRY_WINDOW" ]]; }
-
-close_entry() {
-    xdotool key --clearmodifiers Return
-    e2e_wait 30 "the dialog to close" bash -c "! kill -0 $ENTRY_PID"
-}
-
 press_palette_chord() { xdotool key --clearmodifiers super+shift+m; }
 
 # ---------------------------------------------------------------- with XTEST (direct typing)
