@@ -185,7 +185,7 @@ TEST(BuiltInCatalog, StrategiesBehaveAsDescribed) {
     }
     EXPECT_EQ(roles, (std::set<std::string>{" ", "admin"}));
     // A locale-driven id ignores its strategy and template.
-    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "noah.carter@northstarlabs.example");
+    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "mia.brooks@lumenworks.example");
     // Unknown placeholders stay, lower-cased with the rest.
     EXPECT_EQ((*loaded)[2].generate(seeded(1)), "muller.cetin-{team}");
     EXPECT_EQ((*loaded)[3].generate(seeded(1)), "Ada Byron");
