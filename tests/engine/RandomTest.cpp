@@ -163,7 +163,8 @@ TEST(SeededStream, LooksRandomAcrossRecordsFieldsAndKeys) {
 
     int equalNeighbours = 0;
     for (int r = 0; r + 1 < records; ++r) {
-        equalNeighbours += generated("boolean", seeded(42, r)) == generated("boolean", seeded(42, r + 1));
+        equalNeighbours +=
+            generated("boolean", seeded(42, r)) == generated("boolean", seeded(42, r + 1));
     }
     const double share = static_cast<double>(equalNeighbours) / (records - 1);
     EXPECT_GT(share, 0.47) << "consecutive seeded booleans";
