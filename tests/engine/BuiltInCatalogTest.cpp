@@ -118,8 +118,8 @@ TEST(BuiltInCatalog, FaultsFallBackWithOneLogLine) {
          "Built-in mock data resource has an unexpected shape: providers.manifest.json "
          "(providers[0]: unknown strategy \"magic\")."},
         {"huge array of wrong types", manifest(valid), hugeWrongTypes,
-         "Built-in mock data resource has an unexpected shape: companies.json (\"values\" must "
-         "be an array of text)."},
+         "Built-in mock data resource has an unexpected shape: companies.json "
+         "(\"values[0]\" must be text)."},
         {"manifest is an array", "[]", "",
          "Built-in mock data resource has an unexpected shape: providers.manifest.json (the "
          "manifest must be an object)."},
