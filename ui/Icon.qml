@@ -8,6 +8,9 @@ Image {
     source: Icons.source(name)
     width: size
     height: size
+    // Layouts size items by their implicit size, which an Image takes from its source.
+    implicitWidth: size
+    implicitHeight: size
     sourceSize.width: size * 2
     sourceSize.height: size * 2
     fillMode: Image.PreserveAspectFit
