@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 
 // One symbol of the icon table, drawn at the given size.
 Image {
@@ -8,9 +9,9 @@ Image {
     source: Icons.source(name)
     width: size
     height: size
-    // Layouts size items by their implicit size, which an Image takes from its source.
-    implicitWidth: size
-    implicitHeight: size
+    // In a layout, which would size it by its source's implicit size.
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     sourceSize.width: size * 2
     sourceSize.height: size * 2
     fillMode: Image.PreserveAspectFit

@@ -8,7 +8,7 @@ import QRVUI
 // or the segments of a composite with their chips and a preview. Pickers write to the view model
 // only on a user's choice.
 SectionPanel {
-    id: section
+    id: builderSection
 
     required property DataManagerViewModel viewModel
     readonly property CustomProviderBuilderViewModel builder: viewModel.builder
@@ -38,34 +38,34 @@ SectionPanel {
             objectName: "providerName"
             Layout.fillWidth: true
             placeholderText: "Provider name"
-            text: section.builder.name
+            text: builderSection.builder.name
             selectByMouse: true
             Accessible.name: placeholderText
-            onTextEdited: section.builder.name = text
+            onTextEdited: builderSection.builder.name = text
         }
         ComboBox {
             objectName: "categoryPicker"
             Layout.preferredWidth: 150
-            model: section.builder.categoryNames
-            currentIndex: section.builder.categoryIndex
+            model: builderSection.builder.categoryNames
+            currentIndex: builderSection.builder.categoryIndex
             Accessible.name: "Category"
-            onActivated: index => section.builder.category = section.builder.categoryNames[index]
+            onActivated: index => builderSection.builder.category = builderSection.builder.categoryNames[index]
         }
         ComboBox {
             objectName: "typePicker"
             Layout.preferredWidth: 130
-            model: section.builder.kindNames
-            currentIndex: section.builder.kindIndex
+            model: builderSection.builder.kindNames
+            currentIndex: builderSection.builder.kindIndex
             Accessible.name: "Type"
-            onActivated: index => section.builder.kindIndex = index
+            onActivated: index => builderSection.builder.kindIndex = index
         }
         Button {
             id: saveButton
             objectName: "saveProviderButton"
             text: "Save Provider"
-            enabled: section.builder.canSave
+            enabled: builderSection.builder.canSave
             Accessible.name: text
-            onClicked: section.viewModel.saveCustomProvider()
+            onClicked: builderSection.viewModel.saveCustomProvider()
             contentItem: RowLayout {
                 spacing: 6
                 opacity: saveButton.enabled ? 1 : 0.45
@@ -84,9 +84,9 @@ SectionPanel {
     Label {
         objectName: "builderStatus"
         Layout.fillWidth: true
-        visible: section.builder.hasStatus
-        text: section.builder.status
-        color: section.builder.statusIsSuccess ? Theme.success : Theme.warning
+        visible: builderSection.builder.hasStatus
+        text: builderSection.builder.status
+        color: builderSection.builder.statusIsSuccess ? Theme.success : Theme.warning
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -96,12 +96,12 @@ SectionPanel {
     ScrollView {
         Layout.fillWidth: true
         Layout.preferredHeight: 96
-        visible: !section.composite
+        visible: !builderSection.composite
 
         TextArea {
             objectName: "valuesEditor"
             placeholderText: "One value per line, or comma separated"
-            text: section.builder.values
+            text: builderSection.builder.values
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             Accessible.name: placeholderText
@@ -110,15 +110,15 @@ SectionPanel {
                 color: Qt.rgba(1, 1, 1, 0.07)
                 border.color: Theme.cardBorder
             }
-            onTextChanged: if (text !== section.builder.values)
-                section.builder.values = text
+            onTextChanged: if (text !== builderSection.builder.values)
+                builderSection.builder.values = text
         }
     }
 
     // A composite's segments.
     ColumnLayout {
         Layout.fillWidth: true
-        visible: section.composite
+        visible: builderSection.composite
         spacing: 10
 
         RowLayout {
@@ -129,17 +129,17 @@ SectionPanel {
                 objectName: "literalField"
                 Layout.fillWidth: true
                 placeholderText: "Literal text, e.g. . or @"
-                text: section.builder.literal
+                text: builderSection.builder.literal
                 selectByMouse: true
                 Accessible.name: placeholderText
-                onTextEdited: section.builder.literal = text
-                onAccepted: section.builder.addLiteral()
+                onTextEdited: builderSection.builder.literal = text
+                onAccepted: builderSection.builder.addLiteral()
             }
             Button {
                 objectName: "addTextButton"
                 text: "Add Text"
                 Accessible.name: text
-                onClicked: section.builder.addLiteral()
+                onClicked: builderSection.builder.addLiteral()
             }
         }
 
@@ -151,27 +151,25 @@ SectionPanel {
                 objectName: "providerSearchField"
                 Layout.fillWidth: true
                 placeholderText: "Search provider tokens"
-                text: section.builder.providerSearch
+                text: builderSection.builder.providerSearch
                 selectByMouse: true
                 Accessible.name: placeholderText
-                onTextEdited: section.builder.providerSearch = text
+                onTextEdited: builderSection.builder.providerSearch = text
             }
             ComboBox {
                 id: providerPicker
                 objectName: "providerPicker"
                 Layout.preferredWidth: 240
-                model: [{ "id": "", "displayName": "Select provider" }].concat(
-                           section.builder.pickerProviders)
-                textRole: "displayName"
-                currentIndex: section.builder.pickerIndex
+                model: builderSection.builder.pickerNames
+                currentIndex: builderSection.builder.pickerIndex
                 Accessible.name: "Provider"
-                onActivated: index => section.builder.choosePickerEntry(index)
+                onActivated: index => builderSection.builder.choosePickerEntry(index)
             }
             Button {
                 objectName: "addTokenButton"
                 text: "Add Token"
                 Accessible.name: text
-                onClicked: section.builder.addProviderToken()
+                onClicked: builderSection.builder.addProviderToken()
             }
         }
 
@@ -179,45 +177,17 @@ SectionPanel {
             objectName: "segmentChips"
             Layout.fillWidth: true
             spacing: 6
-            visible: section.builder.segments.length > 0
+            visible: builderSection.builder.segments.length > 0
 
             Repeater {
-                model: section.builder.segments
-                delegate: Rectangle {
-                    id: chip
-
+                model: builderSection.builder.segments
+                // Every change of the segments replaces the whole list, so the index each chip
+                // was created with stays its position.
+                onItemAdded: (index, item) => (item as SegmentChip).removeClicked.connect(
+                                 () => builderSection.builder.removeSegment(index))
+                delegate: SegmentChip {
                     required property var modelData
-                    required property int index
-
-                    width: chipRow.implicitWidth + 16
-                    height: 28
-                    radius: 14
-                    color: Theme.selectionFill
-                    border.color: Theme.chipOutline
-
-                    RowLayout {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 4
-
-                        Label {
-                            text: chip.modelData.label
-                            color: Theme.primary
-                            font.family: Theme.monoFamily
-                            font.pixelSize: 12
-                        }
-                        AbstractButton {
-                            implicitWidth: 16
-                            implicitHeight: 16
-                            Accessible.role: Accessible.Button
-                            Accessible.name: "Remove " + chip.modelData.label
-                            onClicked: section.builder.removeSegment(chip.index)
-                            contentItem: Icon {
-                                name: "xmark.circle.fill"
-                                size: 14
-                            }
-                        }
-                    }
+                    label: modelData.label
                 }
             }
         }
@@ -233,7 +203,7 @@ SectionPanel {
             Label {
                 objectName: "previewText"
                 Layout.fillWidth: true
-                text: section.builder.preview
+                text: builderSection.builder.preview
                 color: Theme.accent
                 font.family: Theme.monoFamily
                 font.pixelSize: 12
@@ -244,7 +214,7 @@ SectionPanel {
                 objectName: "clearSegmentsButton"
                 text: "Clear"
                 Accessible.name: text
-                onClicked: section.builder.clearSegments()
+                onClicked: builderSection.builder.clearSegments()
             }
         }
     }

@@ -201,6 +201,14 @@ QVariantList CustomProviderBuilderViewModel::pickerProviders() const {
     return rows;
 }
 
+QStringList CustomProviderBuilderViewModel::pickerNames() const {
+    QStringList names{QStringLiteral("Select provider")};
+    for (const auto& provider : filteredProviders(registry_.providers())) {
+        names.append(fromStd(provider.displayName));
+    }
+    return names;
+}
+
 int CustomProviderBuilderViewModel::pickerIndex() const {
     if (!selectedProviderID_) {
         return 0;

@@ -44,6 +44,8 @@ class CustomProviderBuilderViewModel final : public QObject {
                    selectedProviderIDChanged)
     // The picker's choices after "Select provider": maps of id and displayName.
     Q_PROPERTY(QVariantList pickerProviders READ pickerProviders NOTIFY pickerProvidersChanged)
+    // The picker's entries as shown: "Select provider", then the choices' names.
+    Q_PROPERTY(QStringList pickerNames READ pickerNames NOTIFY pickerProvidersChanged)
     // Index of selectedProviderID in the picker, counting "Select provider" as 0.
     Q_PROPERTY(int pickerIndex READ pickerIndex NOTIFY pickerProvidersChanged)
     // One map per segment: label (the chip text) and identity.
@@ -91,6 +93,7 @@ public:
     void setSelectedProviderID(const QString& id);
     const std::optional<Uuid>& selectedProvider() const { return selectedProviderID_; }
     QVariantList pickerProviders() const;
+    QStringList pickerNames() const;
     int pickerIndex() const;
     const std::vector<CompositeSegment>& segments() const { return segments_; }
     QVariantList segmentRows() const;

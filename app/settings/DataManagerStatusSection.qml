@@ -1,4 +1,3 @@
-import QtQuick
 import Pelto.Settings
 import QtQuick.Layouts
 

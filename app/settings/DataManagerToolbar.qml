@@ -57,11 +57,10 @@ Item {
             onClicked: toolbar.viewModel.reload()
 
             contentItem: Item {
-                implicitWidth: label.implicitWidth
-                implicitHeight: Math.max(label.implicitHeight, 18)
+                implicitWidth: 72
+                implicitHeight: 18
 
                 RowLayout {
-                    id: label
                     anchors.centerIn: parent
                     spacing: 6
                     visible: !toolbar.viewModel.isReloading

@@ -52,9 +52,9 @@ class DataManagerViewModel final : public QObject {
     Q_PROPERTY(QStringList localeNames READ localeNames CONSTANT)
     Q_PROPERTY(int localeIndex READ localeIndex NOTIFY selectedLocaleChanged)
     Q_PROPERTY(QString selectedLocaleRaw READ selectedLocaleRaw NOTIFY selectedLocaleChanged)
-    Q_PROPERTY(ProviderExplorerModel* providers READ providerModel CONSTANT)
+    Q_PROPERTY(pelto::ProviderExplorerModel* providers READ providerModel CONSTANT)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredChanged)
-    Q_PROPERTY(CustomProviderBuilderViewModel* builder READ builder CONSTANT)
+    Q_PROPERTY(pelto::CustomProviderBuilderViewModel* builder READ builder CONSTANT)
 
 public:
     DataManagerViewModel(RegistryManager& registry,

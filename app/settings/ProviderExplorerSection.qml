@@ -7,7 +7,7 @@ import QRVUI
 // Every provider that matches the query, with one fresh sample each. The list is virtualised:
 // rows (and their samples) exist only while on screen.
 SectionPanel {
-    id: section
+    id: explorer
 
     required property DataManagerViewModel viewModel
 
@@ -33,7 +33,7 @@ SectionPanel {
             implicitHeight: 22
             Accessible.role: Accessible.Button
             Accessible.name: "Clear filter"
-            onClicked: section.viewModel.clearQuery()
+            onClicked: explorer.viewModel.clearQuery()
             contentItem: Icon {
                 name: "line.3.horizontal.decrease.circle"
                 size: 18
@@ -54,21 +54,21 @@ SectionPanel {
             font.weight: Font.DemiBold
         }
         Label {
-            Layout.preferredWidth: section.categoryWidth
+            Layout.preferredWidth: explorer.categoryWidth
             text: "Category"
             color: Theme.secondary
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
         Label {
-            Layout.preferredWidth: section.sourceWidth
+            Layout.preferredWidth: explorer.sourceWidth
             text: "Source"
             color: Theme.secondary
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
         Label {
-            Layout.preferredWidth: section.recordWidth
+            Layout.preferredWidth: explorer.recordWidth
             text: "Record"
             color: Theme.secondary
             font.pixelSize: 11
@@ -84,11 +84,13 @@ SectionPanel {
         clip: true
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        model: section.viewModel.providers
+        model: explorer.viewModel.providers
         Accessible.role: Accessible.List
         Accessible.name: "Registered Providers"
         ScrollBar.vertical: ScrollBar {}
 
+        // The column widths are repeated here: a delegate cannot see the section's properties
+        // in qmllint's view of Qt 6.4.
         delegate: Rectangle {
             id: row
 
@@ -124,18 +126,18 @@ SectionPanel {
                     elide: Text.ElideRight
                 }
                 Label {
-                    Layout.preferredWidth: section.categoryWidth
+                    Layout.preferredWidth: 120
                     text: row.category
                     color: Theme.secondary
                     elide: Text.ElideRight
                 }
                 Label {
-                    Layout.preferredWidth: section.sourceWidth
+                    Layout.preferredWidth: 90
                     text: row.source
                     color: Theme.secondary
                 }
                 Label {
-                    Layout.preferredWidth: section.recordWidth
+                    Layout.preferredWidth: 140
                     text: row.sample
                     color: Theme.accent
                     elide: Text.ElideRight

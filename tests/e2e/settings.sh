@@ -2,7 +2,7 @@
 # The settings window in the real app, driven through AT-SPI by its labels: "Settings..." in the
 # tray menu opens the data manager (screenshot kept), a static-list provider "Coffee" and a
 # composite "@{First Name}.{Last Name}" are built in its custom provider builder (screenshot
-# kept), both land in custom_mocks.json, and both are offered by the palette afterwards.
+# kept), both land in custom_mocks.json, and the palette types a value of each into a text field.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 DRIVER="/usr/bin/python3 $(dirname "$0")/settings_driver.py"
@@ -15,7 +15,6 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/bus" QT_LINUX_ACCESSIBILITY_ALWA
 e2e_spawn atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
 e2e_wait 30 "the accessibility bus" bash -c \
     "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress"
-unset NO_AT_BRIDGE
 e2e_spawn trayer trayer --edge top --align right --widthtype pixel --width 200 \
     --heighttype pixel --height 28 --SetDockType true
 e2e_wait 30 "trayer's panel" xdotool search --class trayer
@@ -62,11 +61,17 @@ $DRIVER text "$before providers loaded from local sources." >/dev/null ||
 shot data-manager.png
 
 # -- a static list and a composite, typed into the builder
-$DRIVER static Coffee $'Latte, Mocha\nEspresso' || e2e_fail "the static list was not saved"
-preview=$($DRIVER composite Handle) || e2e_fail "the composite was not saved"
+# fail_with_shot NAME MESSAGE: keeps what the window showed, then fails.
+fail_with_shot() {
+    shot "$1" || true
+    e2e_fail "$2"
+}
+$DRIVER static Coffee $'Latte, Mocha\nEspresso' ||
+    fail_with_shot failed-static.png "the static list was not saved"
+preview=$($DRIVER composite Handle) || fail_with_shot failed-composite.png "the composite was not built"
 [[ $preview =~ ^Preview:\ @[^.]+\..+$ ]] || e2e_fail "unexpected $preview"
-$DRIVER scroll-to "Save Provider" >/dev/null
 shot builder.png
+$DRIVER save Handle || fail_with_shot failed-save.png "the composite was not saved"
 
 FILE=$XDG_DATA_HOME/Pelto/custom_mocks.json
 /usr/bin/python3 - "$FILE" <<'EOF' || e2e_fail "custom_mocks.json does not hold both providers"
@@ -85,21 +90,32 @@ e2e_log "custom_mocks.json holds Coffee and Handle"
 e2e_wait_log 30 "$APP" "Registry loaded with $((before + 2)) providers"
 $DRIVER text "2 Loaded" >/dev/null || e2e_fail "the Custom card does not count both"
 
-# -- both come out of the palette
-palette_sample() {
-    "$PELTO" palette
-    sleep 0.8
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 30 "$1"
-    $DRIVER palette-row "$1, "
-    "$PELTO" palette
-    sleep 0.5
+# -- both come out of the palette: its first result for the name, typed into a text field
+palette_value() {
+    local attempt typed
+    for attempt in 1 2 3; do
+        open_entry "$2-$attempt"
+        e2e_palette_open_with "$PELTO" palette
+        xdotool key --clearmodifiers ctrl+a BackSpace
+        xdotool type --delay 30 "$1"
+        sleep 0.3
+        xdotool key --clearmodifiers Return
+        e2e_wait 10 "the palette to close after the paste" e2e_palette_closed || continue
+        close_entry
+        typed=$(cat "$TMP/$2-$attempt.out")
+        if [[ -n $typed ]]; then
+            echo "$typed"
+            return 0
+        fi
+    done
+    return 1
 }
-row=$(palette_sample Coffee) || e2e_fail "the palette does not offer Coffee"
-[[ $row =~ ^Coffee,\ (Latte|Mocha|Espresso) ]] || e2e_fail "palette row: $row"
-row=$(palette_sample Handle) || e2e_fail "the palette does not offer Handle"
-[[ $row =~ ^Handle,\ @[^.]+\..+ ]] || e2e_fail "palette row: $row"
-e2e_log "palette: $row"
+value=$(palette_value Coffee coffee) || e2e_fail "the palette typed nothing for Coffee"
+[[ $value =~ ^(Latte|Mocha|Espresso)$ ]] || e2e_fail "the palette typed '$value' for Coffee"
+e2e_log "palette typed $value for Coffee"
+value=$(palette_value Handle handle) || e2e_fail "the palette typed nothing for Handle"
+[[ $value =~ ^@[^.@]+\.[^.@]+$ ]] || e2e_fail "the palette typed '$value' for Handle"
+e2e_log "palette typed $value for Handle"
 
 e2e_stop "$PID_app"
 e2e_log "PASS"

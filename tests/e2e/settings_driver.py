@@ -5,9 +5,9 @@ Fields are focused by clicking them (Qt Quick fields take no text over AT-SPI) a
 xdotool; buttons are pressed through their AT-SPI action. Usage:
 
     settings_driver.py static NAME VALUES    build a static-list provider
-    settings_driver.py composite NAME        build "@{First Name}.{Last Name}"
+    settings_driver.py composite NAME        build "@{First Name}.{Last Name}" (not saved)
+    settings_driver.py save NAME             press "Save Provider" and wait for "Added NAME."
     settings_driver.py scroll-to LABEL       scroll the window until LABEL is on screen
-    settings_driver.py palette-row PREFIX    print the name of the palette row starting with PREFIX
     settings_driver.py text LABEL-PREFIX     print the name of the first object starting with it
 """
 import subprocess
@@ -90,12 +90,10 @@ def click(node):
 
 
 def press(node):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("press", "Press", "click", "activate"):
-            action.doAction(i)
-            time.sleep(0.2)
-            return
+    # Qt Quick Controls buttons list a Press action over AT-SPI, but in Qt 6.4 it does not click
+    # them; the pointer does, as for the user.
+    if node.getRoleName() != "push button":
+        raise SystemExit(f"{node.name!r} is a {node.getRoleName()}, not a button")
     click(node)
 
 
@@ -103,8 +101,10 @@ def type_into(root, label, text):
     field = named(root, label)
     click(field)
     xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-    # xdotool types a newline as Return, which a text area takes as a line break.
-    xdotool("type", "--delay", "25", text)
+    for number, line in enumerate(text.split("\n")):
+        if number:
+            xdotool("key", "Return")
+        xdotool("type", "--delay", "25", line)
     time.sleep(0.2)
 
 
@@ -172,28 +172,13 @@ def composite(name):
                    what="the preview")
     log(f"chips in order; {preview.name}")
     print(preview.name)
+
+
+def save(name):
+    root = window()
     press(named(root, "Save Provider"))
     wait_text(root, f"Added {name}.")
-    log(f"saved composite {name}")
-
-
-def palette_row(prefix):
-    # The palette is a window of its own; its rows are named "<provider>, <sample>".
-    desktop = pyatspi.Registry.getDesktop(0)
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        for app in desktop:
-            if app is None:
-                continue
-            for node in walk(app):
-                try:
-                    if node.name.startswith(prefix) and showing(node):
-                        print(node.name)
-                        return
-                except Exception:
-                    continue
-        time.sleep(0.2)
-    raise SystemExit(f"no palette row starting with {prefix!r}")
+    log(f"saved {name}")
 
 
 def text(prefix):
@@ -207,8 +192,8 @@ def main():
     {
         "static": static,
         "composite": composite,
+        "save": save,
         "scroll-to": lambda label: scroll_to(window(), label),
-        "palette-row": palette_row,
         "text": text,
     }[command](*arguments)
 
