@@ -100,7 +100,11 @@ palette_value() {
         xdotool type --delay 30 "$1"
         sleep 0.3
         xdotool key --clearmodifiers Return
-        e2e_wait 10 "the palette to close after the paste" e2e_palette_closed || continue
+        if ! e2e_wait 10 "the palette to close after the paste" e2e_palette_closed; then
+            e2e_palette_close_with "$PELTO" palette # keys typed before it had the keyboard
+            close_entry
+            continue
+        fi
         close_entry
         typed=$(cat "$TMP/$2-$attempt.out")
         if [[ -n $typed ]]; then
