@@ -163,6 +163,9 @@ void AppCoordinator::rebuildMenu() {
         connect(item, &QAction::triggered, this, [this, item] { generateProviderFromMenu(item); });
     }
     menu->addSeparator();
+    if (onOpenSettings) {
+        menu->addAction(QStringLiteral("Settings..."), this, [this] { onOpenSettings(); });
+    }
     QAction* quit =
         menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

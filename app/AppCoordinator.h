@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -69,6 +70,9 @@ public:
     void showQuickInjectPaletteFromMenu() { showPalette(); }
     void generateProviderFromMenu(QAction* item) { quickGenerate(item); }
     void quitFromMenu();
+
+    // Opens the settings window; the menu offers "Settings..." only while this is set.
+    std::function<void()> onOpenSettings;
 
     // The main window, once it exists, registers here so "Open Pelto" can bring it back.
     void setMainWindow(QWindow* window) { mainWindow_ = window; }

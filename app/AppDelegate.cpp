@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "settings/SettingsWindowController.h"
+
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -48,8 +50,17 @@ AppCoordinator& AppDelegate::coordinator() {
         coordinator_ = std::make_unique<AppCoordinator>(
             registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
             *platform_.activeWindow, *platform_.settings, notifications_, options_);
+        coordinator_->onOpenSettings = [this] { settingsWindow().show(); };
     }
     return *coordinator_;
+}
+
+SettingsWindowController& AppDelegate::settingsWindow() {
+    if (!settingsWindow_) {
+        settingsWindow_ = std::make_unique<SettingsWindowController>(
+            registryManager(), permissionService_, *platform_.pasteboard, *platform_.settings);
+    }
+    return *settingsWindow_;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -14,6 +14,8 @@
 
 namespace pelto {
 
+class SettingsWindowController;
+
 // Owns the long-lived objects (registry, permission service, injection engine, coordinator) and
 // runs start-up and termination. The registry, the engine and the coordinator are created on
 // first use; they live until the delegate goes, which happens after the event loop ended.
@@ -39,6 +41,8 @@ public:
     AccessibilityPermissionService& permissionService() { return permissionService_; }
     InjectionEngine& injectionEngine();
     AppCoordinator& coordinator();
+    // The data manager's window, created on first use.
+    SettingsWindowController& settingsWindow();
     bool hasCoordinator() const { return coordinator_ != nullptr; }
     // The product kit's services; absent until that kit is part of the app.
     QObject* services() const { return nullptr; }
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<RegistryManager> registryManager_;
     std::unique_ptr<InjectionEngine> injectionEngine_;
     std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
 };
 
 } // namespace pelto

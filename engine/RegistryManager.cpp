@@ -86,7 +86,7 @@ std::optional<AnyMockProvider> RegistryManager::provider(const Uuid& id) const {
     return std::nullopt;
 }
 
-void RegistryManager::reload() {
+qint64 RegistryManager::reload() {
     const qint64 generation = ++reloadGeneration_;
     QMetaObject::invokeMethod(
         worker_.get(),
@@ -96,11 +96,13 @@ void RegistryManager::reload() {
             });
         },
         Qt::QueuedConnection);
+    return generation;
 }
 
 void RegistryManager::apply(qint64 generation, RegistryLoadResult result) {
     if (generation != reloadGeneration_) {
-        return; // a newer reload has started; only its result may be published
+        emit reloadFinished(generation); // a newer reload has started; only its result is published
+        return;
     }
     providers_ = std::move(result.providers);
     QVariantList providerList;
@@ -121,6 +123,7 @@ void RegistryManager::apply(qint64 generation, RegistryLoadResult result) {
 
     log(LogLevel::info, "registry",
         "Registry loaded with " + std::to_string(providers_.size()) + " providers");
+    emit reloadFinished(generation);
 }
 
 } // namespace pelto

@@ -45,13 +45,17 @@ public:
     QVariantList providerList() const { return providerList_; }
     QStringList customLoadErrorList() const { return customLoadErrorList_; }
 
-    // Starts a load and returns at once; its result is applied later on this thread,
-    // providers first, then customLoadErrors, each with its change signal.
-    Q_INVOKABLE void reload();
+    // Starts a load and returns at once with its generation; its result is applied later on
+    // this thread, providers first, then customLoadErrors, each with its change signal.
+    Q_INVOKABLE qint64 reload();
 
 signals:
     void providersChanged();
     void customLoadErrorsChanged();
+    // The load of that generation came back, whether its result was applied (after the change
+    // signals) or discarded because a newer reload had started. Lets a caller tell when every
+    // reload it started is over.
+    void reloadFinished(qint64 generation);
 
 private:
     struct Relay;

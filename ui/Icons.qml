@@ -17,7 +17,18 @@ QtObject {
         "doc.on.doc": "documents.svg",
         "bolt.fill": "bolt-fill.svg",
         "square.stack.3d.up": "stack.svg",
-        "magnifyingglass": "magnifier.svg"
+        "magnifyingglass": "magnifier.svg",
+        "plus": "plus.svg",
+        "xmark.circle.fill": "xmark-circle-fill.svg",
+        "arrow.clockwise": "arrow-clockwise.svg",
+        "checkmark.circle.fill": "checkmark-circle-fill.svg",
+        "exclamationmark.triangle.fill": "exclamationmark-triangle-fill.svg",
+        "shippingbox.fill": "shippingbox-fill.svg",
+        "folder": "folder.svg",
+        "folder.fill": "folder-fill.svg",
+        "line.3.horizontal.decrease.circle": "line-3-horizontal-decrease-circle.svg",
+        "lock.fill": "lock-fill.svg",
+        "pencil": "pencil.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

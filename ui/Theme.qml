@@ -10,6 +10,7 @@ QtObject {
     readonly property color chipKeys: Qt.rgba(1, 1, 1, 0.86)
     readonly property color warning: "#FF9F0A"
     readonly property color accent: "#64D2FF"
+    readonly property color success: "#30D158"
 
     // Surfaces
     // The palette's material: a dark, slightly translucent panel (a compositor shows what lies
@@ -20,6 +21,10 @@ QtObject {
     readonly property color selectionFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.22)
     readonly property color separator: Qt.rgba(1, 1, 1, 0.28)
     readonly property color chipOutline: Qt.rgba(1, 1, 1, 0.3)
+    // Windows: their background, and the cards and panels on it.
+    readonly property color windowBackground: "#1C1E23"
+    readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.1)
 
     // Type: Inter for text, DejaVu Sans Mono for values and keys; both ship with the app.
     readonly property string textFamily: "Inter"

@@ -117,9 +117,16 @@ TEST(RegistryManager, OverlappingReloadsPublishOnlyTheLatest) {
     QObject::connect(&manager, &RegistryManager::providersChanged,
                      [&] { published.push_back(namesOf(manager.providers())); });
     QObject::connect(&manager, &RegistryManager::customLoadErrorsChanged, [&] { ++errorSignals; });
+    std::vector<qint64> finished;
+    QObject::connect(&manager, &RegistryManager::reloadFinished, [&](qint64 generation) {
+        if (generation == 2) {
+            EXPECT_EQ(errorSignals, 1) << "told after the change signals of the applied result";
+        }
+        finished.push_back(generation);
+    });
 
-    manager.reload();
-    manager.reload();
+    EXPECT_EQ(manager.reload(), 1);
+    EXPECT_EQ(manager.reload(), 2);
     EXPECT_EQ(manager.reloadGeneration(), 2);
     ASSERT_TRUE(loader->waitForLoads(2));
     const auto threads = loader->threads();
@@ -131,10 +138,13 @@ TEST(RegistryManager, OverlappingReloadsPublishOnlyTheLatest) {
     ASSERT_TRUE(processUntil([&] { return errorSignals == 1; }));
     EXPECT_EQ(namesOf(manager.providers()), std::vector<std::string>{"Second"});
     EXPECT_EQ(manager.customLoadErrors(), std::vector<std::string>{"second message"});
+    EXPECT_EQ(finished, std::vector<qint64>{2});
 
-    // The first finishes last and is never published, not even briefly.
+    // The first finishes last and is never published, not even briefly; its end is still told.
     loader->release(0, resultNamed({"First", "Stale"}, {}));
-    processFor(200);
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
+    processFor(100);
+    EXPECT_EQ(finished, (std::vector<qint64>{2, 1}));
     EXPECT_EQ(published, std::vector<std::vector<std::string>>{{"Second"}});
     EXPECT_EQ(errorSignals, 1);
     EXPECT_EQ(manager.customLoadErrors(), std::vector<std::string>{"second message"});

@@ -1,0 +1,202 @@
+#!/usr/bin/python3
+"""Drives Pelto's settings window through AT-SPI, by the labels the user sees.
+
+Fields are focused by clicking them (Qt Quick fields take no text over AT-SPI) and typed into with
+xdotool; buttons are pressed through their AT-SPI action. Usage:
+
+    settings_driver.py static NAME VALUES    build a static-list provider
+    settings_driver.py composite NAME        build "@{First Name}.{Last Name}" (not saved)
+    settings_driver.py save NAME             press "Save Provider" and wait for "Added NAME."
+    settings_driver.py scroll-to LABEL       scroll the window until LABEL is on screen
+    settings_driver.py text LABEL-PREFIX     print the name of the first object starting with it
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+WINDOW = "Pelto Settings"
+
+
+def log(message):
+    print(f"[driver] {message}", file=sys.stderr, flush=True)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def window(title=WINDOW, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is None:
+                continue
+            for frame in app:
+                if frame is not None and frame.name == title:
+                    return frame
+        time.sleep(0.2)
+    raise SystemExit(f"no window named {title!r}")
+
+
+def find(root, predicate, timeout=10, what="object"):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for node in walk(root):
+            try:
+                if predicate(node):
+                    return node
+            except Exception:
+                continue
+        time.sleep(0.2)
+    raise SystemExit(f"not found: {what}")
+
+
+def named(root, name, timeout=10):
+    return find(root, lambda n: n.name == name and showing(n), timeout, repr(name))
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def centre(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True)
+
+
+def click(node):
+    x, y = centre(node)
+    xdotool("mousemove", str(x), str(y), "click", "1")
+    time.sleep(0.15)
+
+
+def press(node):
+    # Qt Quick Controls buttons list a Press action over AT-SPI, but in Qt 6.4 it does not click
+    # them; the pointer does, as for the user.
+    if node.getRoleName() != "push button":
+        raise SystemExit(f"{node.name!r} is a {node.getRoleName()}, not a button")
+    click(node)
+
+
+def type_into(root, label, text):
+    field = named(root, label)
+    click(field)
+    xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+    for number, line in enumerate(text.split("\n")):
+        if number:
+            xdotool("key", "Return")
+        xdotool("type", "--delay", "25", line)
+    time.sleep(0.2)
+
+
+def choose(root, picker_label, downs):
+    """Opens a picker and moves `downs` entries down from the current one, then accepts."""
+    click(named(root, picker_label))
+    time.sleep(0.3)
+    for _ in range(downs):
+        xdotool("key", "Down")
+    xdotool("key", "Return")
+    time.sleep(0.3)
+
+
+def wait_text(root, text, timeout=10):
+    return named(root, text, timeout)
+
+
+def scroll_to(root, label):
+    # Wheel over the status cards (outside the provider list) scrolls the whole column.
+    frame_x, frame_y = centre(root)
+    box = root.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for _ in range(40):
+        for node in walk(root):
+            try:
+                if node.name == label and showing(node):
+                    y = centre(node)[1]
+                    if box.y + 80 < y < box.y + box.height - 120:
+                        return node
+            except Exception:
+                continue
+        xdotool("mousemove", str(box.x + 60), str(box.y + box.height - 70), "click", "5")
+        time.sleep(0.1)
+    raise SystemExit(f"could not scroll {label!r} into view")
+
+
+def static(name, values):
+    root = window()
+    scroll_to(root, "Save Provider")
+    type_into(root, "Provider name", name)
+    type_into(root, "One value per line, or comma separated", values)
+    press(named(root, "Save Provider"))
+    wait_text(root, f"Added {name}.")
+    log(f"saved static list {name}")
+
+
+def composite(name):
+    root = window()
+    scroll_to(root, "Save Provider")
+    choose(root, "Type", 1)  # Static List -> Composite
+    scroll_to(root, "Add Token")
+    type_into(root, "Provider name", name)
+    type_into(root, "Literal text, e.g. . or @", "@")
+    press(named(root, "Add Text"))
+    type_into(root, "Search provider tokens", "first name")
+    choose(root, "Provider", 1)
+    press(named(root, "Add Token"))
+    type_into(root, "Literal text, e.g. . or @", ".")
+    press(named(root, "Add Text"))
+    type_into(root, "Search provider tokens", "last name")
+    choose(root, "Provider", 1)
+    press(named(root, "Add Token"))
+    for chip in ('"\u200b@"', "{First Name}", '"\u200b."', "{Last Name}"):
+        named(root, "Remove " + chip)
+    preview = find(root, lambda n: n.name.startswith("Preview: ") and len(n.name) > 12,
+                   what="the preview")
+    log(f"chips in order; {preview.name}")
+    print(preview.name)
+
+
+def save(name):
+    root = window()
+    press(named(root, "Save Provider"))
+    wait_text(root, f"Added {name}.")
+    log(f"saved {name}")
+
+
+def text(prefix):
+    root = window()
+    node = find(root, lambda n: n.name.startswith(prefix), what=repr(prefix))
+    print(node.name)
+
+
+def main():
+    command, *arguments = sys.argv[1:]
+    {
+        "static": static,
+        "composite": composite,
+        "save": save,
+        "scroll-to": lambda label: scroll_to(window(), label),
+        "text": text,
+    }[command](*arguments)
+
+
+if __name__ == "__main__":
+    main()
