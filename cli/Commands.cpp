@@ -141,7 +141,9 @@ const AnyMockProvider& requireProvider(const std::string& name,
         // four letters.
         const std::size_t wordSlips = std::max<std::size_t>(1, wanted.size() / 4);
         const auto closeToAWord = [&](const std::string& displayName) {
-            std::istringstream words(normalizeSearchText(displayName));
+            std::string spaced = normalizeSearchText(displayName);
+            std::replace(spaced.begin(), spaced.end(), '_', ' ');
+            std::istringstream words(spaced);
             std::string word;
             while (words >> word) {
                 if (word.size() >= 3 && editDistance(wanted, word) <= wordSlips) {
@@ -287,14 +289,26 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
                       const std::optional<std::string>& table, bool sayWhich) {
     const ClipboardParser parser;
     if (table) {
-        for (const auto& declaration : declarations) {
-            if (caseFolded(declaration.name) == caseFolded(*table)) {
-                ReadSchema read{parser.parse(declaration.text), std::nullopt};
-                if (declaration.kind == ParsedInputKind::typeScriptShape) {
-                    read.typeName = declaration.name;
-                }
-                return read;
+        // The name as declared, else without its schema ("customers" for public.customers).
+        const auto named = [&](const SourceDeclaration& declaration, bool unqualified) {
+            std::string_view name = declaration.name;
+            if (unqualified && name.find('.') != std::string_view::npos) {
+                name.remove_prefix(name.rfind('.') + 1);
             }
+            return caseFolded(name) == caseFolded(*table);
+        };
+        auto chosen = std::find_if(declarations.begin(), declarations.end(),
+                                   [&](const auto& d) { return named(d, false); });
+        if (chosen == declarations.end()) {
+            chosen = std::find_if(declarations.begin(), declarations.end(),
+                                  [&](const auto& d) { return named(d, true); });
+        }
+        if (chosen != declarations.end()) {
+            ReadSchema read{parser.parse(chosen->text), std::nullopt};
+            if (chosen->kind == ParsedInputKind::typeScriptShape) {
+                read.typeName = chosen->name;
+            }
+            return read;
         }
         throw Failure{exitUsage,
                       declarations.empty()
