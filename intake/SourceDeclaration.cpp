@@ -221,8 +221,13 @@ std::size_t nameLength(std::string_view text) {
 }
 
 // Where the body of the declaration whose name ends at `position` opens: the first "{" of an
-// interface or class before any ";", or the "{" right after the "=" of an object type.
+// interface or class before any ";", or the "{" right after the "=" of an object type. It is
+// looked for on the declaration's line and the next one only, which keeps a file of many
+// bodiless declarations from being read over and over.
 std::size_t bodyStart(std::string_view text, std::size_t position, bool typeAlias) {
+    std::size_t end = text.find('\n', position);
+    end = end == std::string_view::npos ? text.size() : text.find('\n', end + 1);
+    text = text.substr(0, std::min(end, text.size()));
     if (!typeAlias) {
         const std::size_t brace = text.find_first_of("{;", position);
         return brace != std::string_view::npos && text[brace] == '{' ? brace
@@ -276,10 +281,13 @@ std::vector<SourceDeclaration> typeDeclarations(std::string_view text) {
             }
             const auto nameEnd = static_cast<std::size_t>(named.data() - text.data()) + length;
             const std::size_t open = bodyStart(text, nameEnd, keyword == "type");
-            const std::size_t close =
-                open == std::string_view::npos ? open : closingBrace(text, open);
-            if (close == std::string_view::npos) {
+            if (open == std::string_view::npos) {
                 break;
+            }
+            const std::size_t close = closingBrace(text, open);
+            if (close == std::string_view::npos) {
+                // Nothing after an unclosed body closes either: no reading it again.
+                return types;
             }
             std::string declaration(text.substr(lineStart, close + 1 - lineStart));
             const auto schema = parser.parse(declaration);
