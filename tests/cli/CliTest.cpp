@@ -426,10 +426,18 @@ TEST(CommandLine, InspectProvidersHelpAndVersion) {
                                                                        {"gen", "--help"},
                                                                        {"batch", "--help"},
                                                                        {"help", "inspect"},
+                                                                       {"recipes", "--help"},
                                                                        {"--version"}}) {
         result = run(home, arguments);
         EXPECT_EQ(result.status, 0) << arguments[0];
         EXPECT_FALSE(result.out.empty()) << arguments[0];
+        // Examples use the Linux clipboard tools.
+        EXPECT_EQ(result.out.find("pbpaste"), std::string::npos) << arguments[0];
+    }
+    result = run(home, {"batch", "--help"});
+    for (const char* part : {"xclip -o -selection clipboard | pelto batch -", "wl-paste |",
+                             "--table NAME", "--recipe NAME", "FIFO", "not text"}) {
+        EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
 
