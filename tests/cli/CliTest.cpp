@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -849,4 +850,54 @@ TEST(CommandLine, RecipesRunHeadless) {
             << result.err;
     }
     EXPECT_EQ(fileText(home.path("data/Pelto/batch_recipes.json")), "[{\"name\": 3}");
+}
+
+TEST(CommandLine, SaysWhenItReadsATerminal) {
+    const Home home;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, side.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> argv{PELTO_BINARY, "batch", "-n", "1"};
+    std::vector<char*> args;
+    for (auto& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    auto envStrings = home.environment();
+    std::vector<char*> env;
+    for (auto& e : envStrings) {
+        env.push_back(e.data());
+    }
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    // A line of JSON, then Ctrl+D at the start of the next line: the end of the input.
+    const std::string typed = "{\"email\": \"a@b.c\"}\n\x04";
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string messages;
+    char buffer[4096];
+    for (ssize_t got; (got = read(err[0], buffer, sizeof(buffer))) > 0;) {
+        messages.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << messages;
+    EXPECT_TRUE(messages.starts_with(
+        "pelto: reading the source from standard input (end it with Ctrl+D)\n"))
+        << messages;
 }
