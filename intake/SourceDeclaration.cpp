@@ -3,6 +3,8 @@
 #include "ClipboardParser.h"
 #include "engine/Text.h"
 
+#include <algorithm>
+
 namespace pelto {
 
 namespace {
@@ -15,12 +17,19 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// ASCII letters compared without regard to case: the keywords looked for are ASCII, and a
+// dump holds many statements to look at.
+bool sameLetters(std::string_view text, std::string_view upperWord) {
+    return text.size() == upperWord.size() &&
+           std::equal(text.begin(), text.end(), upperWord.begin(), [](char c, char upper) {
+               return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == upper;
+           });
+}
+
 bool startsWithWord(std::string_view text, std::string_view upperWord) {
-    if (text.size() < upperWord.size() ||
-        uppercased(text.substr(0, upperWord.size())) != upperWord) {
-        return false;
-    }
-    return text.size() == upperWord.size() || !isWordCharacter(text[upperWord.size()]);
+    return text.size() >= upperWord.size() &&
+           sameLetters(text.substr(0, upperWord.size()), upperWord) &&
+           (text.size() == upperWord.size() || !isWordCharacter(text[upperWord.size()]));
 }
 
 std::string_view afterSpaces(std::string_view text) {
@@ -90,8 +99,10 @@ std::size_t afterCopyData(std::string_view text, std::size_t position) {
 }
 
 bool isCopyFromStdin(std::string_view statement) {
-    const std::string upper = uppercased(trimmed(statement));
-    return upper.starts_with("COPY") && upper.ends_with("FROM STDIN");
+    statement = trimmed(statement);
+    constexpr std::string_view tail = "FROM STDIN";
+    return startsWithWord(statement, "COPY") && statement.size() >= tail.size() &&
+           sameLetters(statement.substr(statement.size() - tail.size()), tail);
 }
 
 std::vector<Statement> sqlStatements(std::string_view text) {

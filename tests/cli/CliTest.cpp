@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -689,15 +690,27 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
         {"models.ts", "LineItem", "mock_table", {"sku", "quantity", "unit_price", "gift"}},
     };
     std::vector<std::string> typeScriptFiles;
+    std::map<std::string, nlohmann::json> inspected;
     for (const auto& row : table) {
         SCOPED_TRACE(std::string(row.file) + " " + row.table);
         const std::string file = (fixtures / row.file).string();
-        const auto inspected = run(home, {"inspect", file, "--table", row.table, "--json"});
-        ASSERT_EQ(inspected.status, 0) << inspected.err;
-        const auto described = nlohmann::json::parse(inspected.out);
+        // Every table or type of the file, as `inspect` lists them.
+        if (!inspected.contains(row.file)) {
+            const auto result = run(home, {"inspect", file, "--json"});
+            ASSERT_EQ(result.status, 0) << result.err;
+            inspected[row.file] = nlohmann::json::parse(result.out)["declarations"];
+        }
+        std::string declared;
         std::vector<std::string> columns;
-        for (const auto& field : described["fields"]) {
-            columns.push_back(field["name"]);
+        for (const auto& entry : inspected[row.file]) {
+            const std::string name = entry["name"];
+            if (caseFolded(name) == caseFolded(row.table) ||
+                caseFolded(name) == caseFolded(row.tableName)) {
+                declared = name;
+                for (const auto& field : entry["fields"]) {
+                    columns.push_back(field["name"]);
+                }
+            }
         }
         EXPECT_EQ(columns, row.columns);
 
@@ -721,12 +734,6 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
                                        "--rows", "3", "--seed", "4"});
             ASSERT_EQ(ts.status, 0) << ts.err;
             // Named after the interface as declared, not as typed.
-            std::string declared;
-            for (const auto& entry : described["declarations"]) {
-                if (caseFolded(entry["name"].get<std::string>()) == caseFolded(row.table)) {
-                    declared = entry["name"];
-                }
-            }
             EXPECT_TRUE(ts.out.starts_with("export type " + declared + " = {")) << ts.out;
             const std::string name = "types-" + declared + ".ts";
             home.write(name, ts.out);
