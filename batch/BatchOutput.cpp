@@ -213,14 +213,17 @@ private:
 };
 
 output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::string>& tableName,
-                              const RecordGenerator& generator, std::int64_t count) {
+                              const RecordGenerator& generator, std::int64_t count,
+                              const WriteOptions& options) {
     switch (format) {
     case OutputFormat::json:
         return output::jsonLayout(generator, count);
     case OutputFormat::sql:
         return output::sqlLayout(tableName, generator);
     case OutputFormat::typescript:
-        return output::typeScriptLayout(tableName, generator, count);
+        return output::typeScriptLayout(options.typeScriptTypeName ? *options.typeScriptTypeName
+                                                                   : typeNameFromTable(tableName),
+                                        generator, count);
     case OutputFormat::csv:
         break;
     }
@@ -232,7 +235,7 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
 void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std::string>& tableName,
                  const RecordGenerator& generator, std::int64_t count,
                  const WriteOptions& options) {
-    const auto layout = layoutOf(format, tableName, generator, count);
+    const auto layout = layoutOf(format, tableName, generator, count, options);
     if (options.validator) {
         options.validator->expectRecords(count);
     }

@@ -24,6 +24,9 @@ struct WriteOptions {
     // them out in order (and makes blocks too while it would otherwise wait); 0 does
     // everything on the calling thread. The text is the same either way.
     unsigned workerThreads = 0;
+    // The TypeScript record type's name exactly as given (a TypeScript identifier, such as the
+    // interface the source was read from), instead of the one typeNameFromTable makes.
+    std::optional<std::string> typeScriptTypeName;
 };
 
 // Writes `count` records from `generator` in `format` to `sink`. Stops early when

@@ -108,6 +108,25 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
 
 } // namespace
 
+void applyRecipeProviders(const BatchRecipe& recipe, std::vector<FieldMapping>& mappings,
+                          const std::vector<AnyMockProvider>& providers) {
+    for (auto& mapping : mappings) {
+        const auto stored = recipe.providerIDsByField.find(mapping.field.name);
+        if (stored == recipe.providerIDsByField.end()) {
+            continue;
+        }
+        for (const auto& provider : providers) {
+            if (provider.id == stored->second) {
+                mapping.providerID = provider.id;
+                mapping.providerDisplayName = provider.displayName;
+                mapping.confidence = 1.0;
+                mapping.isUserOverridden = true;
+                break;
+            }
+        }
+    }
+}
+
 std::string recipeName(const std::optional<std::string>& tableName,
                        const std::vector<FieldMapping>& mappings) {
     if (tableName && !tableName->empty()) {

@@ -49,6 +49,12 @@ public:
     storeRecipe(const BatchRecipe& recipe) = 0;
 };
 
+// Restoring a recipe's providers: each mapping whose field name the recipe lists, with a
+// provider the registry still holds, takes that provider (confidence 1, chosen by the user);
+// the other mappings stay as they are.
+void applyRecipeProviders(const BatchRecipe& recipe, std::vector<FieldMapping>& mappings,
+                          const std::vector<AnyMockProvider>& providers);
+
 // "Users Dataset Contract" from the table name, else from the first field's name,
 // else "Dataset Contract".
 std::string recipeName(const std::optional<std::string>& tableName,

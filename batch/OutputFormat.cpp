@@ -1,5 +1,8 @@
 #include "OutputFormat.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace pelto {
 
 std::string_view rawValue(OutputFormat format) {
@@ -19,6 +22,21 @@ std::string_view rawValue(OutputFormat format) {
 std::optional<OutputFormat> outputFormatFromRawValue(std::string_view raw) {
     for (OutputFormat format : allOutputFormats) {
         if (rawValue(format) == raw) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputFormat> outputFormatFromName(std::string_view name) {
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (OutputFormat format : allOutputFormats) {
+        if (sameLetters(name, rawValue(format)) || sameLetters(name, fileExtension(format))) {
             return format;
         }
     }

@@ -15,6 +15,9 @@ inline constexpr std::array allOutputFormats{OutputFormat::json, OutputFormat::c
 // "JSON", "CSV", "SQL", "TypeScript".
 std::string_view rawValue(OutputFormat format);
 std::optional<OutputFormat> outputFormatFromRawValue(std::string_view raw);
+// A format as people type it: its raw value or its file extension in any letter case
+// ("json", "CSV", "ts", "typescript"); nothing for any other name.
+std::optional<OutputFormat> outputFormatFromName(std::string_view name);
 // "json", "csv", "sql", "ts".
 std::string_view fileExtension(OutputFormat format);
 

@@ -121,8 +121,9 @@ RecordLayout jsonLayout(const RecordGenerator& generator, std::int64_t count);
 RecordLayout csvLayout(const RecordGenerator& generator);
 RecordLayout sqlLayout(const std::optional<std::string>& tableName,
                        const RecordGenerator& generator);
-RecordLayout typeScriptLayout(const std::optional<std::string>& tableName,
-                              const RecordGenerator& generator, std::int64_t count);
+// `typeName` names the record type (and with it the factories and the collection).
+RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,
+                              std::int64_t count);
 
 void appendJSONString(std::string& out, std::string_view text);
 void appendCSVCell(std::string& out, std::string_view text);

@@ -204,10 +204,10 @@ std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
     return typeScriptString(value);
 }
 
-output::RecordLayout output::typeScriptLayout(const std::optional<std::string>& tableName,
+output::RecordLayout output::typeScriptLayout(const std::string& typeName,
                                               const RecordGenerator& generator,
                                               std::int64_t count) {
-    const std::string type = typeNameFromTable(tableName);
+    const std::string& type = typeName;
     const std::string factory = "create" + type;
     const std::string collection = plural(lowerFirst(type));
     std::vector<std::string> keys;

@@ -150,6 +150,8 @@ Expected<Command, UsageError> parseGen(Arguments args) {
 
 Expected<Command, UsageError> parseBatch(Arguments args) {
     BatchOptions options;
+    // What a recipe already fixes; naming it beside --recipe is a mistake worth telling.
+    std::optional<std::string> fixedByRecipe;
     while (!args.done()) {
         auto [name, attached] = args.next();
         if (name == "--") {
@@ -163,20 +165,25 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.strict = true;
                 continue;
             }
-            if (!isOneOf(name, {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
-                                "--unique", "--nullable", "--output", "-o"})) {
+            if (!isOneOf(name,
+                         {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
+                          "--unique", "--nullable", "--output", "-o", "--table", "--recipe"})) {
                 return unexpected(unknownOption("batch", name));
             }
             PELTO_TRY(text, args.value(name, attached));
+            if (isOneOf(name, {"--seed", "--set", "--unique", "--nullable", "--table"})) {
+                fixedByRecipe = name;
+            }
             if (name == "--rows" || name == "-n") {
                 PELTO_TRY(value, number<std::int64_t>(name, *text, 0));
                 options.rows = *value;
             } else if (name == "--format" || name == "-f") {
-                if (*text != "json" && *text != "csv" && *text != "sql" && *text != "typescript") {
-                    return unexpected(UsageError{
-                        "--format expects json, csv, sql or typescript, not \"" + *text + "\""});
+                options.format = outputFormatFromName(*text);
+                if (!options.format) {
+                    return unexpected(UsageError{"--format expects json, csv, sql or "
+                                                 "typescript (or ts), not \"" +
+                                                 *text + "\""});
                 }
-                options.format = *text;
             } else if (name == "--seed") {
                 PELTO_TRY(value, number<std::uint64_t>(name, *text, 0));
                 options.seed = *value;
@@ -195,14 +202,23 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.nullable.push_back(*text);
             } else if (name == "--output" || name == "-o") {
                 options.output = *text;
+            } else if (name == "--table") {
+                options.table = *text;
+            } else if (name == "--recipe") {
+                options.recipe = *text;
             } else {
                 return unexpected(unknownOption("batch", name));
             }
         } else if (!options.source) {
             options.source = name;
+            fixedByRecipe = "a source file";
         } else {
             return unexpected(extraArgument("batch", name));
         }
+    }
+    if (options.recipe && fixedByRecipe) {
+        return unexpected(UsageError{"--recipe brings its own source, providers, rules and seed: " +
+                                     *fixedByRecipe + " cannot go with it"});
     }
     return options;
 }
@@ -222,12 +238,35 @@ Expected<Command, UsageError> parseInspect(Arguments args) {
                 options.json = true;
                 continue;
             }
+            if (name == "--table") {
+                PELTO_TRY(text, args.value(name, attached));
+                options.table = *text;
+                continue;
+            }
             return unexpected(unknownOption("inspect", name));
         }
         if (options.source) {
             return unexpected(extraArgument("inspect", name));
         }
         options.source = name;
+    }
+    return options;
+}
+
+Expected<Command, UsageError> parseRecipes(Arguments args) {
+    RecipesOptions options;
+    while (!args.done()) {
+        auto [name, attached] = args.next();
+        if (name == "--help" || name == "-h") {
+            return HelpRequest{"recipes"};
+        }
+        if (name == "--json" && !attached) {
+            options.json = true;
+        } else if (isOption(name)) {
+            return unexpected(unknownOption("recipes", name));
+        } else {
+            return unexpected(extraArgument("recipes", name));
+        }
     }
     return options;
 }
@@ -298,6 +337,9 @@ Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& a
     }
     if (command == "providers") {
         return parseProviders(Arguments(arguments, 1));
+    }
+    if (command == "recipes") {
+        return parseRecipes(Arguments(arguments, 1));
     }
     if (command == "palette") {
         if (arguments.size() > 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchRowCount.h"
+#include "batch/OutputFormat.h"
 #include "engine/Expected.h"
 
 #include <cstdint>
@@ -23,8 +24,12 @@ struct GenOptions {
 
 struct BatchOptions {
     std::optional<std::string> source; // a file; absent or "-" reads standard input
-    std::int64_t rows = 10;
-    std::string format = "json";
+    // Which CREATE TABLE statement or TypeScript declaration of the source to use.
+    std::optional<std::string> table;
+    // A saved recipe (name or id) in place of a source; rows and format, when given, win.
+    std::optional<std::string> recipe;
+    std::optional<std::int64_t> rows;   // default 10, or the recipe's
+    std::optional<OutputFormat> format; // default JSON, or the recipe's
     std::optional<std::uint64_t> seed;
     std::optional<std::string> locale;
     std::vector<std::pair<std::string, std::string>> overrides; // field, provider
@@ -36,6 +41,11 @@ struct BatchOptions {
 
 struct InspectOptions {
     std::optional<std::string> source;
+    std::optional<std::string> table;
+    bool json = false;
+};
+
+struct RecipesOptions {
     bool json = false;
 };
 
@@ -60,9 +70,11 @@ struct OpenBatchRequest {
 // No arguments: start the desktop app.
 struct StartApp {};
 
-using Command =
-    std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions, HelpRequest,
-                 VersionRequest, PaletteRequest, OpenQuickRequest, OpenBatchRequest>;
+// Every command is handled in one std::visit (main.cpp): a new alternative that nothing
+// handles does not compile.
+using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
+                             RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
+                             OpenQuickRequest, OpenBatchRequest>;
 
 // Why the arguments were refused; the message is printed after "pelto: ".
 struct UsageError {

@@ -1,17 +1,22 @@
 #include "Commands.h"
 
 #include "AppSettingsFile.h"
+#include "InterruptCleanup.h"
 #include "Progress.h"
 #include "batch/BatchDatasetContract.h"
 #include "batch/BatchOutput.h"
+#include "batch/LocalBatchRecipeStore.h"
+#include "batch/OutputTarget.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
 #include "intake/FieldMapping.h"
+#include "intake/SourceDeclaration.h"
 #include "quickinject/FuzzySearch.h"
 
 #include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,11 +137,27 @@ const AnyMockProvider& requireProvider(const std::string& name,
     if (suggestions.empty()) {
         // A typo is rarely a substring of anything: fall back to the closest names.
         const std::string wanted = normalizeSearchText(name);
+        // A typo of one word of a name ("adress" for Street Address): about one slip in
+        // four letters.
+        const std::size_t wordSlips = std::max<std::size_t>(1, wanted.size() / 4);
+        const auto closeToAWord = [&](const std::string& displayName) {
+            std::string spaced = normalizeSearchText(displayName);
+            std::replace(spaced.begin(), spaced.end(), '_', ' ');
+            std::istringstream words(spaced);
+            std::string word;
+            while (words >> word) {
+                if (word.size() >= 3 && editDistance(wanted, word) <= wordSlips) {
+                    return true;
+                }
+            }
+            return false;
+        };
         for (const auto& provider : providers) {
             const auto textID = builtInTextID(provider.id);
             const bool close =
                 editDistance(wanted, normalizeSearchText(provider.displayName)) <= 2 ||
-                (textID && editDistance(wanted, normalizeSearchText(*textID)) <= 2);
+                (textID && editDistance(wanted, normalizeSearchText(*textID)) <= 2) ||
+                closeToAWord(provider.displayName);
             if (close && suggestions.size() < 3) {
                 suggestions.push_back(provider.displayName);
             }
@@ -158,12 +179,44 @@ const AnyMockProvider& requireProvider(const std::string& name,
     throw Failure{exitUsage, message};
 }
 
-std::string readSource(const std::optional<std::string>& source) {
-    constexpr std::size_t limit = 256u << 20;
+// Text a person would paste: no NUL byte, and at most a quarter of its bytes outside
+// well-formed UTF-8 (a Latin-1 file still reads, with U+FFFD for its accents).
+bool looksLikeText(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    int64_t illFormed = 0;
+    for (int64_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int64_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        illFormed += c < 0 ? i - start : 0;
+    }
+    return illFormed * 4 < length || length == 0;
+}
+
+struct SourceText {
     std::string text;
+    std::string label; // the file name, or "standard input"
+    // The file read, when it is a regular file (also through standard input): output must
+    // never replace it.
+    std::optional<FileIdentity> identity;
+};
+
+SourceText readSource(const std::optional<std::string>& source) {
+    constexpr std::size_t limit = 256u << 20;
+    SourceText read;
+    const bool standardInput = !source || *source == "-";
+    read.label = standardInput ? "standard input" : *source;
     char buffer[1 << 16];
     int fd = STDIN_FILENO;
-    if (source && *source != "-") {
+    if (!standardInput) {
         struct stat info {};
         if (::stat(source->c_str(), &info) != 0) {
             throw Failure{exitUsage, "cannot read " + *source + ": " + std::strerror(errno)};
@@ -175,7 +228,11 @@ std::string readSource(const std::optional<std::string>& source) {
         if (fd < 0) {
             throw Failure{exitUsage, "cannot read " + *source + ": " + std::strerror(errno)};
         }
+    } else if (::isatty(STDIN_FILENO) == 1) {
+        // Otherwise a bare `pelto batch` seems to hang.
+        printLine(stderr, "pelto: reading the source from standard input (end it with Ctrl+D)");
     }
+    read.identity = regularFileIdentity(fd);
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof(buffer));
         if (got < 0 && errno == EINTR) {
@@ -186,36 +243,90 @@ std::string readSource(const std::optional<std::string>& source) {
             if (fd != STDIN_FILENO) {
                 ::close(fd);
             }
-            throw Failure{exitUsage,
-                          "cannot read " + source.value_or("standard input") + ": " + reason};
+            throw Failure{exitUsage, "cannot read " + read.label + ": " + reason};
         }
         if (got == 0) {
             break;
         }
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > limit) {
-            throw Failure{exitUsage, source.value_or("standard input") + " is larger than 256 MB"};
+        read.text.append(buffer, static_cast<std::size_t>(got));
+        if (read.text.size() > limit) {
+            throw Failure{exitUsage, read.label + " is larger than 256 MB"};
         }
     }
     if (fd != STDIN_FILENO) {
         ::close(fd);
     }
-    return text;
+    if (!looksLikeText(read.text)) {
+        throw Failure{exitUsage, read.label + " is not text (it holds NUL bytes or is not UTF-8)"};
+    }
+    return read;
 }
 
-struct ReadSource {
+std::string namesOf(const std::vector<SourceDeclaration>& declarations, std::size_t from = 0) {
+    std::string names;
+    for (std::size_t i = from; i < declarations.size(); ++i) {
+        names += (names.empty() ? "" : ", ") + declarations[i].name;
+    }
+    return names;
+}
+
+const char* declarationWord(const SourceDeclaration& declaration) {
+    return declaration.kind == ParsedInputKind::sqlCreateTable ? "table" : "type";
+}
+
+// What a source gives a command: its schema and, for a TypeScript declaration picked by
+// name, that name for the TypeScript output's type.
+struct ReadSchema {
     ParsedSchema schema;
-    std::vector<AnyMockProvider> providers;
-    std::vector<FieldMapping> mappings;
+    std::optional<std::string> typeName;
 };
 
-ReadSource readAndMap(const std::optional<std::string>& source) {
-    const std::string text = readSource(source);
-    ReadSource read;
-    read.schema = ClipboardParser().parse(text);
-    read.providers = loadRegistry();
-    read.mappings = suggestMappings(read.schema.fields, {}, read.providers);
-    return read;
+// The declaration `--table` names (case-insensitively), or else, for a source of several
+// tables or types, the first one (saying so on standard error). A source of one CREATE
+// TABLE statement is read from that statement, so that comments around it and table
+// options do not matter; any other source is read whole, as the batch window reads it.
+ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclaration>& declarations,
+                      const std::optional<std::string>& table, bool sayWhich) {
+    const ClipboardParser parser;
+    if (table) {
+        // The name as declared, else without its schema ("customers" for public.customers).
+        const auto named = [&](const SourceDeclaration& declaration, bool unqualified) {
+            std::string_view name = declaration.name;
+            if (unqualified && name.find('.') != std::string_view::npos) {
+                name.remove_prefix(name.rfind('.') + 1);
+            }
+            return caseFolded(name) == caseFolded(*table);
+        };
+        auto chosen = std::find_if(declarations.begin(), declarations.end(),
+                                   [&](const auto& d) { return named(d, false); });
+        if (chosen == declarations.end()) {
+            chosen = std::find_if(declarations.begin(), declarations.end(),
+                                  [&](const auto& d) { return named(d, true); });
+        }
+        if (chosen != declarations.end()) {
+            ReadSchema read{parser.parse(chosen->text), std::nullopt};
+            if (chosen->kind == ParsedInputKind::typeScriptShape) {
+                read.typeName = chosen->name;
+            }
+            return read;
+        }
+        throw Failure{exitUsage,
+                      declarations.empty()
+                          ? source.label + " declares no table or TypeScript type for --table"
+                          : "no table or type named \"" + *table + "\" in " + source.label +
+                                " (found: " + namesOf(declarations) + ")"};
+    }
+    if (declarations.size() > 1 && sayWhich) {
+        const auto& first = declarations.front();
+        printLine(stderr, std::string("pelto: using the ") + declarationWord(first) + " " +
+                              first.name + "; " + source.label + " also declares " +
+                              namesOf(declarations, 1) + " (choose one with --table NAME)");
+    }
+    if (declarations.size() > 1 || (declarations.size() == 1 &&
+                                    declarations.front().kind == ParsedInputKind::sqlCreateTable)) {
+        return {parser.parse(declarations.front().text), std::nullopt};
+    }
+    return {parser.parse(source.text), std::nullopt};
 }
 
 int runGen(const GenOptions& options) {
@@ -243,68 +354,6 @@ int runGen(const GenOptions& options) {
     return exitSuccess;
 }
 
-// Where batch output goes: standard output, or a temporary file beside --output that
-// replaces it only once everything was written.
-class OutputTarget {
-public:
-    explicit OutputTarget(const std::optional<std::string>& output) {
-        if (!output) {
-            return;
-        }
-        final_ = *output;
-        temporary_ = *output + ".pelto-" + std::to_string(::getpid()) + ".tmp";
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            throw Failure{exitUsage, "cannot write " + *output + ": " + std::strerror(errno)};
-        }
-    }
-    ~OutputTarget() {
-        if (!temporary_.empty()) {
-            ::close(fd_);
-            ::unlink(temporary_.c_str());
-        }
-    }
-    OutputTarget(const OutputTarget&) = delete;
-    OutputTarget& operator=(const OutputTarget&) = delete;
-
-    int fd() const { return fd_; }
-
-    void commit(int writeError) {
-        if (temporary_.empty()) {
-            return;
-        }
-        if (writeError == 0 && ::fsync(fd_) != 0) {
-            writeError = errno;
-        }
-        if (writeError == 0 && ::rename(temporary_.c_str(), final_.c_str()) != 0) {
-            writeError = errno;
-        }
-        if (writeError != 0) {
-            throw Failure{exitUsage, "cannot write " + final_ + ": " + std::strerror(writeError)};
-        }
-        ::close(fd_);
-        temporary_.clear();
-    }
-
-private:
-    int fd_ = STDOUT_FILENO;
-    std::string final_;
-    std::string temporary_;
-};
-
-OutputFormat formatFrom(const std::string& name) {
-    if (name == "csv") {
-        return OutputFormat::csv;
-    }
-    if (name == "sql") {
-        return OutputFormat::sql;
-    }
-    if (name == "typescript") {
-        return OutputFormat::typescript;
-    }
-    return OutputFormat::json;
-}
-
 std::vector<FieldMapping*> mappingsNamed(std::vector<FieldMapping>& mappings,
                                          const std::string& field) {
     std::vector<FieldMapping*> found;
@@ -324,20 +373,39 @@ std::string fieldList(const std::vector<FieldMapping>& mappings) {
     return list;
 }
 
-int runBatch(const BatchOptions& options) {
-    const SupportedLocale locale = localeFrom(options.locale);
-    auto read = readAndMap(options.source);
-    if (read.schema.fields.empty()) {
+// Everything a batch run needs before it writes.
+struct BatchPlan {
+    ParsedSchema schema;
+    std::optional<std::string> typeName;
+    std::vector<AnyMockProvider> providers;
+    std::vector<FieldMapping> mappings;
+    BatchDatasetContract contract;
+    std::int64_t rows = 10;
+    OutputFormat format = OutputFormat::json;
+    std::optional<FileIdentity> input;
+};
+
+BatchPlan planFromSource(const BatchOptions& options) {
+    const auto source = readSource(options.source);
+    auto [schema, typeName] =
+        readSchema(source, sourceDeclarations(source.text), options.table, true);
+    BatchPlan plan;
+    plan.schema = std::move(schema);
+    plan.typeName = std::move(typeName);
+    plan.input = source.identity;
+    if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "Paste JSON or CREATE TABLE text to build a batch schema."};
     }
+    plan.providers = loadRegistry();
+    plan.mappings = suggestMappings(plan.schema.fields, {}, plan.providers);
     for (const auto& [field, providerName] : options.overrides) {
-        const auto targets = mappingsNamed(read.mappings, field);
+        const auto targets = mappingsNamed(plan.mappings, field);
         if (targets.empty()) {
             throw Failure{exitUsage, "no field named \"" + field +
-                                         "\" (fields: " + fieldList(read.mappings) + ")"};
+                                         "\" (fields: " + fieldList(plan.mappings) + ")"};
         }
         const AnyMockProvider* provider =
-            providerName.empty() ? nullptr : &requireProvider(providerName, read.providers);
+            providerName.empty() ? nullptr : &requireProvider(providerName, plan.providers);
         for (auto* mapping : targets) {
             mapping->providerID = provider ? std::optional(provider->id) : std::nullopt;
             mapping->providerDisplayName =
@@ -346,17 +414,17 @@ int runBatch(const BatchOptions& options) {
             mapping->isUserOverridden = true;
         }
     }
-    BatchDatasetContract contract{options.seed.value_or(defaultSeed()), {}};
-    syncFieldRules(contract, read.mappings);
-    const auto setRule = [&contract, &read](const std::string& field, bool BatchFieldRule::*flag) {
-        for (auto& rule : contract.fieldRules) {
+    plan.contract = BatchDatasetContract{options.seed.value_or(defaultSeed()), {}};
+    syncFieldRules(plan.contract, plan.mappings);
+    const auto setRule = [&plan](const std::string& field, bool BatchFieldRule::*flag) {
+        for (auto& rule : plan.contract.fieldRules) {
             if (rule.fieldName == field) {
                 rule.*flag = true;
                 return;
             }
         }
         throw Failure{exitUsage, "no field named \"" + field +
-                                     "\" (fields: " + fieldList(read.mappings) + ")"};
+                                     "\" (fields: " + fieldList(plan.mappings) + ")"};
     };
     for (const auto& field : options.unique) {
         setRule(field, &BatchFieldRule::isUnique);
@@ -364,31 +432,98 @@ int runBatch(const BatchOptions& options) {
     for (const auto& field : options.nullable) {
         setRule(field, &BatchFieldRule::isNullable);
     }
+    plan.rows = options.rows.value_or(10);
+    plan.format = options.format.value_or(OutputFormat::json);
+    return plan;
+}
 
-    OutputTarget target(options.output);
-    const RecordGenerator generator(read.mappings, read.providers, locale, contract.seed);
-    ContractValidator validator(read.mappings, contract.fieldRules);
-    Progress progress(options.rows);
-    FileDescriptorSink sink(target.fd());
+// The saved recipes; a file that cannot be read is reported, never replaced.
+std::vector<BatchRecipe> loadSavedRecipes() {
+    auto recipes = LocalBatchRecipeStore().loadRecipes();
+    if (!recipes) {
+        const auto folder = LocalStorage().appDataDirectory();
+        throw Failure{exitUsage,
+                      recipes.error().description() +
+                          (folder ? " (" + (*folder / batchRecipesFileName).string() + ")" : "")};
+    }
+    return std::move(*recipes);
+}
+
+// A recipe restored as the batch window restores it: its source read whole, the proposed
+// providers with the recipe's own on top, its contract and seed; its row count (clamped
+// as the window clamps it) and format unless the options name others.
+BatchPlan planFromRecipe(const BatchOptions& options) {
+    const auto recipes = loadSavedRecipes();
+    const auto id = Uuid::parse(*options.recipe);
+    const auto found = std::find_if(recipes.begin(), recipes.end(), [&](const BatchRecipe& r) {
+        return id ? r.id == *id : caseFolded(r.name) == caseFolded(*options.recipe);
+    });
+    if (found == recipes.end()) {
+        throw Failure{exitUsage, "no recipe named \"" + *options.recipe + "\" (see pelto recipes)"};
+    }
+    BatchPlan plan;
+    plan.schema = ClipboardParser().parse(found->sourceText);
+    if (plan.schema.fields.empty()) {
+        throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
+                                     "Paste JSON or CREATE TABLE text to build a batch schema."};
+    }
+    plan.providers = loadRegistry();
+    plan.mappings = suggestMappings(plan.schema.fields, {}, plan.providers);
+    plan.contract = found->contract;
+    syncFieldRules(plan.contract, plan.mappings);
+    applyRecipeProviders(*found, plan.mappings, plan.providers);
+    plan.rows = options.rows.value_or(std::clamp<std::int64_t>(found->rowCount, 1, 1000));
+    plan.format = options.format.value_or(
+        outputFormatFromRawValue(found->outputFormat).value_or(OutputFormat::json));
+    return plan;
+}
+
+int runBatch(const BatchOptions& options) {
+    const SupportedLocale locale = localeFrom(options.locale);
+    const BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
+
+    std::optional<OutputTarget> target;
+    std::optional<InterruptCleanup> cleanup;
+    if (options.output) {
+        std::vector<FileIdentity> inputs;
+        if (plan.input) {
+            inputs.push_back(*plan.input);
+        }
+        auto opened = OutputTarget::open(*options.output, inputs);
+        if (!opened) {
+            throw Failure{exitUsage, opened.error().description()};
+        }
+        target.emplace(std::move(*opened));
+        cleanup.emplace(target->temporaryPath());
+    }
+    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed);
+    ContractValidator validator(plan.mappings, plan.contract.fieldRules);
+    Progress progress(plan.rows);
+    FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
     WriteOptions write;
     write.validator = &validator;
     write.progress = [&progress](std::int64_t written) { progress.update(written); };
     // One core for the writing thread (which also makes blocks), the others for workers;
     // past a few workers the writing thread is the limit.
     write.workerThreads = std::min(std::max(std::thread::hardware_concurrency(), 1U), 8U) - 1;
-    writeOutput(sink, formatFrom(options.format), read.schema.tableName, generator, options.rows,
-                write);
+    write.typeScriptTypeName = plan.typeName;
+    writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();
     progress.finish();
-    if (sink.error() == EPIPE && !options.output) {
-        // The reader went away (`| head`): nothing more to say.
+    // A reader that went away (`| head`, a FIFO's reader): nothing more to say.
+    const bool streamed = !target || target->temporaryPath().empty();
+    if (sink.error() == EPIPE && streamed) {
         return exitSuccess;
     }
-    if (sink.error() != 0 && !options.output) {
+    if (!target && sink.error() != 0) {
         throw Failure{exitInternalError,
                       std::string("cannot write the output: ") + std::strerror(sink.error())};
     }
-    target.commit(sink.error());
+    if (target) {
+        if (auto committed = target->commit(sink.error()); !committed) {
+            throw Failure{exitUsage, committed.error().description()};
+        }
+    }
 
     const auto validation = validator.result();
     const auto row = [](const char* label, std::int64_t passed, std::int64_t total) {
@@ -457,50 +592,127 @@ void writeTable(const std::vector<std::vector<std::string>>& rows) {
     sink.write(out);
 }
 
-int runInspect(const InspectOptions& options) {
-    const auto read = readAndMap(options.source);
-    if (options.json) {
-        nlohmann::ordered_json fields = nlohmann::ordered_json::array();
-        for (const auto& mapping : read.mappings) {
-            nlohmann::ordered_json field;
-            field["name"] = mapping.field.name;
-            field["valueKind"] = std::string(rawValue(mapping.field.valueKind));
-            field["sourceType"] = mapping.field.sourceType
-                                      ? nlohmann::ordered_json(*mapping.field.sourceType)
-                                      : nlohmann::ordered_json(nullptr);
-            field["confidence"] = mapping.field.confidence;
-            field["provider"] = mapping.providerDisplayName
-                                    ? nlohmann::ordered_json(*mapping.providerDisplayName)
-                                    : nlohmann::ordered_json(nullptr);
-            field["mappingConfidence"] = mapping.confidence;
-            fields.push_back(std::move(field));
-        }
-        nlohmann::ordered_json object;
-        object["inputKind"] = kindName(read.schema.inputKind);
-        object["tableName"] = read.schema.tableName ? nlohmann::ordered_json(*read.schema.tableName)
-                                                    : nlohmann::ordered_json(nullptr);
-        object["fields"] = std::move(fields);
-        FileDescriptorSink sink(STDOUT_FILENO);
-        sink.write(object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-        return exitSuccess;
+// One schema as `inspect --json` shows it.
+nlohmann::ordered_json describeSchema(const ParsedSchema& schema,
+                                      const std::vector<FieldMapping>& mappings) {
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+    for (const auto& mapping : mappings) {
+        nlohmann::ordered_json field;
+        field["name"] = mapping.field.name;
+        field["valueKind"] = std::string(rawValue(mapping.field.valueKind));
+        field["sourceType"] = mapping.field.sourceType
+                                  ? nlohmann::ordered_json(*mapping.field.sourceType)
+                                  : nlohmann::ordered_json(nullptr);
+        field["confidence"] = mapping.field.confidence;
+        field["provider"] = mapping.providerDisplayName
+                                ? nlohmann::ordered_json(*mapping.providerDisplayName)
+                                : nlohmann::ordered_json(nullptr);
+        field["mappingConfidence"] = mapping.confidence;
+        fields.push_back(std::move(field));
     }
+    nlohmann::ordered_json object;
+    object["inputKind"] = kindName(schema.inputKind);
+    object["tableName"] = schema.tableName ? nlohmann::ordered_json(*schema.tableName)
+                                           : nlohmann::ordered_json(nullptr);
+    object["fields"] = std::move(fields);
+    return object;
+}
+
+// One schema as `inspect` shows it: the table or type name, the field count and a table.
+void showSchema(const ParsedSchema& schema, const std::vector<FieldMapping>& mappings,
+                const std::optional<std::string>& typeName) {
     FileDescriptorSink header(STDOUT_FILENO);
-    header.write("Input: " + std::string(statusLabel(read.schema.inputKind)) + "\n");
-    if (read.schema.tableName) {
-        header.write("Table: " + *read.schema.tableName + "\n");
+    if (schema.tableName) {
+        header.write("Table: " + *schema.tableName + "\n");
+    } else if (typeName) {
+        header.write("Type: " + *typeName + "\n");
     }
-    header.write(std::to_string(read.schema.fields.size()) + " fields\n");
+    header.write(std::to_string(schema.fields.size()) + " fields\n");
     header.flush();
-    if (read.mappings.empty()) {
-        return exitSuccess;
+    if (mappings.empty()) {
+        return;
     }
     std::vector<std::vector<std::string>> rows{
         {"FIELD", "KIND", "SOURCE TYPE", "CONFIDENCE", "PROVIDER", "MAPPING"}};
-    for (const auto& mapping : read.mappings) {
+    for (const auto& mapping : mappings) {
         rows.push_back({mapping.field.name, std::string(rawValue(mapping.field.valueKind)),
                         mapping.field.sourceType.value_or("-"), fixed2(mapping.field.confidence),
                         mapping.providerDisplayName.value_or("-"), fixed2(mapping.confidence)});
     }
+    writeTable(rows);
+}
+
+// The schema `batch` would use (with the same --table), and every table or type of a
+// source that declares several.
+int runInspect(const InspectOptions& options) {
+    const auto source = readSource(options.source);
+    const auto declarations = sourceDeclarations(source.text);
+    const auto [schema, typeName] = readSchema(source, declarations, options.table, false);
+    const auto providers = loadRegistry();
+    const auto mappings = suggestMappings(schema.fields, {}, providers);
+    // Every declaration is listed when none was chosen and there is more than one.
+    const bool listAll = !options.table && declarations.size() > 1;
+    if (options.json) {
+        auto object = describeSchema(schema, mappings);
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& declaration : declarations) {
+            const auto declared = ClipboardParser().parse(declaration.text);
+            nlohmann::ordered_json entry;
+            entry["name"] = declaration.name;
+            entry.update(describeSchema(declared, suggestMappings(declared.fields, {}, providers)));
+            list.push_back(std::move(entry));
+        }
+        object["declarations"] = std::move(list);
+        FileDescriptorSink sink(STDOUT_FILENO);
+        sink.write(object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        return exitSuccess;
+    }
+    {
+        FileDescriptorSink header(STDOUT_FILENO);
+        header.write("Input: " + std::string(statusLabel(schema.inputKind)) + "\n");
+        if (listAll) {
+            header.write(std::to_string(declarations.size()) + " " +
+                         declarationWord(declarations.front()) + "s: " + namesOf(declarations) +
+                         "\n");
+        }
+    }
+    if (!listAll) {
+        showSchema(schema, mappings, typeName);
+        return exitSuccess;
+    }
+    for (const auto& declaration : declarations) {
+        FileDescriptorSink(STDOUT_FILENO).write("\n");
+        const auto declared = ClipboardParser().parse(declaration.text);
+        showSchema(declared, suggestMappings(declared.fields, {}, providers),
+                   declaration.kind == ParsedInputKind::typeScriptShape
+                       ? std::optional(declaration.name)
+                       : std::nullopt);
+    }
+    return exitSuccess;
+}
+
+// The saved recipes, newest first: the file's own JSON with --json.
+int runRecipes(const RecipesOptions& options) {
+    const auto recipes = loadSavedRecipes();
+    FileDescriptorSink out(STDOUT_FILENO);
+    if (options.json) {
+        out.write(prettyPrintedJSON(encodeRecipes(recipes)) + "\n");
+        return exitSuccess;
+    }
+    if (recipes.empty()) {
+        printLine(stderr, "No saved recipes: save one with Save Recipe in the batch window.");
+        return exitSuccess;
+    }
+    std::vector<std::vector<std::string>> rows{{"NAME", "FORMAT", "ROWS", "SAVED", "ID"}};
+    for (const auto& recipe : recipes) {
+        rows.push_back(
+            {recipe.name,
+             std::string(rawValue(
+                 outputFormatFromRawValue(recipe.outputFormat).value_or(OutputFormat::json))),
+             std::to_string(recipe.rowCount), iso8601(recipe.updatedAt),
+             recipe.id.uppercaseString()});
+    }
+    out.flush();
     writeTable(rows);
     return exitSuccess;
 }
@@ -546,42 +758,14 @@ int runProviders(const ProvidersOptions& options) {
 
 } // namespace
 
-bool isHeadless(const Command& command) {
-    return std::holds_alternative<GenOptions>(command) ||
-           std::holds_alternative<BatchOptions>(command) ||
-           std::holds_alternative<InspectOptions>(command) ||
-           std::holds_alternative<ProvidersOptions>(command) ||
-           std::holds_alternative<HelpRequest>(command) ||
-           std::holds_alternative<VersionRequest>(command);
-}
+namespace {
 
-int runHeadless(const Command& command) {
+// Runs one command: a refusal becomes its line on standard error and its status.
+template <class Body> int guarded(Body body) {
     // A closed pipe shows up as EPIPE on write and ends the command quietly.
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        if (const auto* help = std::get_if<HelpRequest>(&command)) {
-            FileDescriptorSink(STDOUT_FILENO).write(helpText(help->topic));
-            return exitSuccess;
-        }
-        if (std::holds_alternative<VersionRequest>(command)) {
-            FileDescriptorSink(STDOUT_FILENO)
-                .write(std::string("pelto ") + PELTO_VERSION + " (build " + PELTO_BUILD_NUMBER +
-                       ")\n");
-            return exitSuccess;
-        }
-        if (const auto* gen = std::get_if<GenOptions>(&command)) {
-            return runGen(*gen);
-        }
-        if (const auto* batch = std::get_if<BatchOptions>(&command)) {
-            return runBatch(*batch);
-        }
-        if (const auto* inspect = std::get_if<InspectOptions>(&command)) {
-            return runInspect(*inspect);
-        }
-        if (const auto* providers = std::get_if<ProvidersOptions>(&command)) {
-            return runProviders(*providers);
-        }
-        return exitInternalError;
+        return body();
     } catch (const Failure& failure) {
         printLine(stderr, "pelto: " + failure.message);
         return failure.status;
@@ -589,6 +773,43 @@ int runHeadless(const Command& command) {
         printLine(stderr, std::string("pelto: internal error: ") + error.what());
         return exitInternalError;
     }
+}
+
+} // namespace
+
+int runHeadless(const GenOptions& options) {
+    return guarded([&] { return runGen(options); });
+}
+
+int runHeadless(const BatchOptions& options) {
+    return guarded([&] { return runBatch(options); });
+}
+
+int runHeadless(const InspectOptions& options) {
+    return guarded([&] { return runInspect(options); });
+}
+
+int runHeadless(const ProvidersOptions& options) {
+    return guarded([&] { return runProviders(options); });
+}
+
+int runHeadless(const RecipesOptions& options) {
+    return guarded([&] { return runRecipes(options); });
+}
+
+int runHeadless(const HelpRequest& request) {
+    return guarded([&] {
+        FileDescriptorSink(STDOUT_FILENO).write(helpText(request.topic));
+        return exitSuccess;
+    });
+}
+
+int runHeadless(const VersionRequest&) {
+    return guarded([] {
+        FileDescriptorSink(STDOUT_FILENO)
+            .write(std::string("pelto ") + PELTO_VERSION + " (build " + PELTO_BUILD_NUMBER + ")\n");
+        return exitSuccess;
+    });
 }
 
 } // namespace pelto::cli

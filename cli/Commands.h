@@ -12,11 +12,14 @@ enum ExitStatus : int {
     exitStrictFailure = 3,
 };
 
-// Runs a headless command (gen, batch, inspect, providers, help, version), writing to
-// standard output and standard error. Never creates a GUI object or needs a display.
-int runHeadless(const Command& command);
-
-// True for the commands that runHeadless handles.
-bool isHeadless(const Command& command);
+// The headless commands, one overload each: they write to standard output and standard
+// error and return the exit status. None creates a GUI object or needs a display.
+int runHeadless(const GenOptions& options);
+int runHeadless(const BatchOptions& options);
+int runHeadless(const InspectOptions& options);
+int runHeadless(const ProvidersOptions& options);
+int runHeadless(const RecipesOptions& options);
+int runHeadless(const HelpRequest& request);
+int runHeadless(const VersionRequest& request);
 
 } // namespace pelto::cli

@@ -10,12 +10,16 @@ Usage:
   pelto                        start the desktop app (tray icon, palette, batch window)
   pelto gen PROVIDER [options] print values of one provider
   pelto batch [FILE|-] [options]
-                               turn a JSON sample, JSON schema, SQL CREATE TABLE or
-                               TypeScript interface into records (JSON, CSV, SQL, TypeScript)
-  pelto inspect [FILE|-] [--json]
+                               turn a JSON sample, JSON schema, SQL CREATE TABLE (or a
+                               whole dump) or TypeScript interfaces into records
+                               (JSON, CSV, SQL, TypeScript)
+  pelto batch --recipe NAME [--rows N] [--format F] [-o FILE]
+                               run a recipe saved in the batch window
+  pelto inspect [FILE|-] [--table NAME] [--json]
                                show the fields Pelto reads from a source and their providers
   pelto providers [--json] [--samples]
                                list every provider: built-in and your own
+  pelto recipes [--json]       list the recipes saved in the batch window
   pelto palette                show or hide the palette of the running app
   pelto open quick             open the running app's quick inject workspace
   pelto open batch [ROWS]      open the running app's batch workspace
@@ -29,12 +33,14 @@ lists them all.
 The registry is the one the app uses: the built-in providers plus your own, read from
 $XDG_DATA_HOME/Pelto/custom_mocks.json (~/.local/share/Pelto by default). Problems in
 that file are printed on standard error, one per line, and the built-ins stay usable.
+Recipes come from batch_recipes.json in the same folder.
 
 Locales: en-US, tr-TR and de-DE. Without --locale the app's setting "generationLocale"
 is used (from $XDG_CONFIG_HOME/Pelto), else en-US.
 
 Exit status: 0 success; 1 internal error; 2 bad usage or bad input (one line on
-standard error); 3 `batch --strict` with a failed contract.
+standard error); 3 `batch --strict` with a failed contract; 130, 143 or 129 when
+interrupted by Ctrl+C, SIGTERM or SIGHUP.
 )";
 
 constexpr const char* genHelp =
@@ -60,24 +66,52 @@ Examples:
 )";
 
 constexpr const char* batchHelp = R"(Usage: pelto batch [FILE|-] [options]
+       pelto batch --recipe NAME [--rows N] [--format F] [--locale TAG] [-o FILE] [--strict]
 
-Reads a source from FILE (or standard input when FILE is "-" or absent): a JSON sample
-(an object or an array of objects), a JSON schema ("type": "object" with "properties"),
-one SQL CREATE TABLE statement, or TypeScript interface/type/class members. Each field
-gets the provider the batch window would propose, then N records are generated from
-the seed and written to standard output (or --output FILE).
+Reads a source from FILE (or standard input when FILE is "-" or absent; on a terminal
+it says so and waits for Ctrl+D): a JSON sample (an object or an array of objects), a
+JSON schema ("type": "object" with "properties"), SQL CREATE TABLE statements (one, or a
+whole dump or migration), or TypeScript interface/type/class members. Each field gets
+the provider the batch window would propose, then N records are generated from the seed
+and written to standard output (or --output FILE).
 
   -n, --rows N            number of records (default 10; no upper limit)
-  -f, --format FORMAT     json, csv, sql or typescript (default json)
+  -f, --format FORMAT     json, csv, sql or typescript (or ts), in any letter case
+                          (default json)
   --seed N                seed (default: today's date as yyyymmdd); the same source,
                           providers, locale and seed always give the same records
   --locale TAG            en-US, tr-TR or de-DE (default: the app's setting, else en-US)
+  --table NAME            the CREATE TABLE statement or TypeScript interface/type/class
+                          named NAME, in any letter case (a table's schema may be left
+                          out: customers for public.customers)
   --set FIELD=PROVIDER    use PROVIDER for FIELD (repeatable); PROVIDER as for `pelto gen`,
                           or an empty PROVIDER to leave the field without one
   --unique FIELD          check that FIELD's values are distinct (repeatable)
   --nullable FIELD        allow FIELD to be empty (repeatable)
-  -o, --output FILE       write to FILE; it is replaced only once the output is complete
+  -o, --output FILE       write to FILE (see Output files)
+  --recipe NAME           run a recipe saved in the batch window (NAME or its id, see
+                          `pelto recipes`): its source, providers, rules, seed, row count
+                          and format; --rows and --format replace its own
   --strict                exit with status 3 when the contract check fails
+
+Sources of several tables or types (a database dump, a migration, a file of
+interfaces): without --table the first one is used, and standard error names the
+others; `pelto inspect FILE` lists them all. Comments, SET and INSERT statements, COPY
+data and table options such as ENGINE=InnoDB are passed over. With --table, TypeScript
+output names its type after the chosen interface; otherwise it is MockRecord. A leading
+byte-order mark and leading SQL comments are ignored in every source; a file with NUL
+bytes or that is mostly not UTF-8 is refused as not text.
+
+SQL types read as string, integer, decimal or dateTime include the names other databases
+use: NVARCHAR, NCHAR, CHARACTER (VARYING), VARCHAR2, CLOB, STRING; TINYINT, MEDIUMINT,
+INT2/4/8, SERIAL, BIGSERIAL, SMALLSERIAL; FLOAT4/8, MONEY, NUMBER; TIMESTAMPTZ, DATETIME2,
+DATETIMEOFFSET, SMALLDATETIME (and "timestamp with time zone").
+
+Output files: a file is replaced only once the output is complete (a temporary
+FILE.pelto-PID.tmp beside it is renamed over it; a symbolic link is followed and kept).
+Ctrl+C, SIGTERM or SIGHUP remove the temporary file and leave the earlier FILE as it
+was. A FIFO or a device such as /dev/null is written straight, as `>` would. A folder
+and the input file itself (by any name) are refused with status 2.
 
 Default rules: a field named id or ending in _id is checked for uniqueness; a field
 whose name contains "company" may be empty; every other field must be non-empty.
@@ -89,7 +123,8 @@ Output is streamed: memory does not grow with the number of records, except for 
 uniqueness check, which keeps every distinct value of each unique field (10 to 20 bytes
 per value plus the value itself, a UUID in 17 bytes: roughly 35 MB for 1,000,000 UUIDs).
 Name no field id or *_id, and leave --unique off, if that matters. For N up to 1000 the text
-is byte for byte what the batch window shows for the same source, providers, locale and seed.
+is byte for byte what the batch window shows for the same source, providers, locale and seed
+(with --recipe: for the recipe as the window loads it).
 
 On a terminal, long runs show a progress bar on standard error.
 
@@ -97,19 +132,40 @@ A source without fields exits with status 2.
 
 Examples:
   pelto batch schema.sql --rows 1000 --format sql > seed.sql
-  pbpaste | pelto batch - --format csv --seed 7
+  pelto batch dump.sql --table orders --format SQL -o orders.sql
+  xclip -o -selection clipboard | pelto batch - --format csv --seed 7
+  wl-paste | pelto batch - --format ts
   pelto batch user.ts --set id=uuid --unique id --strict -o users.json
+  pelto batch --recipe "Users Dataset Contract" --rows 50000 -o users.csv
 )";
 
-constexpr const char* inspectHelp = R"(Usage: pelto inspect [FILE|-] [--json]
+constexpr const char* inspectHelp = R"(Usage: pelto inspect [FILE|-] [--table NAME] [--json]
 
 Shows what Pelto reads from a source (FILE, or standard input when "-" or absent): the
-detected kind, the table name, and per field its name, value kind, source type, the
-reader's confidence, the proposed provider and the mapping's confidence.
+detected kind, the table or type name, and per field its name, value kind, source type,
+the reader's confidence, the proposed provider and the mapping's confidence. A source of
+several tables or types (a dump, a migration, a file of interfaces) shows each of them,
+or only the one --table names.
 
-  --json   one JSON object: {"inputKind", "tableName", "fields": [{"name", "valueKind",
-           "sourceType", "confidence", "provider", "mappingConfidence"}]}, with null
-           where a value is absent
+  --table NAME   the table or type to show, as for `pelto batch --table`
+  --json         one JSON object: {"inputKind", "tableName", "fields": [{"name",
+                 "valueKind", "sourceType", "confidence", "provider",
+                 "mappingConfidence"}], "declarations": [...]}, with null where a value is
+                 absent; the top level is what `pelto batch` would use, "declarations"
+                 lists every table or type of the source as {"name", "inputKind",
+                 "tableName", "fields"} (empty for a single JSON document)
+)";
+
+constexpr const char* recipesHelp = R"(Usage: pelto recipes [--json]
+
+Lists the recipes saved with Save Recipe in the batch window, newest first: name,
+output format, row count, when it was saved (UTC) and its id. `pelto batch --recipe NAME`
+runs one (by name in any letter case, the newest of that name, or by id).
+
+  --json   the recipe file's own JSON (an array of recipes)
+
+The recipes live in $XDG_DATA_HOME/Pelto/batch_recipes.json (~/.local/share/Pelto by
+default). A file that cannot be read is reported with status 2 and never rewritten.
 )";
 
 constexpr const char* providersHelp = R"(Usage: pelto providers [--json] [--samples]
@@ -148,6 +204,9 @@ std::string helpText(const std::string& topic) {
     }
     if (topic == "providers") {
         return providersHelp;
+    }
+    if (topic == "recipes") {
+        return recipesHelp;
     }
     if (topic == "palette" || topic == "open") {
         return appHelp;

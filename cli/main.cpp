@@ -16,6 +16,8 @@ namespace {
 
 using namespace pelto;
 
+template <class... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
+
 // `pelto palette` and `pelto open …` as a request to the running app.
 std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     if (std::holds_alternative<cli::PaletteRequest>(command)) {
@@ -58,11 +60,18 @@ int main(int argc, char** argv) {
         std::fwrite(message.data(), 1, message.size(), stderr);
         return cli::exitUsage;
     }
-    if (cli::isHeadless(*command)) {
-        return cli::runHeadless(*command);
-    }
-    if (const auto request = instanceCommand(*command)) {
-        return deliverToInstance(*request);
-    }
-    return runDesktopApp(argv);
+    const auto toRunningApp = [&command](const auto&) {
+        return deliverToInstance(*instanceCommand(*command));
+    };
+    // Every alternative of cli::Command must be handled here; the last case takes exactly
+    // the commands that have a runHeadless overload, so an unhandled one does not compile.
+    return std::visit(
+        Overloaded{
+            [argv](const cli::StartApp&) { return runDesktopApp(argv); },
+            [&](const cli::PaletteRequest& request) { return toRunningApp(request); },
+            [&](const cli::OpenQuickRequest& request) { return toRunningApp(request); },
+            [&](const cli::OpenBatchRequest& request) { return toRunningApp(request); },
+            [](const auto& headless) { return cli::runHeadless(headless); },
+        },
+        *command);
 }

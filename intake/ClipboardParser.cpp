@@ -27,8 +27,8 @@ std::unique_ptr<icu::RegexPattern> compileCaseInsensitive(const char16_t* patter
 // ICU): a loop over "\s" takes one ICU backtracking frame per character and fails on a long
 // whitespace run, a loop over a set does not.
 
-// "^" anchors at the start of the whole text, not of each line: SQL after a comment line
-// is not recognised.
+// "^" anchors at the start of the whole text, not of each line (leading comments are gone
+// by then).
 bool startsWithCreateTable(std::string_view text) {
     static const auto pattern = compileCaseInsensitive(u"^[\\s]*CREATE[\\s]+TABLE\\b");
     if (!pattern) {
@@ -166,7 +166,7 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
             repaired = validUTF8(input);
             input = repaired;
         }
-        const std::string_view text = trimmed(input);
+        const std::string_view text = contentOf(input);
         if (text.empty()) {
             return ParsedSchema::empty();
         }
@@ -190,6 +190,25 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
         // Only allocation can fail here: a paste too large to hold while reading is
         // unreadable text like any other.
         return ParsedSchema::empty();
+    }
+}
+
+std::string_view ClipboardParser::contentOf(std::string_view text) {
+    // Editors on other systems save UTF-8 with a byte-order mark; it is no character of the text.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    for (;;) {
+        text = trimmed(text);
+        if (text.starts_with("--")) {
+            const std::size_t end = text.find_first_of("\r\n");
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+        } else if (text.starts_with("/*")) {
+            const std::size_t end = text.find("*/", 2);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+        } else {
+            return text;
+        }
     }
 }
 

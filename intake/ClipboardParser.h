@@ -10,8 +10,9 @@
 namespace pelto {
 
 // The entry point of schema intake: recognises what kind of source text it received and
-// hands it to the matching reader. Detection order: a text starting with CREATE TABLE goes
-// to the SQL reader only; a text mentioning interface, type or class followed by a name goes
+// hands it to the matching reader. A leading byte-order mark, whitespace and SQL comments
+// ("--" lines, "/* … */") are passed over first. Detection order: a text starting with CREATE TABLE
+// goes to the SQL reader only; a text mentioning interface, type or class followed by a name goes
 // to the TypeScript reader, and is kept when that finds a field; then a text holding "{" or
 // "[" goes to the JSON reader. A value with two stateless readers.
 class ClipboardParser {
@@ -30,6 +31,11 @@ public:
     // lower-casing: boolean, date, number/decimal/float/double, bigint/integer/int, string.
     // A plain substring test: "string | number" is decimal, "Point" is integer.
     static FieldValueKind typeScriptValueKind(std::string_view typeText);
+
+    // The text from where its content starts: past a UTF-8 byte-order mark, and past leading
+    // whitespace, "--" comment lines and "/* … */" comments (an unclosed one runs to the end,
+    // leaving nothing). Trailing whitespace is trimmed too.
+    static std::string_view contentOf(std::string_view text);
 
 private:
     JSONStructureParser jsonParser_;

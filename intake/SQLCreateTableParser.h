@@ -30,7 +30,9 @@ public:
     static std::vector<std::string_view> splitColumnDefinitions(std::string_view columns);
 
     // The kind of a column's type token: the upper-cased text before its first "(" looked up
-    // in a fixed table ("VARCHAR" -> string, "TIMESTAMP" -> dateTime, ...), else unknown.
+    // in a fixed table ("VARCHAR" -> string, "TIMESTAMP" -> dateTime, ...) that also knows
+    // other databases' names for those types (NVARCHAR, SERIAL, TIMESTAMPTZ, NUMBER, ...),
+    // else unknown.
     static FieldValueKind valueKind(std::string_view typeToken);
 };
 

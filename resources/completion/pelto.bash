@@ -3,7 +3,7 @@ _pelto() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="gen batch inspect providers palette open help"
+    local commands="gen batch inspect providers recipes palette open help"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -16,7 +16,23 @@ _pelto() {
         return
         ;;
     --format | -f)
-        COMPREPLY=($(compgen -W "json csv sql typescript" -- "$cur"))
+        COMPREPLY=($(compgen -W "json csv sql typescript ts" -- "$cur"))
+        return
+        ;;
+    --table)
+        # The tables and types of the source named before it.
+        local i source=
+        for ((i = 2; i < cword - 1; i++)); do
+            [[ ${words[i]} != -* && ${words[i - 1]} != -* ]] && source=${words[i]}
+        done
+        [[ -n $source ]] && COMPREPLY=($(compgen -W "$(pelto inspect "$source" --json 2>/dev/null |
+            sed -n '/^  "declarations"/,$ s/^      "name": "\(.*\)",$/\1/p')" -- "$cur"))
+        return
+        ;;
+    --recipe)
+        # Recipe ids: names may hold spaces.
+        COMPREPLY=($(compgen -W "$(pelto recipes --json 2>/dev/null |
+            sed -n 's/^    "id" : "\(.*\)",$/\1/p')" -- "$cur"))
         return
         ;;
     --output | -o)
@@ -41,17 +57,20 @@ _pelto() {
         ;;
     batch)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--rows --format --seed --locale --set --unique --nullable --output --strict --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "--rows --format --seed --locale --table --recipe --set --unique --nullable --output --strict --help" -- "$cur"))
         else
             _filedir
         fi
         ;;
     inspect)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--json --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "--json --table --help" -- "$cur"))
         else
             _filedir
         fi
+        ;;
+    recipes)
+        COMPREPLY=($(compgen -W "--json --help" -- "$cur"))
         ;;
     providers)
         COMPREPLY=($(compgen -W "--json --samples --help" -- "$cur"))
@@ -60,7 +79,7 @@ _pelto() {
         ((cword == 2)) && COMPREPLY=($(compgen -W "quick batch" -- "$cur"))
         ;;
     help)
-        ((cword == 2)) && COMPREPLY=($(compgen -W "gen batch inspect providers palette open" -- "$cur"))
+        ((cword == 2)) && COMPREPLY=($(compgen -W "gen batch inspect providers recipes palette open" -- "$cur"))
         ;;
     esac
 } &&

@@ -1,10 +1,12 @@
-// Pasted source text: detection, the three readers behind it and the mapping proposals.
+// Pasted source text: detection, the three readers behind it, the tables and types of whole
+// files, and the mapping proposals.
 
 #include "FuzzCheck.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
 #include "intake/FieldMapping.h"
+#include "intake/SourceDeclaration.h"
 
 #include <set>
 
@@ -44,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFields(sql->fields);
     }
     checkFields(ClipboardParser::parseTypeScriptFields(text));
+
+    // Every table or type of a whole file reads on its own as what it was found as.
+    for (const auto& declaration : sourceDeclarations(text)) {
+        const auto declared = parser.parse(declaration.text);
+        PELTO_FUZZ_CHECK(declared.inputKind == declaration.kind);
+        PELTO_FUZZ_CHECK(!declared.fields.empty());
+        PELTO_FUZZ_CHECK(declaration.kind != ParsedInputKind::sqlCreateTable ||
+                         declared.tableName == declaration.name);
+    }
 
     // One proposal per field, in field order; re-proposing with the user's choices kept
     // keeps every row id unique.

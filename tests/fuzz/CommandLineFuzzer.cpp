@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PELTO_FUZZ_CHECK(gen->count >= 0);
     }
     if (const auto* batch = std::get_if<cli::BatchOptions>(&*command)) {
-        PELTO_FUZZ_CHECK(batch->rows >= 0);
+        PELTO_FUZZ_CHECK(batch->rows.value_or(0) >= 0);
     }
     if (const auto* open = std::get_if<cli::OpenBatchRequest>(&*command)) {
         PELTO_FUZZ_CHECK(open->rows >= 1);

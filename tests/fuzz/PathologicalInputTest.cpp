@@ -10,6 +10,7 @@
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "intake/ClipboardParser.h"
+#include "intake/SourceDeclaration.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -73,6 +74,16 @@ std::string pasted(std::string_view text) {
         for (const auto& field : schema.fields) {
             outcome += ", " + field.name + " " + std::string(rawValue(field.valueKind));
         }
+    }
+    return outcome;
+}
+
+// The tables or types `pelto batch --table` can choose from.
+std::string declared(std::string_view text) {
+    const auto declarations = sourceDeclarations(text);
+    std::string outcome = std::to_string(declarations.size()) + " declarations";
+    if (!declarations.empty()) {
+        outcome += ", first " + declarations.front().name + ", last " + declarations.back().name;
     }
     return outcome;
 }
@@ -301,6 +312,27 @@ std::vector<Row> pathologicalInputs() {
          "JSON template, 3 fields, beyond integer, max integer, min integer", 60s},
         {"a number beyond the range of a double in a pasted sample",
          [] { return pasted("{\"huge\": 1e400}"); }, "plain text, 0 fields", 60s},
+
+        // Whole dumps and type files (`pelto batch --table`, `pelto inspect`).
+        {"a dump of 20,000 CREATE TABLE statements",
+         [] {
+             std::string sql;
+             for (int i = 0; i < 20'000; ++i) {
+                 sql += "-- table " + std::to_string(i) + "\nCREATE TABLE t" + std::to_string(i) +
+                        " (id INT, name TEXT) ENGINE=InnoDB;\n";
+             }
+             return declared(sql);
+         },
+         "20000 declarations, first t0, last t19999", 120s},
+        {"200,000 interface lines without a body",
+         [] { return declared(repeated("interface A\n", 200'000 * 12)); }, "0 declarations", 120s},
+        {"200,000 interfaces whose bodies never close",
+         [] { return declared(repeated("interface A {\n  a: string;\n", 200'000 * 27)); },
+         "0 declarations", 120s},
+        {"10 MB of quotes, dollar signs and semicolons",
+         [] { return declared(repeated("'$a$\";`-- /*", 10 * megabyte)); }, "0 declarations", 120s},
+        {"10 MB of random bytes as a dump", [] { return declared(randomBytes(10 * megabyte, 2)); },
+         "0 declarations", 120s},
 
         // The custom provider file.
         {"custom provider file of 50 MB",

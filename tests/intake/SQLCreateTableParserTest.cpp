@@ -62,9 +62,9 @@ TEST(SQLStatements, ReadsOrRejects) {
         {"double-quoted names", "CREATE TABLE \"app_users\" (\"id\" BIGINT)",
          Statement{"app_users", {column("id", K::integer, "BIGINT")}}},
         {"bracketed names", "CREATE TABLE [users] ([first_name] NVARCHAR(50))",
-         Statement{"users", {column("first_name", K::unknown, "NVARCHAR(50)")}}},
+         Statement{"users", {column("first_name", K::string, "NVARCHAR(50)")}}},
         {"dotted table name stays whole", "CREATE TABLE public.users (id SERIAL)",
-         Statement{"public.users", {column("id", K::unknown, "SERIAL")}}},
+         Statement{"public.users", {column("id", K::integer, "SERIAL")}}},
         {"quoted column name with a space is split at the space",
          "CREATE TABLE t (\"first name\" TEXT)",
          Statement{"t", {column("first", K::unknown, "name\"")}}},
@@ -143,24 +143,45 @@ TEST(SQLStatements, ReadsOrRejects) {
 
 TEST(SQLTypes, KindOfTypeToken) {
     const std::pair<const char*, K> table[] = {
-        {"VARCHAR(255)", K::string}, {"char(3)", K::string},
-        {"Text", K::string},         {"UUID", K::string},
-        {"INT", K::integer},         {"integer", K::integer},
-        {"BIGINT", K::integer},      {"SMALLINT", K::integer},
-        {"DECIMAL(10,", K::decimal}, {"NUMERIC(5)", K::decimal},
-        {"FLOAT", K::decimal},       {"DOUBLE", K::decimal},
-        {"REAL", K::decimal},        {"BOOL", K::boolean},
-        {"Boolean", K::boolean},     {"DATE", K::date},
-        {"TIMESTAMP", K::dateTime},  {"datetime", K::dateTime},
-        {"(INT", K::integer},        {"TINYINT", K::unknown},
-        {"NVARCHAR", K::unknown},    {"SERIAL", K::unknown},
-        {"JSONB", K::unknown},       {"TIMESTAMPTZ", K::unknown},
-        {"INT,", K::unknown},        {"(INT)", K::unknown},
+        {"VARCHAR(255)", K::string}, {"char(3)", K::string},     {"Text", K::string},
+        {"UUID", K::string},         {"INT", K::integer},        {"integer", K::integer},
+        {"BIGINT", K::integer},      {"SMALLINT", K::integer},   {"DECIMAL(10,", K::decimal},
+        {"NUMERIC(5)", K::decimal},  {"FLOAT", K::decimal},      {"DOUBLE", K::decimal},
+        {"REAL", K::decimal},        {"BOOL", K::boolean},       {"Boolean", K::boolean},
+        {"DATE", K::date},           {"TIMESTAMP", K::dateTime}, {"datetime", K::dateTime},
+        {"(INT", K::integer},        {"JSONB", K::unknown},      {"ENUM('a',", K::unknown},
+        {"INTERVAL", K::unknown},    {"INT,", K::unknown},       {"(INT)", K::unknown},
         {"\xC4\xB1nt", K::integer},  {"", K::unknown},
     };
     for (const auto& [token, kind] : table) {
         EXPECT_EQ(SQLCreateTableParser::valueKind(token), kind) << token;
     }
+}
+
+TEST(SQLTypes, OtherDatabasesNamesOfTheListedTypes) {
+    const std::pair<const char*, K> table[] = {
+        {"NVARCHAR(50)", K::string},    {"nchar(2)", K::string},
+        {"character", K::string},       {"VARCHAR2(20)", K::string},
+        {"NVARCHAR2(20)", K::string},   {"CLOB", K::string},
+        {"STRING", K::string},          {"tinyint(1)", K::integer},
+        {"MEDIUMINT", K::integer},      {"int2", K::integer},
+        {"INT4", K::integer},           {"int8", K::integer},
+        {"SERIAL", K::integer},         {"bigserial", K::integer},
+        {"SMALLSERIAL", K::integer},    {"float4", K::decimal},
+        {"FLOAT8", K::decimal},         {"money", K::decimal},
+        {"NUMBER(10,", K::decimal},     {"timestamptz", K::dateTime},
+        {"DATETIME2(7)", K::dateTime},  {"DATETIMEOFFSET", K::dateTime},
+        {"smalldatetime", K::dateTime},
+    };
+    for (const auto& [token, kind] : table) {
+        EXPECT_EQ(SQLCreateTableParser::valueKind(token), kind) << token;
+    }
+    // Only the first word is the type: "character varying" and "timestamp with time zone".
+    const auto schema = SQLCreateTableParser().parse(
+        "CREATE TABLE t (a character varying(80), b timestamp with time zone)");
+    ASSERT_TRUE(schema);
+    EXPECT_EQ(schema->fields[0].valueKind, K::string);
+    EXPECT_EQ(schema->fields[1].valueKind, K::dateTime);
 }
 
 TEST(SQLColumns, SplitAtTopLevelCommas) {
