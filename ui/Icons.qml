@@ -17,7 +17,22 @@ QtObject {
         "doc.on.doc": "documents.svg",
         "bolt.fill": "bolt-fill.svg",
         "square.stack.3d.up": "stack.svg",
-        "magnifyingglass": "magnifier.svg"
+        "magnifyingglass": "magnifier.svg",
+        // The main window
+        "star": "star.svg",
+        "star.fill": "star-fill.svg",
+        "checkmark.circle": "checkmark-circle.svg",
+        "checkmark.circle.fill": "checkmark-circle-fill.svg",
+        "exclamationmark.triangle.fill": "exclamation-triangle-fill.svg",
+        "command": "command.svg",
+        "arrow.clockwise": "arrow-clockwise.svg",
+        "arrow.right": "arrow-right.svg",
+        "questionmark.circle": "questionmark-circle.svg",
+        "gearshape": "gearshape.svg",
+        "tablecells": "tablecells.svg",
+        "lock.shield": "lock-shield.svg",
+        "curlybraces": "curlybraces.svg",
+        "terminal": "terminal.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.
