@@ -15,6 +15,8 @@ Button {
     rightPadding: text.length > 0 ? 12 : 8
     focusPolicy: Qt.TabFocus
     Accessible.name: text
+    // Assistive technologies press it as a click.
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Row {
         spacing: 6

@@ -49,13 +49,13 @@ Rectangle {
         anchors.top: topBar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: Math.max(left.height, right.height) + 64
+        contentHeight: Math.max(leftColumn.height, rightColumn.height) + 64
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         Column {
-            id: left
+            id: leftColumn
             x: 40
             y: 40
             width: 420
@@ -83,7 +83,7 @@ Rectangle {
                 model: [root.viewModel.text("Copy works immediately. Direct injection asks for macOS Accessibility only when you choose to use it."), "Offline by design. No phone-home behavior, no cloud sync, no remote generation."]
                 delegate: Rectangle {
                     required property string modelData
-                    width: left.width
+                    width: leftColumn.width
                     height: note.height + 24
                     radius: 10
                     color: Theme.cardFill
@@ -105,8 +105,8 @@ Rectangle {
         }
 
         Column {
-            id: right
-            x: left.x + left.width + 40
+            id: rightColumn
+            x: leftColumn.x + leftColumn.width + 40
             y: 40
             width: parent.width - x - 40
             spacing: 14
@@ -197,10 +197,11 @@ Rectangle {
                         required property var modelData
                         required property int index
                         width: (secondary.width - secondary.spacing) / 2
-                        height: 96
+                        padding: 14
                         focusPolicy: Qt.TabFocus
                         Accessible.name: modelData.title
                         Accessible.description: modelData.text
+                        Accessible.onPressAction: card.clicked()
                         onClicked: index === 0 ? root.viewModel.continueToBatch() : root.viewModel.continueToProviders()
                         background: Rectangle {
                             radius: 12

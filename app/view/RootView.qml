@@ -105,6 +105,7 @@ Rectangle {
                                 Accessible.name: text
                                 Accessible.checkable: true
                                 Accessible.checked: isCurrent
+                                Accessible.onPressAction: segment.clicked()
                                 onClicked: index === 1 ? root.viewModel.showBatchWorkspace() : root.viewModel.showQuickWorkspace()
                                 background: Rectangle {
                                     radius: 5

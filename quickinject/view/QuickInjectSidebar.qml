@@ -128,6 +128,7 @@ Rectangle {
                     Accessible.description: modelData.preview
                     Accessible.selectable: true
                     Accessible.selected: isSelected
+                    Accessible.onPressAction: row.clicked()
                     onClicked: root.viewModel.selectProvider(modelData.id)
 
                     background: SelectableRow {

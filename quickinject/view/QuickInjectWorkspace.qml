@@ -106,6 +106,7 @@ Item {
                         Accessible.name: modelData
                         Accessible.selectable: true
                         Accessible.selected: isSelected
+                        Accessible.onPressAction: valueRow.clicked()
                         onClicked: root.viewModel.selectValue(index)
 
                         background: Rectangle {
