@@ -59,9 +59,17 @@ Services& services() {
 }
 
 QuickInjectionViewModel::Actions actions(Services& s) {
-    return {.providersSource = [&s]() -> const std::vector<AnyMockProvider>& {
-        return s.registry.providers();
-    }};
+    return {
+        .providersSource = [&s]() -> const std::vector<AnyMockProvider>& {
+            return s.registry.providers();
+        },
+        .copyValue = [](const QString&) { return true; },
+        .injectValue = [](const QString&,
+                          std::function<void(InjectValueResult)> done) { done({}); },
+        .trustStatus = [] { return true; },
+        .requestTrust = [] {},
+        .saveFavorites = [](const QString&) {},
+    };
 }
 
 // Typing "phone number" key by key, then erasing it: every prefix is one keystroke.
