@@ -5,7 +5,7 @@
 # window and Super+Shift+B opens a new one on the Batch workflow; `pelto open quick` with the
 # window closed opens a new one; in Quick Inject, "uuid", Return and "Copy Selected" put a UUID on
 # the clipboard (screenshot kept); "Inject Selected" types the value into the zenity field that
-# was active before Pelto's window.
+# was active before the user switched back to Pelto's window.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
@@ -95,10 +95,13 @@ screenshot main-window-quick-inject.png
 typed=""
 for attempt in 1 2 3; do
     open_entry "inject-$attempt"
-    "$PELTO" open quick
+    # The user switches back to Pelto's window through the window manager: Pelto learns of the
+    # text field only from the activations it followed.
+    window=$(xdotool search --onlyvisible --class pelto | head -n1)
+    timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || true
     e2e_wait 30 "the main window to be active" bash -c \
-        "[[ \$(xdotool getactivewindow 2>/dev/null) == \$(xdotool search --onlyvisible --class pelto | head -n1) ]]" ||
-        e2e_log "the main window did not report itself active"
+        "[[ \$(xdotool getactivewindow 2>/dev/null) == $window ]]" ||
+        e2e_fail "the main window did not become active"
     press "Inject selected generated value"
     e2e_wait 10 "the text field to have the focus back" entry_has_focus ||
         e2e_fail "the focus did not return to the text field: $(grep 'Status\|inject' "$APP" | tail -n3)"
