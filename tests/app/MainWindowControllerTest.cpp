@@ -214,6 +214,40 @@ TEST_F(MainWindowControllerTest, CtrlWClosesTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller->window() == nullptr; }, 5000));
 }
 
+TEST_F(MainWindowControllerTest, EscapeClosesTheSheets) {
+    completeOnboarding();
+    controller->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    RootViewModel* root = controller->rootViewModel();
+    struct Row {
+        const char* name;
+        std::function<void(bool)> show;
+        std::function<bool()> showing;
+        const char* objectName;
+    };
+    const std::vector<Row> rows{
+        {"guide", [&](bool on) { root->setShowingGuide(on); },
+         [&] { return root->isShowingGuide(); }, "guideSheet"},
+        {"settings", [&](bool on) { root->setShowingSettings(on); },
+         [&] { return root->isShowingSettings(); }, "settingsSheet"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.show(true);
+        QObject* sheet = controller->window()->rootObject()->findChild<QObject*>(
+            QString::fromLatin1(row.objectName));
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+        QTest::keyClick(controller->window(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !row.showing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
+        // It opens again from the header.
+        row.show(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("visible").toBool(); }, 5000));
+        row.show(false);
+    }
+}
+
 TEST_F(MainWindowControllerTest, SwitchingWorkspacesKeepsTheQuickInjectState) {
     completeOnboarding();
     controller->open();
