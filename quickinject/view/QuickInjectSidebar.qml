@@ -81,7 +81,9 @@ Rectangle {
         }
     }
 
-    ListView {
+    // The groups come anew whenever a preview changes; a Flickable keeps its scroll position over
+    // that, where a list view would jump back to the top.
+    Flickable {
         id: list
         objectName: "providerList"
         anchors.top: searchBox.bottom
@@ -90,104 +92,117 @@ Rectangle {
         anchors.bottomMargin: 8
         width: parent.width
         clip: true
-        spacing: 10
+        contentHeight: groupsColumn.height
         boundsBehavior: Flickable.StopAtBounds
-        model: root.viewModel.groups
-        ScrollBar.vertical: ScrollBar {}
+        // A shorter list (a new query) must not leave the view scrolled past its end.
+        onContentHeightChanged: if (contentY > Math.max(0, contentHeight - height))
+            contentY = Math.max(0, contentHeight - height)
+        ScrollBar.vertical: ScrollBar {
+        }
 
-        delegate: Column {
-            id: group
-            required property var modelData
-            width: ListView.view.width
-            spacing: 2
-
-            Text {
-                x: 18
-                text: group.modelData.title
-                color: Theme.secondary
-                font.family: Theme.textFamily
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                font.letterSpacing: 0.6
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
+        Column {
+            id: groupsColumn
+            width: list.width
+            spacing: 10
 
             Repeater {
-                model: group.modelData.providers
-                delegate: ItemDelegate {
-                    id: row
+                model: root.viewModel.groups
+
+                delegate: Column {
+                    id: group
                     required property var modelData
-                    readonly property bool isSelected: modelData.id === root.viewModel.selectedProviderID
+                    width: groupsColumn.width
+                    spacing: 2
 
-                    x: 8
-                    width: group.width - 16
-                    height: 46
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: modelData.displayName
-                    Accessible.description: modelData.preview
-                    Accessible.selectable: true
-                    Accessible.selected: isSelected
-                    Accessible.onPressAction: row.clicked()
-                    onClicked: root.viewModel.selectProvider(modelData.id)
-
-                    background: SelectableRow {
-                        selected: row.isSelected
-                        color: row.isSelected ? Theme.selectionFill : row.hovered ? Theme.hoverFill : "transparent"
+                    Text {
+                        x: 18
+                        text: group.modelData.title
+                        color: Theme.secondary
+                        font.family: Theme.textFamily
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 0.6
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
-                    contentItem: Item {
-                        Icon {
-                            id: symbol
-                            x: 2
-                            width: 20
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: row.modelData.symbol
-                            size: 16
-                        }
-                        Column {
-                            anchors.left: symbol.right
-                            anchors.leftMargin: 8
-                            anchors.right: check.left
-                            anchors.rightMargin: 6
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            Row {
-                                spacing: 5
-                                width: parent.width
-                                Text {
-                                    text: row.modelData.displayName
-                                    elide: Text.ElideRight
-                                    width: Math.min(implicitWidth, parent.width - 20)
-                                    color: Theme.primary
-                                    font.family: Theme.textFamily
-                                    font.pixelSize: 13
-                                    font.weight: Font.Medium
+
+                    Repeater {
+                        model: group.modelData.providers
+                        delegate: ItemDelegate {
+                            id: row
+                            required property var modelData
+                            readonly property bool isSelected: modelData.id === root.viewModel.selectedProviderID
+
+                            x: 8
+                            width: group.width - 16
+                            height: 46
+                            focusPolicy: Qt.NoFocus
+                            Accessible.name: modelData.displayName
+                            Accessible.description: modelData.preview
+                            Accessible.selectable: true
+                            Accessible.selected: isSelected
+                            Accessible.onPressAction: row.clicked()
+                            onClicked: root.viewModel.selectProvider(modelData.id)
+
+                            background: SelectableRow {
+                                selected: row.isSelected
+                                color: row.isSelected ? Theme.selectionFill : row.hovered ? Theme.hoverFill : "transparent"
+                            }
+                            contentItem: Item {
+                                Icon {
+                                    id: symbol
+                                    x: 2
+                                    width: 20
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: row.modelData.symbol
+                                    size: 16
+                                }
+                                Column {
+                                    anchors.left: symbol.right
+                                    anchors.leftMargin: 8
+                                    anchors.right: check.left
+                                    anchors.rightMargin: 6
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 2
+                                    Row {
+                                        spacing: 5
+                                        width: parent.width
+                                        Text {
+                                            text: row.modelData.displayName
+                                            elide: Text.ElideRight
+                                            width: Math.min(implicitWidth, parent.width - 20)
+                                            color: Theme.primary
+                                            font.family: Theme.textFamily
+                                            font.pixelSize: 13
+                                            font.weight: Font.Medium
+                                        }
+                                        Icon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            visible: row.modelData.isFavorite
+                                            name: "star.fill"
+                                            size: 11
+                                        }
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        text: row.modelData.preview
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        color: Theme.secondary
+                                        font.family: Theme.monoFamily
+                                        font.pixelSize: 10
+                                    }
                                 }
                                 Icon {
+                                    id: check
+                                    anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    visible: row.modelData.isFavorite
-                                    name: "star.fill"
-                                    size: 11
+                                    visible: row.isSelected
+                                    name: "checkmark.circle"
+                                    size: 15
                                 }
                             }
-                            Text {
-                                width: parent.width
-                                text: row.modelData.preview
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: Theme.secondary
-                                font.family: Theme.monoFamily
-                                font.pixelSize: 10
-                            }
-                        }
-                        Icon {
-                            id: check
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: row.isSelected
-                            name: "checkmark.circle"
-                            size: 15
                         }
                     }
                 }
@@ -209,16 +224,13 @@ Rectangle {
             color: Theme.cardBorder
         }
         Repeater {
-            model: [
-                {
+            model: [{
                     "symbol": "command",
                     "text": root.viewModel.paletteHint
-                },
-                {
+                }, {
                     "symbol": "square.stack.3d.up",
                     "text": "Use Batch for structured record data."
-                }
-            ]
+                }]
             delegate: Row {
                 required property var modelData
                 spacing: 6

@@ -277,6 +277,28 @@ TEST_F(MainWindowControllerTest, ThePermissionCardFollowsTheTrustAndReportsAFail
     EXPECT_EQ(root->permissionError(), QStringLiteral("Unable to open Accessibility settings."));
 }
 
+TEST_F(MainWindowControllerTest, NewValuesKeepTheSidebarWhereTheUserScrolledIt) {
+    std::vector<AnyMockProvider> many;
+    for (std::uint64_t i = 1; i <= 30; ++i) {
+        many.push_back(fixedProvider(i, "Provider " + std::to_string(100 + i), "value-"));
+    }
+    desktop.loader->set(many);
+    ASSERT_TRUE(desktop.loadRegistry());
+    completeOnboarding();
+    controller->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    auto* list =
+        controller->window()->rootObject()->findChild<QQuickItem*>(QStringLiteral("providerList"));
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->property("contentHeight").toDouble(), list->height() + 200);
+    list->setProperty("contentY", 200.0);
+    // A click on a row far down: new values and a new preview for it.
+    controller->quickViewModel()->selectProvider(many[20].id);
+    controller->quickViewModel()->selectFirstResult();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("contentY").toDouble(), 200.0);
+}
+
 TEST_F(MainWindowControllerTest, TheQuickInjectWorkspaceFollowsTheRegistry) {
     completeOnboarding();
     controller->open();
