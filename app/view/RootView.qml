@@ -170,7 +170,8 @@ Rectangle {
                 onBatchRequested: root.viewModel.showBatchWorkspace()
             }
 
-            // The batch workspace takes this place; until then it says what it will hold.
+            // The batch workspace (BatchStudioView) takes this place; its row count follows
+            // viewModel.batchRowCount, and every request arrives as batchRowsRequested.
             Item {
                 objectName: "batchWorkspace"
                 anchors.fill: parent
