@@ -78,6 +78,27 @@ void AppDelegate::applicationDidFinishLaunching() {
                                  "instead of typed")
                       .arg(platform_.name));
     coordinator().start();
+    startMainWindowController();
+}
+
+void AppDelegate::startMainWindowController() {
+    SettingsStore& settings = *platform_.settings;
+    const ShortcutTexts shortcuts{
+        AppCoordinator::configuredChord(settings, HotkeyManager::hudShortcutKey,
+                                        HotkeyManager::defaultHUDChord())
+            .displayText(),
+        AppCoordinator::configuredChord(settings, HotkeyManager::batchShortcutKey,
+                                        HotkeyManager::defaultBatchChord())
+            .displayText()};
+    mainWindowController_ = std::make_unique<MainWindowController>(
+        MainWindowController::Services{registryManager(), injectionEngine(), permissionService_,
+                                       *platform_.pasteboard, settings, *platform_.activeWindow,
+                                       notifications_},
+        shortcuts);
+    // "Open Pelto" brings this window back while it exists.
+    connect(mainWindowController_.get(), &MainWindowController::windowCreated, this,
+            [this](QWindow* window) { coordinator().setMainWindow(window); });
+    mainWindowController_->start();
 }
 
 void AppDelegate::applicationWillTerminate() {

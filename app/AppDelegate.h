@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCoordinator.h"
+#include "MainWindowController.h"
 #include "NotificationCenter.h"
 #include "engine/RegistryManager.h"
 #include "platform/Platform.h"
@@ -44,10 +45,14 @@ public:
     // The data manager's window, created on first use.
     SettingsWindowController& settingsWindow();
     bool hasCoordinator() const { return coordinator_ != nullptr; }
+    // The main window's controller; created with the coordinator's start, absent under tests.
+    MainWindowController* mainWindowController() const { return mainWindowController_.get(); }
     // The product kit's services; absent until that kit is part of the app.
     QObject* services() const { return nullptr; }
 
 private:
+    void startMainWindowController();
+
     Platform& platform_;
     NotificationCenter& notifications_;
     RegistryFactory registryFactory_;
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<InjectionEngine> injectionEngine_;
     std::unique_ptr<AppCoordinator> coordinator_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;
+    std::unique_ptr<MainWindowController> mainWindowController_;
 };
 
 } // namespace pelto

@@ -2,8 +2,8 @@
 // each, rows for the view; budget 0.5 ms), and a press of the palette shortcut until the palette
 // has painted its first frame (through the hotkey manager, the coordinator and the real QML view,
 // on the display in DISPLAY, else on the offscreen platform).
+#include "TwoHundredProviders.h"
 #include "app/AppCoordinator.h"
-#include "engine/BuiltInMockProviderLoader.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickinject/view/HUDViewModel.h"
 #include "support/FakeDesktop.h"
@@ -35,26 +35,6 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
     }
     return true;
 }
-
-// The built-in catalogue plus copies of it under other names and ids, 200 providers in all, so
-// every word list and generator is a real one.
-class TwoHundredProviders final : public RegistryLoading {
-public:
-    void loadRegistry(RegistryLoadCompletion completion) override {
-        const auto& builtIns = builtInProviders();
-        RegistryLoadResult result;
-        for (std::size_t i = 0; result.providers.size() < 200; ++i) {
-            AnyMockProvider provider = builtIns[i % builtIns.size()];
-            if (i >= builtIns.size()) {
-                provider.id = Uuid::fromHalves(0xC000000000004000ULL, 0x8000000000000000ULL + i);
-                provider.displayName += " " + std::to_string(i / builtIns.size());
-                provider.isLocked = false;
-            }
-            result.providers.push_back(std::move(provider));
-        }
-        completion(std::move(result));
-    }
-};
 
 // The shared services of the app, with stand-ins for the desktop.
 struct Services : FakeDesktop {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace pelto {
@@ -25,6 +26,13 @@ public:
     // later (or never), so callers watch activeWindow(). False when there is nobody to ask.
     virtual bool requestActivation(std::uint64_t windowId) {
         static_cast<void>(windowId);
+        return false;
+    }
+    // Calls `changed` on the main thread whenever the window system reports that the active
+    // window may have changed (replacing an earlier callback). False when this backend cannot
+    // tell; then callers read activeWindow() at the moments they care about.
+    virtual bool watchActivations(std::function<void()> changed) {
+        static_cast<void>(changed);
         return false;
     }
 };

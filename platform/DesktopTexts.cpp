@@ -10,7 +10,13 @@ namespace {
 constexpr std::array replacements{
     DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
                            "your desktop's input settings"},
+    // "macOS Accessibility permission" must not become "Accessibility permission permission".
+    DesktopTextReplacement{"macOS Accessibility permission", "Accessibility permission"},
     DesktopTextReplacement{"macOS Accessibility", "Accessibility permission"},
+    DesktopTextReplacement{"System Settings", "your desktop's settings"},
+    DesktopTextReplacement{"menu bar", "system tray"},
+    DesktopTextReplacement{"Cmd + Shift + M", "{palette}"},
+    DesktopTextReplacement{"Cmd + Shift + B", "{batch}"},
     DesktopTextReplacement{"Command-Shift-M", "{palette}"},
     DesktopTextReplacement{"Command-Shift-B", "{batch}"},
     DesktopTextReplacement{"Cmd+Shift+M", "{palette}"},

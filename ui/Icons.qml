@@ -28,7 +28,19 @@ QtObject {
         "folder.fill": "folder-fill.svg",
         "line.3.horizontal.decrease.circle": "line-3-horizontal-decrease-circle.svg",
         "lock.fill": "lock-fill.svg",
-        "pencil": "pencil.svg"
+        "pencil": "pencil.svg",
+        // The main window
+        "star": "star.svg",
+        "star.fill": "star-fill.svg",
+        "checkmark.circle": "checkmark-circle.svg",
+        "command": "command.svg",
+        "arrow.right": "arrow-right.svg",
+        "questionmark.circle": "questionmark-circle.svg",
+        "gearshape": "gearshape.svg",
+        "tablecells": "tablecells.svg",
+        "lock.shield": "lock-shield.svg",
+        "curlybraces": "curlybraces.svg",
+        "terminal": "terminal.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

@@ -26,6 +26,16 @@ QtObject {
     readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
     readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.1)
 
+    // The main window: its background, the header and sidebar, cards and hairlines.
+    readonly property color windowBackground: "#16181D"
+    readonly property color barBackground: "#1C1F25"
+    readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color hoverFill: Qt.rgba(1, 1, 1, 0.06)
+    readonly property color success: "#30D158"
+    readonly property color favorite: "#FFD60A"
+    readonly property color accentFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.30)
+
     // Type: Inter for text, DejaVu Sans Mono for values and keys; both ship with the app.
     readonly property string textFamily: "Inter"
     readonly property string monoFamily: "DejaVu Sans Mono"

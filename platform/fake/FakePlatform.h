@@ -65,12 +65,24 @@ public:
     bool requestActivation(std::uint64_t windowId) override {
         activationRequests.push_back(windowId);
         if (activates) {
-            window = WindowIdentity{windowId, {}, {}};
+            activate(WindowIdentity{windowId, {}, {}});
         }
         return true;
     }
+    bool watchActivations(std::function<void()> changed) override {
+        watcher = std::move(changed);
+        return true;
+    }
+    // The window system makes the window the active one (nothing: no window is active).
+    void activate(std::optional<WindowIdentity> active) {
+        window = std::move(active);
+        if (watcher) {
+            watcher();
+        }
+    }
 
     std::optional<WindowIdentity> window;
+    std::function<void()> watcher;
     bool activates = true;
     std::vector<std::uint64_t> activationRequests;
 };

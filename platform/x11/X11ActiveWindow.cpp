@@ -2,7 +2,9 @@
 
 #include "X11Session.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 
 #include <xcb/xcb.h>
@@ -86,6 +88,64 @@ xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 } // namespace
+
+// Sees the root window's property changes in the events Qt reads from the shared connection.
+class X11ActiveWindow::Watcher final : public QAbstractNativeEventFilter {
+public:
+    Watcher(xcb_atom_t activeAtom, std::function<void()> changed)
+        : activeAtom_(activeAtom)
+        , changed_(std::move(changed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Watcher() override {
+        if (QCoreApplication::instance()) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == activeAtom_) {
+            changed_();
+        }
+        return false; // Qt still sees every event
+    }
+
+private:
+    xcb_atom_t activeAtom_;
+    std::function<void()> changed_;
+};
+
+X11ActiveWindow::X11ActiveWindow() = default;
+X11ActiveWindow::~X11ActiveWindow() = default;
+
+bool X11ActiveWindow::watchActivations(std::function<void()> changed) {
+    watcher_.reset();
+    const x11::Session session = x11::session();
+    if (!session.connection || !QCoreApplication::instance()) {
+        return false;
+    }
+    const xcb_atom_t active = internAtom(session.connection, "_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE) {
+        return false;
+    }
+    // Qt selects events on the root window too; a new mask replaces this client's old one, so
+    // property changes are added to what is selected already.
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        session.connection, xcb_get_window_attributes(session.connection, session.root), nullptr));
+    if (!attributes) {
+        return false;
+    }
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(session.connection, session.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(session.connection);
+    watcher_ = std::make_unique<Watcher>(active, std::move(changed));
+    return true;
+}
 
 std::optional<WindowIdentity> X11ActiveWindow::activeWindow() const {
     const x11::Session session = x11::session();

@@ -1,5 +1,6 @@
 #include "HUDWindowController.h"
 
+#include "QuickInjectQml.h"
 #include "ui/DesignFonts.h"
 
 #include <QCursor>
@@ -9,11 +10,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
-#include <QtQml/qqmlextensionplugin.h>
-
-// The QML modules are static: their plugins are linked into this library and imported here.
-Q_IMPORT_QML_PLUGIN(QRVUIPlugin)
-Q_IMPORT_QML_PLUGIN(Pelto_QuickInjectPlugin)
 
 namespace pelto {
 
@@ -38,6 +34,7 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
                  std::move(onBatchCommand), std::move(onOpenQuick),
                  FuzzySearch(FuzzySearch::defaultCommonNames())) {
     registerDesignFonts();
+    importQuickInjectQml();
     panel_ = std::make_unique<HUDPanel>();
     panel_->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     panel_->setInitialProperties(

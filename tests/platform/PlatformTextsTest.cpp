@@ -17,6 +17,13 @@ TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
         {u"Enable Pelto in System Settings > Privacy & Security > Accessibility.",
          u"Enable Pelto in your desktop's input settings."},
         {u"Turn on macOS Accessibility first.", u"Turn on Accessibility permission first."},
+        {u"Direct injection is optional and only needs macOS Accessibility permission when you "
+         u"want it.",
+         u"Direct injection is optional and only needs Accessibility permission when you want it."},
+        {u"Cmd + Shift + M opens the floating palette.",
+         u"Super+Shift+M opens the floating palette."},
+        {u"Open System Settings", u"Open your desktop's settings"},
+        {u"Pelto lives in the menu bar.", u"Pelto lives in the system tray."},
         {u"Press Return to inject, Command-C to copy", u"Press Return to inject, Ctrl+C to copy"},
         {u"Open the palette with Cmd+Shift+M", u"Open the palette with Super+Shift+M"},
         {u"⌘C Copy ⌘R Regen ⌘B Batch", u"Ctrl+C Copy Ctrl+R Regen Ctrl+B Batch"},
