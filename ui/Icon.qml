@@ -12,7 +12,7 @@ Image {
     // In a layout, which would size it by its source's implicit size.
     Layout.preferredWidth: size
     Layout.preferredHeight: size
-    sourceSize: Qt.size(size * 2, size * 2) // qmllint disable
+    sourceSize: Qt.size(size * 2, size * 2) // qmllint disable type
     fillMode: Image.PreserveAspectFit
     smooth: true
 }

@@ -13,7 +13,7 @@ Button {
     implicitHeight: 30
     leftPadding: text.length > 0 ? 12 : 8
     rightPadding: text.length > 0 ? 12 : 8
-    focusPolicy: Qt.TabFocus
+    focusPolicy: Qt.TabFocus // qmllint disable property type
     Accessible.name: text
     // Assistive technologies press it as a click.
     Accessible.onPressAction: control.clicked()

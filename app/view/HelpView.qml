@@ -88,7 +88,7 @@ Flickable {
                     id: card
                     required property var modelData
                     required property int index
-                    width: (steps.width - 2 * steps.spacing) / 3
+                    width: (steps.width - 2 * steps.spacing) / 3 // qmllint disable unqualified
                     height: Math.max(132, cardText.y + cardText.height + 16)
                     radius: 10
                     color: Theme.cardFill

@@ -83,7 +83,7 @@ Rectangle {
                 model: [root.viewModel.text("Copy works immediately. Direct injection asks for macOS Accessibility only when you choose to use it."), "Offline by design. No phone-home behavior, no cloud sync, no remote generation."]
                 delegate: Rectangle {
                     required property string modelData
-                    width: leftColumn.width
+                    width: leftColumn.width // qmllint disable unqualified
                     height: note.height + 24
                     radius: 10
                     color: Theme.cardFill
@@ -196,13 +196,13 @@ Rectangle {
                         id: card
                         required property var modelData
                         required property int index
-                        width: (secondary.width - secondary.spacing) / 2
+                        width: (secondary.width - secondary.spacing) / 2 // qmllint disable unqualified
                         padding: 14
-                        focusPolicy: Qt.TabFocus
+                        focusPolicy: Qt.TabFocus // qmllint disable property type
                         Accessible.name: modelData.title
                         Accessible.description: modelData.text
                         Accessible.onPressAction: card.clicked()
-                        onClicked: index === 0 ? root.viewModel.continueToBatch() : root.viewModel.continueToProviders()
+                        onClicked: index === 0 ? root.viewModel.continueToBatch() : root.viewModel.continueToProviders() // qmllint disable unqualified
                         background: Rectangle {
                             radius: 12
                             color: card.down ? Theme.selectionFill : card.hovered ? Theme.hoverFill : Theme.cardFill

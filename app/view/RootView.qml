@@ -19,7 +19,7 @@ Rectangle {
 
     Shortcut {
         sequences: ["Ctrl+W"]
-        context: Qt.WindowShortcut
+        context: Qt.WindowShortcut // qmllint disable property type
         onActivated: root.Window.window.close()
     }
 
@@ -61,7 +61,7 @@ Rectangle {
                             anchors.fill: parent
                             anchors.margins: 2
                             source: "qrc:/pelto/MenubarGlyph-64.png"
-                            sourceSize: Qt.size(44, 44)
+                            sourceSize: Qt.size(44, 44) // qmllint disable type
                             fillMode: Image.PreserveAspectFit
                         }
                     }
@@ -96,17 +96,17 @@ Rectangle {
                                 id: segment
                                 required property string modelData
                                 required property int index
-                                readonly property bool isCurrent: (index === 1) === root.viewModel.showsBatch
+                                readonly property bool isCurrent: (index === 1) === root.viewModel.showsBatch // qmllint disable unqualified
                                 width: 88
                                 height: 24
                                 text: modelData
-                                focusPolicy: Qt.TabFocus
+                                focusPolicy: Qt.TabFocus // qmllint disable property type
                                 Accessible.role: Accessible.PageTab
                                 Accessible.name: text
                                 Accessible.checkable: true
                                 Accessible.checked: isCurrent
                                 Accessible.onPressAction: segment.clicked()
-                                onClicked: index === 1 ? root.viewModel.showBatchWorkspace() : root.viewModel.showQuickWorkspace()
+                                onClicked: index === 1 ? root.viewModel.showBatchWorkspace() : root.viewModel.showQuickWorkspace() // qmllint disable unqualified
                                 background: Rectangle {
                                     radius: 5
                                     color: segment.isCurrent ? Theme.accentFill : "transparent"

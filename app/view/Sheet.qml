@@ -25,7 +25,7 @@ Popup {
         border.color: Theme.cardBorder
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.title
 

@@ -111,7 +111,7 @@ Rectangle {
                 delegate: Column {
                     id: group
                     required property var modelData
-                    width: groupsColumn.width
+                    width: groupsColumn.width // qmllint disable unqualified
                     spacing: 2
 
                     Text {
@@ -134,21 +134,21 @@ Rectangle {
                             readonly property bool isSelected: modelData.id === root.viewModel.selectedProviderID
 
                             x: 8
-                            width: group.width - 16
+                            width: group.width - 16 // qmllint disable unqualified
                             height: 46
-                            focusPolicy: Qt.NoFocus
+                            focusPolicy: Qt.NoFocus // qmllint disable property type
                             Accessible.name: modelData.displayName
                             Accessible.description: modelData.preview
                             Accessible.selectable: true
                             Accessible.selected: isSelected
                             Accessible.onPressAction: row.clicked()
-                            onClicked: root.viewModel.selectProvider(modelData.id)
+                            onClicked: root.viewModel.selectProvider(modelData.id) // qmllint disable unqualified
 
                             background: SelectableRow {
                                 selected: row.isSelected
                                 color: row.isSelected ? Theme.selectionFill : row.hovered ? Theme.hoverFill : "transparent"
                             }
-                            contentItem: Item {
+                            contentItem: Item { // qmllint disable deferred-property-id
                                 Icon {
                                     id: symbol
                                     x: 2

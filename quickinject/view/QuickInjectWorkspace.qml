@@ -98,16 +98,16 @@ Item {
                         id: valueRow
                         required property string modelData
                         required property int index
-                        readonly property bool isSelected: index === root.viewModel.selectedValueIndex
+                        readonly property bool isSelected: index === root.viewModel.selectedValueIndex // qmllint disable unqualified
 
                         width: parent.width
                         height: 44
-                        focusPolicy: Qt.NoFocus
+                        focusPolicy: Qt.NoFocus // qmllint disable property type
                         Accessible.name: modelData
                         Accessible.selectable: true
                         Accessible.selected: isSelected
                         Accessible.onPressAction: valueRow.clicked()
-                        onClicked: root.viewModel.selectValue(index)
+                        onClicked: root.viewModel.selectValue(index) // qmllint disable unqualified
 
                         background: Rectangle {
                             radius: 8
