@@ -17,7 +17,22 @@ QtObject {
         "doc.on.doc": "documents.svg",
         "bolt.fill": "bolt-fill.svg",
         "square.stack.3d.up": "stack.svg",
-        "magnifyingglass": "magnifier.svg"
+        "magnifyingglass": "magnifier.svg",
+        "doc.text": "document-text.svg",
+        "point.topleft.down.curvedto.point.bottomright.up": "mapping-curve.svg",
+        "terminal": "terminal.svg",
+        "checkmark": "checkmark.svg",
+        "square.and.arrow.down": "download.svg",
+        "play.fill": "play-fill.svg",
+        "bookmark": "bookmark.svg",
+        "doc.on.clipboard": "clipboard.svg",
+        "wand.and.stars": "magic-wand.svg",
+        "circle.dashed": "circle-dashed.svg",
+        "checkmark.circle.fill": "checkmark-circle-fill.svg",
+        "doc.text.magnifyingglass": "document-search.svg",
+        "plus": "plus.svg",
+        "checkmark.shield": "checkmark-shield.svg",
+        "exclamationmark.triangle.fill": "warning-fill.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

@@ -20,6 +20,12 @@ QtObject {
     readonly property color selectionFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.22)
     readonly property color separator: Qt.rgba(1, 1, 1, 0.28)
     readonly property color chipOutline: Qt.rgba(1, 1, 1, 0.3)
+    // The main window's surfaces: the window, the panes on it, and controls on a pane.
+    readonly property color windowBackground: "#16181C"
+    readonly property color paneBackground: "#1D1F24"
+    readonly property color controlFill: "#2A2D34"
+    readonly property color controlBorder: Qt.rgba(1, 1, 1, 0.14)
+    readonly property color success: "#30D158"
 
     // Type: Inter for text, DejaVu Sans Mono for values and keys; both ship with the app.
     readonly property string textFamily: "Inter"
