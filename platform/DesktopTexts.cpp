@@ -10,7 +10,11 @@ namespace {
 constexpr std::array replacements{
     DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
                            "your desktop's input settings"},
+    DesktopTextReplacement{"macOS Accessibility permission", "Accessibility permission"},
     DesktopTextReplacement{"macOS Accessibility", "Accessibility permission"},
+    DesktopTextReplacement{"System Settings", "your desktop's settings"},
+    DesktopTextReplacement{"Cmd + Shift + M", "{palette}"},
+    DesktopTextReplacement{"Cmd + Shift + B", "{batch}"},
     DesktopTextReplacement{"Command-Shift-M", "{palette}"},
     DesktopTextReplacement{"Command-Shift-B", "{batch}"},
     DesktopTextReplacement{"Cmd+Shift+M", "{palette}"},
@@ -25,6 +29,8 @@ constexpr std::array replacements{
     DesktopTextReplacement{"⌘C", "Ctrl+C"},
     DesktopTextReplacement{"⌘R", "Ctrl+R"},
     DesktopTextReplacement{"⌘B", "Ctrl+B"},
+    DesktopTextReplacement{"menu bar", "system tray"},
+    DesktopTextReplacement{"Dock", "taskbar"},
     // The clipboard is what Linux calls it; "pasteboard" is the macOS framework's name.
     DesktopTextReplacement{"pasteboard", "clipboard"},
     // Hot-key failures carry the window system's error code, not a macOS status.

@@ -32,7 +32,8 @@ QtObject {
         "doc.text.magnifyingglass": "document-search.svg",
         "plus": "plus.svg",
         "checkmark.shield": "checkmark-shield.svg",
-        "exclamationmark.triangle.fill": "warning-fill.svg"
+        "exclamationmark.triangle.fill": "warning-fill.svg",
+        "chevron.down": "chevron-down.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

@@ -132,6 +132,7 @@ Column {
                 text: "Unique"
                 checked: controls.viewModel.selectedIsUnique
                 font.pixelSize: 12
+                palette.dark: Theme.accent
                 Accessible.name: text
                 onToggled: controls.viewModel.setUnique(checked, controls.viewModel.selectedFieldName)
             }
@@ -140,6 +141,7 @@ Column {
                 text: "Nullable"
                 checked: controls.viewModel.selectedIsNullable
                 font.pixelSize: 12
+                palette.dark: Theme.accent
                 Accessible.name: text
                 onToggled: controls.viewModel.setNullable(checked, controls.viewModel.selectedFieldName)
             }

@@ -144,23 +144,21 @@ Item {
                             font.pixelSize: 11
                         }
                     }
-                    ComboBox {
+                    BatchPicker {
                         objectName: "kindPicker"
                         width: tableArea.kindWidth
                         anchors.verticalCenter: parent.verticalCenter
                         model: pane.viewModel.kindNames
                         currentIndex: row.modelData.kindIndex
-                        font.pixelSize: 12
                         Accessible.name: "Kind"
                         onActivated: index => pane.viewModel.setKind(index, row.modelData.id)
                     }
-                    ComboBox {
+                    BatchPicker {
                         objectName: "providerPicker"
                         width: tableArea.providerWidth
                         anchors.verticalCenter: parent.verticalCenter
                         model: pane.viewModel.providerNames
                         currentIndex: row.modelData.providerIndex
-                        font.pixelSize: 12
                         Accessible.name: "Provider"
                         onActivated: index => pane.viewModel.setProvider(index, row.modelData.id)
                     }
@@ -230,12 +228,11 @@ Item {
                 Accessible.name: "field_name"
                 onAccepted: addButton.clicked()
             }
-            ComboBox {
+            BatchPicker {
                 id: manualKind
                 objectName: "manualFieldKind"
                 width: 115
                 model: pane.viewModel.kindNames
-                font.pixelSize: 12
                 Accessible.name: "Kind"
             }
             BatchButton {

@@ -61,7 +61,7 @@ Item {
             }
             SegmentedPicker {
                 objectName: "viewPicker"
-                width: 130
+                segmentWidth: 65
                 options: ["Raw", "Table"]
                 currentIndex: pane.viewModel.resultViewMode === "Table" ? 1 : 0
                 accessibleName: "View"

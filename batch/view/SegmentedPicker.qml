@@ -10,6 +10,8 @@ Row {
     property list<string> options
     property int currentIndex: 0
     property string accessibleName: ""
+    // Every segment this wide; 0: each as wide as its label.
+    property int segmentWidth: 0
 
     signal activated(int index)
 
@@ -27,7 +29,7 @@ Row {
             required property int index
             readonly property bool selected: index === picker.currentIndex
 
-            width: picker.width > 0 ? picker.width / picker.options.length : implicitWidth
+            width: picker.segmentWidth > 0 ? picker.segmentWidth : implicitWidth
             implicitWidth: label.implicitWidth + 22
             implicitHeight: 28
             focusPolicy: Qt.TabFocus

@@ -219,4 +219,36 @@ TEST_F(BatchStudioViewTest, InjectWithNoOtherWindowCopiesInstead) {
     EXPECT_TRUE(desktop.keystrokes.posted.empty());
 }
 
+// Every icon the view shows is one the app ships, and no text names a macOS-only thing, in each
+// state of the workspace.
+TEST_F(BatchStudioViewTest, EveryIconShipsAndNoTextIsMacOnly) {
+    BatchStudioViewModel& model = openWith(QString());
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        QCoreApplication::processEvents();
+        int icons = 0;
+        for (QQuickItem* child : controller->view()->findChildren<QQuickItem*>()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith("Icon")) {
+                const QString name = child->property("name").toString();
+                if (!name.isEmpty()) {
+                    ++icons;
+                    EXPECT_FALSE(child->property("source").toUrl().isEmpty()) << name.toStdString();
+                }
+            }
+            const QString text = child->property("text").toString();
+            for (const char* macOnly : {"macOS", "Cmd", "⌘", "Command-", "System Settings"}) {
+                EXPECT_FALSE(text.contains(QString::fromUtf8(macOnly))) << text.toStdString();
+            }
+        }
+        EXPECT_GT(icons, 10);
+    };
+    check("empty");
+    model.loadExample(SourceExample::sql);
+    check("parsed");
+    model.setUnique(true, QStringLiteral("active"));
+    model.setOutputFormat(OutputFormat::csv);
+    model.setResultViewMode(QStringLiteral("Table"));
+    check("failing contract, CSV table");
+}
+
 } // namespace
