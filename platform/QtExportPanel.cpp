@@ -1,6 +1,9 @@
 #include "QtExportPanel.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QWindow>
 
 namespace pelto {
@@ -10,6 +13,14 @@ QtExportPanel::QtExportPanel(QWindow* parent)
 
 QtExportPanel::~QtExportPanel() {
     delete dialog_.data();
+}
+
+QString QtExportPanel::startFolder() const {
+    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) {
+        return lastFolder_;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void QtExportPanel::open(const Request& request, Completion completion) {
@@ -22,6 +33,7 @@ void QtExportPanel::open(const Request& request, Completion completion) {
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(request.filter);
     dialog->setDefaultSuffix(request.defaultSuffix);
+    dialog->setDirectory(startFolder());
     dialog->selectFile(request.suggestedName);
     dialog->setWindowTitle(QStringLiteral("Export"));
     if (QWindow* parent = parent_.data()) {
@@ -33,8 +45,9 @@ void QtExportPanel::open(const Request& request, Completion completion) {
     }
     auto done = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [completion, done](const QString& path) {
+                     [this, completion, done](const QString& path) {
                          *done = true;
+                         lastFolder_ = QFileInfo(path).absolutePath();
                          completion(path.isEmpty() ? std::nullopt : std::optional(path));
                      });
     QObject::connect(dialog, &QDialog::rejected, dialog, [completion, done] {

@@ -10,7 +10,8 @@ class QFileDialog;
 namespace pelto {
 
 // Qt's own file dialog (the desktop's native one where a platform theme offers it), shown
-// window-modal with open(), so the event loop keeps running while it is up.
+// window-modal with open(), so the event loop keeps running while it is up. It opens in the
+// folder of the previous export.
 class QtExportPanel final : public ExportPanel {
 public:
     // `parent`: the window the dialog stays above (may be null).
@@ -19,7 +20,11 @@ public:
     void open(const Request& request, Completion completion) override;
 
 private:
+    // The folder of the last export while it exists, else Documents, else the home folder.
+    QString startFolder() const;
+
     QPointer<QWindow> parent_;
+    QString lastFolder_;
     QPointer<QFileDialog> dialog_;
 };
 

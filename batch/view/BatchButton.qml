@@ -16,6 +16,7 @@ Button {
     leftPadding: text.length > 0 ? 10 : 8
     rightPadding: text.length > 0 ? 12 : 8
     Accessible.name: text
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Row {
         spacing: 6

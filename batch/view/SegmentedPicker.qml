@@ -38,6 +38,7 @@ Row {
             Accessible.name: modelData
             Accessible.checkable: true
             Accessible.checked: selected
+            Accessible.onPressAction: picker.activated(index)
             onClicked: picker.activated(index)
 
             contentItem: Text {

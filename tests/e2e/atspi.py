@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives Pelto's windows through the accessibility bus, as assistive technologies do.
 
-    atspi.py press NAME [ROLE]   presses the first control named NAME (role "push button" by default)
+    atspi.py press NAME [ROLE]   presses the first shown control named NAME (a push button by default)
     atspi.py text NAME           prints the name of the first element named NAME… (status lines)
 
 Waits up to 20 seconds for the control to appear; exits 1 when it never does.
@@ -19,7 +19,8 @@ def find(name, role):
             continue
         found = pyatspi.findDescendant(
             app, lambda node: node is not None and node.name == name
-            and (role is None or node.getRoleName() == role))
+            and (role is None or node.getRoleName() == role)
+            and node.getState().contains(pyatspi.STATE_SHOWING))
         if found is not None:
             return found
     return None

@@ -47,7 +47,10 @@ import -window root "$TMP/screen.png"
 convert "$TMP/screen.png" -crop "$geometry" +repage "$ARTIFACTS/batch-sql.png"
 e2e_log "batch window at $geometry; screenshot: $ARTIFACTS/batch-sql.png"
 
-# -- Copy, pressed by name: 25 INSERT statements that sqlite3 runs against the CREATE TABLE
+# -- SQL output, then Copy, pressed by name: 25 INSERT statements that sqlite3 runs against the
+# CREATE TABLE
+press SQL || e2e_fail "no SQL format button on the accessibility bus"
+e2e_wait 10 "the SQL output" bash -c "/usr/bin/python3 '$HERE/atspi.py' text 'Export SQL'"
 press Copy || e2e_fail "no Copy button on the accessibility bus"
 copied_25() { [[ $(xclip -selection clipboard -o 2>/dev/null | grep -c '^INSERT INTO "users"') == 25 ]]; }
 e2e_wait 10 "25 INSERT statements on the clipboard" copied_25 ||
