@@ -1,7 +1,7 @@
 // The batch workspace: one keystroke in the source editor with 1000 records of 10 fields, per
-// output format: parse, map, generate, validate and render, then split the text into the lines
-// the result pane shows (and, for CSV, read the table back). Budget: well under one 60 Hz frame.
-// For comparison, the same records made the straightforward way: generated once for the
+// output format: parse, map, generate, validate and render, then find the text's lines and cut
+// out the ones the result pane shows (and, for CSV, read the table back). Budget: well under one 60
+// Hz frame. For comparison, the same records made the straightforward way: generated once for the
 // validation and once more inside the renderer.
 #include "batch/BatchOutput.h"
 #include "batch/view/BatchStudioViewModel.h"
@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,7 +68,11 @@ void sourceKeystroke(benchmark::State& state) {
         // A space typed and taken back: each edit re-parses and regenerates everything.
         typed = !typed;
         model.setSourceText(typed ? tenFields + QLatin1Char(' ') : tenFields);
-        benchmark::DoNotOptimize(model.outputLines().size());
+        // The raw view asks for the rows on screen, about forty lines.
+        const ResultLineModel& lines = *model.outputLines();
+        for (int row = 0; row < std::min(40, lines.rowCount()); ++row) {
+            benchmark::DoNotOptimize(lines.data(lines.index(row), ResultLineModel::lineRole));
+        }
         if (format == OutputFormat::csv) {
             benchmark::DoNotOptimize(model.tableRows().size());
         }

@@ -88,7 +88,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 6
             visible: !pane.viewModel.showsTable
-            model: visible ? pane.viewModel.outputLines : []
+            model: pane.viewModel.outputLines
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             contentWidth: Math.max(width, 2400)
@@ -99,8 +99,8 @@ Item {
             ScrollBar.horizontal: ScrollBar {}
 
             delegate: Row {
-                required property string modelData
-                required property int index
+                required property string line
+                required property int number
                 height: 17
                 spacing: 6
 
@@ -109,7 +109,7 @@ Item {
                     height: parent.height
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
-                    text: index + 1
+                    text: number
                     color: Theme.secondary
                     opacity: 0.7
                     font.family: Theme.monoFamily
@@ -118,7 +118,7 @@ Item {
                 TextEdit {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
-                    text: modelData
+                    text: line
                     readOnly: true
                     selectByMouse: true
                     color: Theme.primary

@@ -55,6 +55,20 @@ QString passedOfTotal(std::int64_t passed, std::int64_t total) {
     return QString::number(passed) + QLatin1Char('/') + QString::number(total);
 }
 
+// Appends to a buffer that keeps its capacity from one pass to the next, which spares growing
+// (and copying) a text of a few hundred kilobytes on every keystroke.
+class BufferSink final : public OutputSink {
+public:
+    explicit BufferSink(std::string& buffer)
+        : buffer_(buffer) {
+        buffer_.clear();
+    }
+    void write(std::string_view text) override { buffer_.append(text); }
+
+private:
+    std::string& buffer_;
+};
+
 const QString rawMode = QStringLiteral("Raw");
 const QString tableMode = QStringLiteral("Table");
 constexpr const char* stageTitles[] = {"Source", "Mapping & Contract", "Result"};
@@ -74,7 +88,8 @@ BatchStudioViewModel::BatchStudioViewModel(RegistryManager& registryManager,
     , pasteboard_(pasteboard)
     , recipeStore_(recipeStore)
     , settings_(settings)
-    , exportPanel_(exportPanel) {
+    , exportPanel_(exportPanel)
+    , outputLines_(new ResultLineModel(this)) {
     const std::uint64_t seed = defaultSeed();
     seedText_ = QString::number(seed);
     contract_ = BatchDatasetContract{seed, {}};
@@ -263,13 +278,6 @@ QString BatchStudioViewModel::outputGuarantee() const {
     return fromStd(pelto::outputGuarantee(hasOutput() ? "output" : "", outputFormat_));
 }
 
-QStringList BatchStudioViewModel::outputLines() const {
-    if (!outputLines_) {
-        outputLines_ = outputText_.isEmpty() ? QStringList() : splitResultLines(outputText_);
-    }
-    return *outputLines_;
-}
-
 QStringList BatchStudioViewModel::tableHeader() const {
     if (!showsTable()) {
         return {};
@@ -399,12 +407,12 @@ void BatchStudioViewModel::generate() {
     // One pass generates the records once for both the validation and the text; the result
     // is the same as validating and rendering separately.
     ContractValidator validator(mappings_, contract_.fieldRules);
-    StringSink sink;
+    BufferSink sink(outputBuffer_);
     WriteOptions options;
     options.validator = &validator;
     writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
     setValidation(validator.result());
-    setOutput(fromStd(sink.text()));
+    setOutput(fromStd(outputBuffer_));
 }
 
 void BatchStudioViewModel::updateSeedText(const QString& text) {
@@ -848,7 +856,7 @@ void BatchStudioViewModel::setOutput(QString text) {
         return;
     }
     outputText_ = std::move(text);
-    outputLines_.reset();
+    outputLines_->setText(outputText_);
     csvRows_.reset();
     emit outputChanged();
     emit resultViewChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultLineModel.h"
 #include "batch/BatchDatasetContract.h"
 #include "batch/BatchRecipe.h"
 #include "batch/OutputFormat.h"
@@ -82,8 +83,8 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(QString outputText READ outputText NOTIFY outputChanged)
     Q_PROPERTY(bool hasOutput READ hasOutput NOTIFY outputChanged)
     Q_PROPERTY(QString outputGuarantee READ outputGuarantee NOTIFY outputChanged)
-    // The output split at line breaks (empty lines kept), for a list that draws only what shows.
-    Q_PROPERTY(QStringList outputLines READ outputLines NOTIFY outputChanged)
+    // The output's lines (empty ones kept), for a list that makes rows only for what shows.
+    Q_PROPERTY(ResultLineModel* outputLines READ outputLines CONSTANT)
     // The CSV output read back: the header row, and the data rows (each a list of cells).
     Q_PROPERTY(QStringList tableHeader READ tableHeader NOTIFY outputChanged)
     Q_PROPERTY(QVariantList tableRows READ tableRows NOTIFY outputChanged)
@@ -167,7 +168,7 @@ public:
     QString outputText() const { return outputText_; }
     bool hasOutput() const { return !outputText_.isEmpty(); }
     QString outputGuarantee() const;
-    QStringList outputLines() const;
+    ResultLineModel* outputLines() const { return outputLines_; }
     QStringList tableHeader() const;
     QVariantList tableRows() const;
     QString resultViewMode() const { return resultViewMode_; }
@@ -279,6 +280,7 @@ private:
     ParsedSchema schema_;
     std::vector<FieldMapping> mappings_;
     QString outputText_;
+    std::string outputBuffer_;
     QString statusMessage_;
     BatchDatasetContract contract_;
     BatchContractValidation validation_;
@@ -292,8 +294,8 @@ private:
     std::unordered_map<Uuid, int> providerIndexById_;
     QVariantList mappingRows_;
     int generationPasses_ = 0;
-    // Made from the output on first use after each change.
-    mutable std::optional<QStringList> outputLines_;
+    ResultLineModel* outputLines_;
+    // Read from the CSV output on first use after each change.
     mutable std::optional<std::vector<QStringList>> csvRows_;
 };
 

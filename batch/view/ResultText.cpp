@@ -21,22 +21,31 @@ bool isLineBreak(QChar c) {
 
 } // namespace
 
-QStringList splitResultLines(const QString& text) {
-    QStringList lines;
+std::vector<LineSpan> resultLineSpans(const QString& text) {
+    std::vector<LineSpan> lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
+    const QChar* characters = text.constData();
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
+        const QChar c = characters[i];
         if (!isLineBreak(c)) {
             continue;
         }
-        lines.push_back(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+        lines.push_back({start, i - start});
+        if (c == u'\r' && i + 1 < size && characters[i + 1] == u'\n') {
             ++i;
         }
         start = i + 1;
     }
-    lines.push_back(text.mid(start));
+    lines.push_back({start, size - start});
+    return lines;
+}
+
+QStringList splitResultLines(const QString& text) {
+    QStringList lines;
+    for (const LineSpan& span : resultLineSpans(text)) {
+        lines.push_back(text.mid(span.start, span.length));
+    }
     return lines;
 }
 

@@ -11,7 +11,15 @@ namespace pelto {
 // feed, carriage return, carriage return with line feed (one break), next line (U+0085), line
 // separator (U+2028) and paragraph separator (U+2029).
 
-// The text's lines, empty ones kept: "a\n\nb" gives "a", "", "b"; the empty text one empty line.
+// Where each line of the text starts and how long it is, empty lines kept: "a\n\nb" gives three
+// lines "a", "", "b"; the empty text one empty line.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+std::vector<LineSpan> resultLineSpans(const QString& text);
+
+// The lines themselves.
 QStringList splitResultLines(const QString& text);
 
 // Rows of cells, read as CSV: quotation marks enter and leave quoting, a doubled one inside

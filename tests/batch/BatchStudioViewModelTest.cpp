@@ -175,7 +175,7 @@ TEST_F(BatchStudioTest, RowCountsAreClampedInOnePassAndOnlyTooManyRowsSayItIsCap
         EXPECT_EQ(model->generationPasses(), passes + 1) << "one pass, also when clamped";
         EXPECT_EQ(model->statusMessage() == QStringLiteral("Batches are capped at 1000 rows."),
                   c.capped);
-        EXPECT_EQ(model->outputLines().size(), 7 * qsizetype(c.expected) + 2)
+        EXPECT_EQ(model->outputLines()->rowCount(), 7 * c.expected + 2)
             << "the JSON example: 5 fields, 7 lines a record, plus the brackets";
         EXPECT_GE(rowCountChanges.count(), 1);
     }
@@ -389,8 +389,8 @@ TEST_F(BatchStudioTest, ClearingAProviderMakesTheFieldUnmappedAndEmpty) {
     EXPECT_EQ(email->confidence, 0.0);
     EXPECT_TRUE(model->qualitySummary().endsWith(QLatin1String("| 1 unmapped")))
         << model->qualitySummary().toStdString();
-    for (qsizetype line = 1; line < model->outputLines().size(); ++line) {
-        EXPECT_EQ(model->outputLines()[line].split(QLatin1Char(','))[2], QString()) << line;
+    for (int line = 1; line < model->outputLines()->rowCount(); ++line) {
+        EXPECT_EQ(model->outputLines()->line(line).split(QLatin1Char(','))[2], QString()) << line;
     }
     EXPECT_FALSE(model->validationPassed());
 }
