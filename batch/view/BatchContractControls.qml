@@ -1,3 +1,4 @@
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls.Basic
 import QRVUI
@@ -60,10 +61,11 @@ Column {
                 Instantiator {
                     model: controls.viewModel.recipes
                     delegate: MenuItem {
+                        id: recipeItem
                         required property var modelData
-                        text: modelData.name
+                        text: recipeItem.modelData.name
                         Accessible.name: text
-                        onTriggered: controls.viewModel.loadRecipe(modelData.id)
+                        onTriggered: controls.viewModel.loadRecipe(recipeItem.modelData.id)
                     }
                     onObjectAdded: (index, object) => recipesMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => recipesMenu.removeItem(object)

@@ -99,13 +99,13 @@ Item {
 
                 required property var modelData
                 required property int index
-                readonly property bool selected: index === pane.viewModel.selectedIndex
+                readonly property bool selected: row.index === pane.viewModel.selectedIndex
 
                 width: ListView.view.width
                 height: 46
                 radius: 7
                 color: selected ? Theme.selectionFill : (hover.hovered ? Theme.fieldFill : "transparent")
-                border.width: selected && table.activeFocus ? 1 : 0
+                border.width: row.selected && table.activeFocus ? 1 : 0
                 border.color: Theme.accent
                 Accessible.role: Accessible.Row
                 Accessible.name: modelData.fieldName

@@ -99,6 +99,7 @@ Item {
             ScrollBar.horizontal: ScrollBar {}
 
             delegate: Row {
+                id: lineRow
                 required property string line
                 required property int number
                 height: 17
@@ -109,7 +110,7 @@ Item {
                     height: parent.height
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
-                    text: number
+                    text: lineRow.number
                     color: Theme.secondary
                     opacity: 0.7
                     font.family: Theme.monoFamily
@@ -118,7 +119,7 @@ Item {
                 TextEdit {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
-                    text: line
+                    text: lineRow.line
                     readOnly: true
                     selectByMouse: true
                     color: Theme.primary
@@ -189,6 +190,7 @@ Item {
                     ScrollBar.vertical: ScrollBar {}
 
                     delegate: Rectangle {
+                        id: tableRow
                         required property var modelData
                         required property int index
                         width: ListView.view.width
@@ -201,13 +203,13 @@ Item {
                                 width: 44
                                 height: parent.height
                                 verticalAlignment: Text.AlignVCenter
-                                text: index + 1
+                                text: tableRow.index + 1
                                 color: Theme.secondary
                                 font.family: Theme.monoFamily
                                 font.pixelSize: 11
                             }
                             Repeater {
-                                model: modelData
+                                model: tableRow.modelData
                                 delegate: Text {
                                     required property string modelData
                                     width: tableColumns.cellWidth
@@ -275,16 +277,17 @@ Item {
                         { label: "Types", value: pane.viewModel.typesText }
                     ]
                     delegate: Row {
+                        id: validationRow
                         required property var modelData
                         spacing: 6
                         Text {
-                            text: modelData.label
+                            text: validationRow.modelData.label
                             color: Theme.secondary
                             font.family: Theme.textFamily
                             font.pixelSize: 12
                         }
                         Text {
-                            text: modelData.value
+                            text: validationRow.modelData.value
                             color: Theme.primary
                             font.family: Theme.monoFamily
                             font.pixelSize: 12

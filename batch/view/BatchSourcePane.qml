@@ -41,11 +41,12 @@ Item {
             Repeater {
                 model: pane.viewModel.exampleNames
                 delegate: BatchButton {
+                    id: exampleButton
                     required property string modelData
                     required property int index
                     text: modelData
                     symbol: "wand.and.stars"
-                    onClicked: pane.viewModel.loadExample(index)
+                    onClicked: pane.viewModel.loadExample(exampleButton.index)
                 }
             }
         }

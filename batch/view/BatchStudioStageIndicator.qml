@@ -30,8 +30,8 @@ Item {
 
                 required property var modelData
                 required property int index
-                readonly property bool completed: index < indicator.viewModel.activeStage
-                readonly property bool active: index === indicator.viewModel.activeStage
+                readonly property bool completed: step.index < indicator.viewModel.activeStage
+                readonly property bool active: step.index === indicator.viewModel.activeStage
 
                 spacing: 10
                 Accessible.ignored: true

@@ -27,9 +27,9 @@ Row {
 
             required property string modelData
             required property int index
-            readonly property bool selected: index === picker.currentIndex
+            readonly property bool selected: segment.index === picker.currentIndex
 
-            width: picker.segmentWidth > 0 ? picker.segmentWidth : implicitWidth
+            width: picker.segmentWidth > 0 ? picker.segmentWidth : segment.implicitWidth
             implicitWidth: label.implicitWidth + 22
             implicitHeight: 28
             focusPolicy: Qt.TabFocus
@@ -38,8 +38,8 @@ Row {
             Accessible.name: modelData
             Accessible.checkable: true
             Accessible.checked: selected
-            Accessible.onPressAction: picker.activated(index)
-            onClicked: picker.activated(index)
+            Accessible.onPressAction: picker.activated(segment.index)
+            onClicked: picker.activated(segment.index)
 
             contentItem: Text {
                 id: label

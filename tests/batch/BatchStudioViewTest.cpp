@@ -219,6 +219,27 @@ TEST_F(BatchStudioViewTest, InjectWithNoOtherWindowCopiesInstead) {
     EXPECT_TRUE(desktop.keystrokes.posted.empty());
 }
 
+TEST_F(BatchStudioViewTest, TheRecipesMenuAppearsOnceARecipeIsSaved) {
+    BatchStudioViewModel& model = openWith(example(SourceExample::sql));
+    QQuickItem* recipes = item("recipesMenuButton");
+    EXPECT_FALSE(shown(recipes));
+    model.saveRecipe();
+    EXPECT_EQ(model.statusMessage(), QStringLiteral("Saved Users Dataset Contract."));
+    EXPECT_TRUE(shown(recipes));
+    QMetaObject::invokeMethod(recipes, "clicked");
+    QCoreApplication::processEvents();
+    bool found = false;
+    for (QObject* object : controller->window()->contentItem()->findChildren<QObject*>()) {
+        if (object->property("text").toString() == QStringLiteral("Users Dataset Contract") &&
+            QString::fromLatin1(object->metaObject()->className()).contains("MenuItem")) {
+            found = true;
+            QMetaObject::invokeMethod(object, "triggered");
+        }
+    }
+    EXPECT_TRUE(found) << "the menu lists the recipe";
+    EXPECT_EQ(model.statusMessage(), QStringLiteral("Loaded Users Dataset Contract."));
+}
+
 // Every icon the view shows is one the app ships, and no text names a macOS-only thing, in each
 // state of the workspace.
 TEST_F(BatchStudioViewTest, EveryIconShipsAndNoTextIsMacOnly) {
