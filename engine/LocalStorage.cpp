@@ -338,6 +338,14 @@ Expected<std::monostate, StorageError> writeJSONAtomically(const fs::path& path,
     return std::monostate{};
 }
 
+Expected<std::monostate, StorageError> writeFileAtomically(const fs::path& path,
+                                                           std::string_view bytes) {
+    if (const auto code = writeFileAtomically(path, bytes, true)) {
+        return unexpected(storageError(StorageError::Kind::writeFailed, path, code));
+    }
+    return std::monostate{};
+}
+
 Expected<std::monostate, StorageError> writeCustomMockFile(const fs::path& path,
                                                            const CustomMockFile& file) {
     return writeJSONAtomically(path, encodeCustomMockFile(file));

@@ -75,6 +75,11 @@ std::string prettyPrintedJSON(const nlohmann::json& json);
 Expected<std::monostate, StorageError> writeJSONAtomically(const std::filesystem::path& path,
                                                            const nlohmann::json& json);
 
+// Writes `bytes` to `path` the same way: old file or new file, never part of one; on failure
+// the target is untouched. A file that exists keeps its permissions.
+Expected<std::monostate, StorageError> writeFileAtomically(const std::filesystem::path& path,
+                                                           std::string_view bytes);
+
 // Writes the custom provider file through writeJSONAtomically. The caller must have read
 // the existing file in full first (decodeCustomMockFile): a file Pelto cannot read is
 // never overwritten.

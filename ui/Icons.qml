@@ -40,7 +40,19 @@ QtObject {
         "tablecells": "tablecells.svg",
         "lock.shield": "lock-shield.svg",
         "curlybraces": "curlybraces.svg",
-        "terminal": "terminal.svg"
+        "terminal": "terminal.svg",
+        "doc.text": "document-text.svg",
+        "point.topleft.down.curvedto.point.bottomright.up": "mapping-curve.svg",
+        "checkmark": "checkmark.svg",
+        "square.and.arrow.down": "download.svg",
+        "play.fill": "play-fill.svg",
+        "bookmark": "bookmark.svg",
+        "doc.on.clipboard": "clipboard.svg",
+        "wand.and.stars": "magic-wand.svg",
+        "circle.dashed": "circle-dashed.svg",
+        "doc.text.magnifyingglass": "document-search.svg",
+        "checkmark.shield": "checkmark-shield.svg",
+        "chevron.down": "chevron-down.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QRVUI
+import Pelto.Batch
+
+// Records (typed or stepped), the output format and the mapping quality summary.
+Item {
+    id: bar
+
+    required property BatchStudioViewModel viewModel
+
+    implicitHeight: 44
+
+    Row {
+        id: controls
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Text {
+            text: "Records"
+            color: Theme.secondary
+            font.family: Theme.textFamily
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TextField {
+            id: records
+            objectName: "recordsField"
+            width: 72
+            anchors.verticalCenter: parent.verticalCenter
+            text: bar.viewModel.rowCount
+            placeholderText: "10"
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            selectByMouse: true
+            font.family: Theme.monoFamily
+            font.pixelSize: 12
+            Accessible.name: "Records"
+            onEditingFinished: bar.viewModel.applyRowCountText(text)
+        }
+        SpinBox {
+            objectName: "rowsStepper"
+            anchors.verticalCenter: parent.verticalCenter
+            from: 1
+            to: 1000
+            stepSize: 1
+            value: bar.viewModel.rowCount
+            editable: false
+            font.pixelSize: 12
+            Accessible.name: "Rows"
+            onValueModified: bar.viewModel.rowCount = value
+        }
+        Item { width: 8; height: 1 }
+        Text {
+            text: "Output"
+            color: Theme.secondary
+            font.family: Theme.textFamily
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        SegmentedPicker {
+            objectName: "formatPicker"
+            anchors.verticalCenter: parent.verticalCenter
+            options: bar.viewModel.outputFormatNames
+            currentIndex: bar.viewModel.outputFormat
+            accessibleName: "Output"
+            onActivated: index => bar.viewModel.outputFormat = index
+        }
+    }
+    Text {
+        objectName: "qualitySummary"
+        anchors.left: controls.right
+        anchors.leftMargin: 16
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideLeft
+        text: bar.viewModel.qualitySummary
+        color: Theme.secondary
+        font.family: Theme.textFamily
+        font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}
