@@ -21,12 +21,7 @@ QtObject {
     readonly property color selectionFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.22)
     readonly property color separator: Qt.rgba(1, 1, 1, 0.28)
     readonly property color chipOutline: Qt.rgba(1, 1, 1, 0.3)
-    // Windows: their background, and the cards and panels on it.
-    readonly property color windowBackground: "#1C1E23"
-    readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
-    readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.1)
-
-    // The main window: its background, the header and sidebar, cards and hairlines.
+    // Windows: the background, the header and sidebar, cards and hairlines.
     readonly property color windowBackground: "#16181D"
     readonly property color barBackground: "#1C1F25"
     readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
