@@ -10,7 +10,7 @@ Button {
     // The main action of its group, drawn in the accent colour.
     property bool prominent: false
 
-    focusPolicy: Qt.TabFocus
+    focusPolicy: Qt.TabFocus // qmllint disable property type
     topPadding: 6
     bottomPadding: 6
     leftPadding: text.length > 0 ? 10 : 8

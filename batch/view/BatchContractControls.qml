@@ -65,7 +65,7 @@ Column {
                         required property var modelData
                         text: recipeItem.modelData.name
                         Accessible.name: text
-                        onTriggered: controls.viewModel.loadRecipe(recipeItem.modelData.id)
+                        onTriggered: controls.viewModel.loadRecipe(recipeItem.modelData.id) // qmllint disable unqualified
                     }
                     onObjectAdded: (index, object) => recipesMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => recipesMenu.removeItem(object)

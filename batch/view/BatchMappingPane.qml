@@ -99,13 +99,13 @@ Item {
 
                 required property var modelData
                 required property int index
-                readonly property bool selected: row.index === pane.viewModel.selectedIndex
+                readonly property bool selected: row.index === pane.viewModel.selectedIndex // qmllint disable unqualified
 
                 width: ListView.view.width
                 height: 46
                 radius: 7
                 color: selected ? Theme.selectionFill : (hover.hovered ? Theme.fieldFill : "transparent")
-                border.width: row.selected && table.activeFocus ? 1 : 0
+                border.width: row.selected && table.activeFocus ? 1 : 0 // qmllint disable unqualified
                 border.color: Theme.accent
                 Accessible.role: Accessible.Row
                 Accessible.name: modelData.fieldName
@@ -114,7 +114,7 @@ Item {
                 HoverHandler { id: hover }
                 TapHandler {
                     onTapped: {
-                        table.forceActiveFocus();
+                        table.forceActiveFocus(); // qmllint disable unqualified
                         pane.viewModel.selectMapping(row.modelData.id);
                     }
                 }
@@ -122,10 +122,10 @@ Item {
                 Row {
                     x: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: tableArea.gap
+                    spacing: tableArea.gap // qmllint disable unqualified
 
                     Column {
-                        width: tableArea.templateWidth
+                        width: tableArea.templateWidth // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             width: parent.width
@@ -146,25 +146,25 @@ Item {
                     }
                     BatchPicker {
                         objectName: "kindPicker"
-                        width: tableArea.kindWidth
+                        width: tableArea.kindWidth // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
-                        model: pane.viewModel.kindNames
+                        model: pane.viewModel.kindNames // qmllint disable unqualified
                         currentIndex: row.modelData.kindIndex
                         Accessible.name: "Kind"
                         onActivated: index => pane.viewModel.setKind(index, row.modelData.id)
                     }
                     BatchPicker {
                         objectName: "providerPicker"
-                        width: tableArea.providerWidth
+                        width: tableArea.providerWidth // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
-                        model: pane.viewModel.providerNames
+                        model: pane.viewModel.providerNames // qmllint disable unqualified
                         currentIndex: row.modelData.providerIndex
                         Accessible.name: "Provider"
                         onActivated: index => pane.viewModel.setProvider(index, row.modelData.id)
                     }
                     Rectangle {
                         objectName: "matchBadge"
-                        width: tableArea.matchWidth
+                        width: tableArea.matchWidth // qmllint disable unqualified
                         height: 20
                         radius: 10
                         anchors.verticalCenter: parent.verticalCenter

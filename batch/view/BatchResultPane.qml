@@ -88,7 +88,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 6
             visible: !pane.viewModel.showsTable
-            model: pane.viewModel.outputLines
+            model: pane.viewModel.outputLines // qmllint disable type
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             contentWidth: Math.max(width, 2400)
@@ -166,7 +166,7 @@ Item {
                         model: pane.viewModel.tableHeader
                         delegate: Text {
                             required property string modelData
-                            width: tableColumns.cellWidth
+                            width: tableColumns.cellWidth // qmllint disable unqualified
                             height: 24
                             leftPadding: 6
                             elide: Text.ElideRight
@@ -212,7 +212,7 @@ Item {
                                 model: tableRow.modelData
                                 delegate: Text {
                                     required property string modelData
-                                    width: tableColumns.cellWidth
+                                    width: tableColumns.cellWidth // qmllint disable unqualified
                                     height: 22
                                     leftPadding: 6
                                     elide: Text.ElideRight

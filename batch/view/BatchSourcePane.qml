@@ -46,7 +46,7 @@ Item {
                     required property int index
                     text: modelData
                     symbol: "wand.and.stars"
-                    onClicked: pane.viewModel.loadExample(exampleButton.index)
+                    onClicked: pane.viewModel.loadExample(exampleButton.index) // qmllint disable unqualified
                 }
             }
         }

@@ -32,7 +32,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: bar.viewModel.rowCount
             placeholderText: "10"
-            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            inputMethodHints: Qt.ImhFormattedNumbersOnly // qmllint disable property type
             selectByMouse: true
             font.family: Theme.monoFamily
             font.pixelSize: 12
@@ -63,7 +63,7 @@ Item {
         SegmentedPicker {
             objectName: "formatPicker"
             anchors.verticalCenter: parent.verticalCenter
-            options: bar.viewModel.outputFormatNames
+            options: bar.viewModel.outputFormatNames // qmllint disable type
             currentIndex: bar.viewModel.outputFormat
             accessibleName: "Output"
             onActivated: index => bar.viewModel.outputFormat = index

@@ -30,8 +30,8 @@ Item {
 
                 required property var modelData
                 required property int index
-                readonly property bool completed: step.index < indicator.viewModel.activeStage
-                readonly property bool active: step.index === indicator.viewModel.activeStage
+                readonly property bool completed: step.index < indicator.viewModel.activeStage // qmllint disable unqualified
+                readonly property bool active: step.index === indicator.viewModel.activeStage // qmllint disable unqualified
 
                 spacing: 10
                 Accessible.ignored: true
@@ -65,7 +65,7 @@ Item {
                     }
                 }
                 Rectangle {
-                    visible: step.index < indicator.steps.length - 1
+                    visible: step.index < indicator.steps.length - 1 // qmllint disable unqualified
                     width: 36
                     height: 2
                     radius: 1

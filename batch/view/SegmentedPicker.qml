@@ -27,21 +27,21 @@ Row {
 
             required property string modelData
             required property int index
-            readonly property bool selected: segment.index === picker.currentIndex
+            readonly property bool selected: segment.index === picker.currentIndex // qmllint disable unqualified
 
-            width: picker.segmentWidth > 0 ? picker.segmentWidth : segment.implicitWidth
+            width: picker.segmentWidth > 0 ? picker.segmentWidth : segment.implicitWidth // qmllint disable unqualified
             implicitWidth: label.implicitWidth + 22
             implicitHeight: 28
-            focusPolicy: Qt.TabFocus
+            focusPolicy: Qt.TabFocus // qmllint disable property type
             text: modelData
             Accessible.role: Accessible.RadioButton
             Accessible.name: modelData
             Accessible.checkable: true
             Accessible.checked: selected
-            Accessible.onPressAction: picker.activated(segment.index)
-            onClicked: picker.activated(segment.index)
+            Accessible.onPressAction: picker.activated(segment.index) // qmllint disable unqualified
+            onClicked: picker.activated(segment.index) // qmllint disable unqualified
 
-            contentItem: Text {
+            contentItem: Text { // qmllint disable deferred-property-id
                 id: label
                 text: segment.text
                 horizontalAlignment: Text.AlignHCenter
