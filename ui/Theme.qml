@@ -30,7 +30,6 @@ QtObject {
     readonly property color controlFill: "#2A2D34"
     readonly property color controlBorder: Qt.rgba(1, 1, 1, 0.14)
     readonly property color hoverFill: Qt.rgba(1, 1, 1, 0.06)
-    readonly property color success: "#30D158"
     readonly property color favorite: "#FFD60A"
     readonly property color accentFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.30)
 
