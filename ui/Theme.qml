@@ -27,7 +27,6 @@ QtObject {
     readonly property color cardFill: Qt.rgba(1, 1, 1, 0.05)
     readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.10)
     readonly property color hoverFill: Qt.rgba(1, 1, 1, 0.06)
-    readonly property color success: "#30D158"
     readonly property color favorite: "#FFD60A"
     readonly property color accentFill: Qt.rgba(100 / 255, 210 / 255, 1, 0.30)
 
