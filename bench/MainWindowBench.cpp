@@ -6,6 +6,7 @@
 #include "app/MainWindowController.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickinject/view/QuickInjectionViewModel.h"
+#include "support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,23 +35,16 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
     return true;
 }
 
-struct Services {
-    Services() {
+struct Services : FakeDesktop {
+    Services()
+        : FakeDesktop(InjectionEngine::defaultRestoreDelay,
+                      std::make_shared<TwoHundredProviders>()) {
         registry.reload();
         waitFor([&] { return registry.providers().size() == 200; });
         settings.setString("hasCompletedOnboarding", "true");
     }
 
-    RegistryManager registry{std::make_shared<TwoHundredProviders>()};
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    MemorySettingsStore settings;
     NotificationCenter notifications;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission, pasteboard, keystrokes, activeWindow, settings};
 };
 
 Services& services() {
