@@ -2,7 +2,6 @@
 
 #include "AppResources.h"
 #include "batch/BatchRowCount.h"
-#include "batch/view/BatchStudioWindowController.h"
 #include "engine/GenerationContext.h"
 
 #include <QAction>
@@ -133,22 +132,6 @@ void AppCoordinator::start() {
     };
     hotkeyManager_.registerHotkeys();
 
-    // Until the main window hosts it, the batch workspace has a window of its own.
-    batchStudioSubscription_ =
-        connect(&notifications_, &NotificationCenter::posted, this,
-                [this](const QString& name, const QVariant& value) {
-                    if (name != NotificationCenter::openBatch) {
-                        return;
-                    }
-                    if (!batchStudioWindowController_) {
-                        batchStudioWindowController_ =
-                            std::make_unique<BatchStudioWindowController>(
-                                registryManager_, injectionEngine_, permissionService_, pasteboard_,
-                                settings_, activeWindow_);
-                    }
-                    batchStudioWindowController_->open(value.toInt());
-                });
-
     // The load runs off the main thread; its result arrives as the first provider change.
     firstLoad_ = connect(&registryManager_, &RegistryManager::providersChanged, this, [this] {
         disconnect(firstLoad_);
@@ -202,8 +185,6 @@ void AppCoordinator::teardown() {
     }
     disconnect(providersSubscription_);
     disconnect(firstLoad_);
-    disconnect(batchStudioSubscription_);
-    batchStudioWindowController_.reset();
     if (statusItem_) {
         statusItem_->hide();
         statusItem_->setContextMenu(nullptr);

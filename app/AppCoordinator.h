@@ -25,8 +25,6 @@ class QSystemTrayIcon;
 
 namespace pelto {
 
-class BatchStudioWindowController;
-
 // The app's spine once it runs: the tray icon and its menu, the global shortcuts wired to the
 // palette and the batch workspace, and the requests to show the main window's workspaces.
 // Everything here runs on the main thread.
@@ -86,10 +84,6 @@ public:
     HotkeyManager& hotkeyManager() { return hotkeyManager_; }
     // The palette's controller; null until the palette was first shown.
     HUDWindowController* hudWindowController() const { return hudWindowController_.get(); }
-    // The batch workspace's window; null until "PeltoOpenBatch" was first posted.
-    BatchStudioWindowController* batchStudioWindowController() const {
-        return batchStudioWindowController_.get();
-    }
 
     // The chords in the settings, or the defaults when a setting is missing or unreadable.
     static KeyChord configuredChord(const SettingsStore& settings, const char* key,
@@ -116,8 +110,6 @@ private:
     QString statusItemTitle_;
     QPointer<QWindow> mainWindow_;
     std::unique_ptr<HUDWindowController> hudWindowController_;
-    std::unique_ptr<BatchStudioWindowController> batchStudioWindowController_;
-    QMetaObject::Connection batchStudioSubscription_;
     // When the palette was last asked for, to report how long it took to appear.
     QElapsedTimer paletteRequested_;
     QMetaObject::Connection providersSubscription_;

@@ -2,6 +2,9 @@
 
 #include "AppResources.h"
 #include "app/view/RootViewModel.h"
+#include "batch/LocalBatchRecipeStore.h"
+#include "batch/view/BatchStudioViewModel.h"
+#include "platform/QtExportPanel.h"
 #include "quickinject/view/QuickInjectQml.h"
 #include "quickinject/view/QuickInjectionViewModel.h"
 #include "ui/DesignFonts.h"
@@ -19,6 +22,7 @@
 
 // The main window's own QML module is static; its plugin is linked in and imported here.
 Q_IMPORT_QML_PLUGIN(Pelto_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Pelto_BatchPlugin)
 
 namespace pelto {
 
@@ -28,6 +32,10 @@ Q_LOGGING_CATEGORY(lcWindow, "pelto.mainwindow")
 struct MainWindowController::Content {
     RootViewModel root;
     QuickInjectionViewModel quick;
+    // The batch workspace; its export dialog belongs to the window, so these come with the view.
+    std::unique_ptr<BatchRecipeStoring> recipeStore;
+    std::unique_ptr<ExportPanel> exportPanel;
+    std::unique_ptr<BatchStudioViewModel> batch;
     // Declared last: the view goes first, while the view models it binds to still exist.
     std::unique_ptr<QQuickView> view;
     bool awaitingFirstFrame = true;
@@ -112,6 +120,8 @@ void MainWindowController::handle(const QString& name, const QVariant& value) {
         content_->root.openQuick();
     } else {
         content_->root.openBatch(value);
+        qCInfo(lcWindow).noquote() << QStringLiteral("Batch workspace shown with %1 rows")
+                                          .arg(content_->batch->rowCount());
     }
     bringForward();
 }
@@ -172,9 +182,23 @@ void MainWindowController::ensureContent() {
     view.setMinimumSize(QSize(1200, 760));
     view.resize(1280, 800);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    content.recipeStore = std::make_unique<LocalBatchRecipeStore>();
+    content.exportPanel = std::make_unique<QtExportPanel>(&view);
+    content.batch = std::make_unique<BatchStudioViewModel>(
+        services_.registryManager, services_.injectionEngine, services_.permissionService,
+        services_.pasteboard, *content.recipeStore, services_.settings, *content.exportPanel,
+        content.root.batchRowCount());
+    // Injections go to the application the user came from, never into the source editor.
+    content.batch->onPreparePaste = [this](std::function<void()> paste,
+                                           std::function<void()> unreachable) {
+        injectionTarget_.prepare(std::move(paste), std::move(unreachable));
+    };
+    connect(&content.root, &RootViewModel::batchRowsRequested, content.batch.get(),
+            &BatchStudioViewModel::setRowCount);
     view.setInitialProperties(
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&content.root)},
-         {QStringLiteral("quickViewModel"), QVariant::fromValue<QObject*>(&content.quick)}});
+         {QStringLiteral("quickViewModel"), QVariant::fromValue<QObject*>(&content.quick)},
+         {QStringLiteral("batchViewModel"), QVariant::fromValue<QObject*>(content.batch.get())}});
     view.setSource(QUrl(QString::fromLatin1(viewUrl)));
     if (view.status() == QQuickView::Error) {
         for (const QQmlError& error : view.errors()) {

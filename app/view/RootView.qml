@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QRVUI
 import Pelto.App
+import Pelto.Batch
 import Pelto.QuickInject
 
 // The main window's content: the first-run page until it was completed; then the header with
@@ -12,6 +13,7 @@ Rectangle {
 
     required property RootViewModel viewModel
     required property QuickInjectionViewModel quickViewModel
+    required property BatchStudioViewModel batchViewModel
 
     implicitWidth: 1280
     implicitHeight: 800
@@ -170,37 +172,12 @@ Rectangle {
                 onBatchRequested: root.viewModel.showBatchWorkspace()
             }
 
-            // The batch workspace (BatchStudioView) takes this place; its row count follows
-            // viewModel.batchRowCount, and every request arrives as batchRowsRequested.
-            Item {
+            // The batch workspace; its row count follows every batch request.
+            BatchStudioView {
                 objectName: "batchWorkspace"
                 anchors.fill: parent
                 visible: mainLayout.visible && root.viewModel.showsBatch
-
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 8
-                    Icon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "square.stack.3d.up"
-                        size: 32
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Batch"
-                        color: Theme.primary
-                        font.family: Theme.textFamily
-                        font.pixelSize: 18
-                        font.weight: Font.DemiBold
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.viewModel.batchRowCount + " rows"
-                        color: Theme.secondary
-                        font.family: Theme.textFamily
-                        font.pixelSize: 13
-                    }
-                }
+                viewModel: root.batchViewModel
             }
         }
     }

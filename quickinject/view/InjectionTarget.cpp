@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <memory>
+
 namespace pelto {
 
 Q_LOGGING_CATEGORY(lcTarget, "pelto.quickinject")
@@ -40,41 +42,53 @@ void InjectionTarget::noteActiveWindow() {
 }
 
 void InjectionTarget::inject(const QString& text, std::function<void(InjectValueResult)> done) {
+    auto shared = std::make_shared<std::function<void(InjectValueResult)>>(std::move(done));
+    prepare(
+        [this, text, shared] {
+            auto* watcher = new QFutureWatcher<InjectionResult>(this);
+            connect(watcher, &QFutureWatcher<InjectionResult>::finished, this, [watcher, shared] {
+                watcher->deleteLater();
+                (*shared)(InjectValueResult{watcher->future().resultCount() > 0
+                                                ? watcher->result()
+                                                : InjectionResult(InjectionError::eventPostFailed),
+                                            false});
+            });
+            watcher->setFuture(injectionEngine_.inject(text));
+        },
+        [shared] {
+            (*shared)(InjectValueResult{std::nullopt, true});
+        });
+}
+
+void InjectionTarget::prepare(std::function<void()> paste, std::function<void()> unreachable) {
     poll_.stop();
     if (!target_) {
-        done(InjectValueResult{std::nullopt, true});
+        unreachable();
         return;
     }
     activeWindow_.requestActivation(target_->id);
-    pasteWhenActive(text, std::move(done), refocusTimeoutMilliseconds / pollMilliseconds);
+    runWhenActive(std::move(paste), std::move(unreachable),
+                  refocusTimeoutMilliseconds / pollMilliseconds);
 }
 
-void InjectionTarget::pasteWhenActive(QString text, std::function<void(InjectValueResult)> done,
-                                      int attemptsLeft) {
+void InjectionTarget::runWhenActive(std::function<void()> paste, std::function<void()> unreachable,
+                                    int attemptsLeft) {
     const auto active = activeWindow_.activeWindow();
     if (target_ && active && active->id == target_->id) {
-        auto* watcher = new QFutureWatcher<InjectionResult>(this);
-        connect(watcher, &QFutureWatcher<InjectionResult>::finished, this,
-                [watcher, done = std::move(done)] {
-                    watcher->deleteLater();
-                    done(InjectValueResult{watcher->future().resultCount() > 0
-                                               ? watcher->result()
-                                               : InjectionResult(InjectionError::eventPostFailed),
-                                           false});
-                });
-        watcher->setFuture(injectionEngine_.inject(text));
+        paste();
         return;
     }
     if (attemptsLeft <= 0 || !target_) {
         qCWarning(lcTarget) << "The window to inject into did not become active; nothing typed";
         target_.reset();
-        done(InjectValueResult{std::nullopt, true});
+        unreachable();
         return;
     }
     poll_.disconnect();
     connect(&poll_, &QTimer::timeout, this,
-            [this, text = std::move(text), done = std::move(done), attemptsLeft]() mutable {
-                pasteWhenActive(std::move(text), std::move(done), attemptsLeft - 1);
+            [this, paste = std::move(paste), unreachable = std::move(unreachable),
+             attemptsLeft]() mutable {
+                runWhenActive(std::move(paste), std::move(unreachable), attemptsLeft - 1);
             });
     poll_.start(pollMilliseconds);
 }

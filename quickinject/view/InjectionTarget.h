@@ -37,10 +37,13 @@ public:
     // Activates the target, then types the text into it. Without a target, or when the target
     // does not become active in time (it was closed), ends with noTarget and types nothing.
     void inject(const QString& text, std::function<void(InjectValueResult)> done);
+    // Activates the target, then runs `paste` (which posts at once); runs `unreachable` instead
+    // when there is no target or it does not become active in time.
+    void prepare(std::function<void()> paste, std::function<void()> unreachable);
 
 private:
-    void pasteWhenActive(QString text, std::function<void(InjectValueResult)> done,
-                         int attemptsLeft);
+    void runWhenActive(std::function<void()> paste, std::function<void()> unreachable,
+                       int attemptsLeft);
 
     ActiveWindow& activeWindow_;
     InjectionEngine& injectionEngine_;

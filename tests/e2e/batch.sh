@@ -37,8 +37,8 @@ APP=$TMP/app.log
 # -- `pelto open batch 25` opens the workspace with the clipboard's SQL parsed
 "$PELTO" open batch 25
 e2e_wait_log 30 "$APP" "Batch workspace shown with 25 rows"
-e2e_wait 30 "the batch window" xdotool search --onlyvisible --name "^Pelto — Batch\$"
-WINDOW=$(xdotool search --onlyvisible --name "^Pelto — Batch\$" | head -n1)
+e2e_wait 30 "the batch window" xdotool search --onlyvisible --name "^Pelto\$"
+WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
 sleep 0.5 # the first frames after the map
 geometry=$(xwininfo -id "$WINDOW" | awk '
     /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -74,7 +74,7 @@ typed=$(cat "$TMP/inject.out")
 e2e_log "Inject typed into the entry: ${typed:0:60}…"
 
 # -- Export through the real save dialog: the name is pre-filled; Return saves in the home folder
-WINDOW=$(xdotool search --onlyvisible --name "^Pelto — Batch\$" | head -n1)
+WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
 timeout 10 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
 press "Export SQL" || e2e_fail "no Export button"
 e2e_wait 30 "the save dialog" xdotool search --onlyvisible --name "^Export\$"
