@@ -2,11 +2,10 @@
 // registry (search, at most 30 listed in their order, previews for newly listed providers, the
 // groups for the view; budget 1 ms), and a request for the window until its first frame, on the
 // display in DISPLAY, else on the offscreen platform.
-#include "TwoHundredProviders.h"
+#include "BenchDesktop.h"
 #include "app/MainWindowController.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickinject/view/QuickInjectionViewModel.h"
-#include "support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,29 +21,9 @@ namespace {
 
 using namespace pelto;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-    return true;
-}
-
-struct Services : FakeDesktop {
-    Services()
-        : FakeDesktop(InjectionEngine::defaultRestoreDelay,
-                      std::make_shared<TwoHundredProviders>()) {
-        registry.reload();
-        waitFor([&] { return registry.providers().size() == 200; });
-        settings.setString("hasCompletedOnboarding", "true");
-    }
-
-    NotificationCenter notifications;
+// The main window opens on its workspaces, not on the first-run page.
+struct Services : BenchDesktop {
+    Services() { settings.setString("hasCompletedOnboarding", "true"); }
 };
 
 Services& services() {

@@ -2,11 +2,10 @@
 // each, rows for the view; budget 0.5 ms), and a press of the palette shortcut until the palette
 // has painted its first frame (through the hotkey manager, the coordinator and the real QML view,
 // on the display in DISPLAY, else on the offscreen platform).
-#include "TwoHundredProviders.h"
+#include "BenchDesktop.h"
 #include "app/AppCoordinator.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickinject/view/HUDViewModel.h"
-#include "support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,31 +21,7 @@ namespace {
 
 using namespace pelto;
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-    return true;
-}
-
-// The shared services of the app, with stand-ins for the desktop.
-struct Services : FakeDesktop {
-    Services()
-        : FakeDesktop(InjectionEngine::defaultRestoreDelay,
-                      std::make_shared<TwoHundredProviders>()) {
-        registry.reload();
-        waitFor([&] { return registry.providers().size() == 200; });
-    }
-
-    NotificationCenter notifications;
-};
+using Services = BenchDesktop;
 
 Services& services() {
     static Services shared;
