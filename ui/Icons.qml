@@ -33,7 +33,6 @@ QtObject {
         "star": "star.svg",
         "star.fill": "star-fill.svg",
         "checkmark.circle": "checkmark-circle.svg",
-        "command": "command.svg",
         "arrow.right": "arrow-right.svg",
         "questionmark.circle": "questionmark-circle.svg",
         "gearshape": "gearshape.svg",

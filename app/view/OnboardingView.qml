@@ -146,7 +146,7 @@ Rectangle {
                         spacing: 8
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "command"
+                            name: "bolt.fill"
                             size: 18
                         }
                         Text {

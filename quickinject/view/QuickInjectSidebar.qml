@@ -225,7 +225,7 @@ Rectangle {
         }
         Repeater {
             model: [{
-                    "symbol": "command",
+                    "symbol": "bolt.fill",
                     "text": root.viewModel.paletteHint
                 }, {
                     "symbol": "square.stack.3d.up",
