@@ -162,6 +162,10 @@ void AppCoordinator::rebuildMenu() {
         connect(item, &QAction::triggered, this, [this, item] { generateProviderFromMenu(item); });
     }
     menu->addSeparator();
+    if (kitMenuItems_) {
+        kitMenuItems_(*menu);
+        menu->addSeparator();
+    }
     QAction* quit =
         menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -70,6 +71,11 @@ public:
     void generateProviderFromMenu(QAction* item) { quickGenerate(item); }
     void quitFromMenu();
 
+    // The product kit's items, added between "Quick Generate" and "Quit Pelto" on every rebuild.
+    void setKitMenuItems(std::function<void(QMenu&)> addItems) {
+        kitMenuItems_ = std::move(addItems);
+    }
+
     // The main window, once it exists, registers here so "Open Pelto" can bring it back.
     void setMainWindow(QWindow* window) { mainWindow_ = window; }
 
@@ -110,6 +116,7 @@ private:
     QElapsedTimer paletteRequested_;
     QMetaObject::Connection providersSubscription_;
     QMetaObject::Connection firstLoad_;
+    std::function<void(QMenu&)> kitMenuItems_;
 };
 
 } // namespace pelto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCoordinator.h"
+#include "AppServices.h"
 #include "NotificationCenter.h"
 #include "engine/RegistryManager.h"
 #include "platform/Platform.h"
@@ -40,10 +41,17 @@ public:
     InjectionEngine& injectionEngine();
     AppCoordinator& coordinator();
     bool hasCoordinator() const { return coordinator_ != nullptr; }
-    // The product kit's services; absent until that kit is part of the app.
-    QObject* services() const { return nullptr; }
+    // The product kit's services; absent until start-up created them, and when that failed.
+    AppServices* services() const { return services_.get(); }
+    // A Pelto started at login starts quietly: no welcome window.
+    void setLaunchedAtLogin(bool launchedAtLogin) { launchedAtLogin_ = launchedAtLogin; }
+    // The kit's Settings window; without the kit, the main window.
+    void showSettings();
 
 private:
+    // The product kit; on failure the app runs on without it (logged).
+    void startServices();
+
     Platform& platform_;
     NotificationCenter& notifications_;
     RegistryFactory registryFactory_;
@@ -53,6 +61,8 @@ private:
     std::unique_ptr<RegistryManager> registryManager_;
     std::unique_ptr<InjectionEngine> injectionEngine_;
     std::unique_ptr<AppCoordinator> coordinator_;
+    std::unique_ptr<AppServices> services_;
+    bool launchedAtLogin_ = false;
 };
 
 } // namespace pelto

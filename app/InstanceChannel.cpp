@@ -54,7 +54,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-const char* usage = "usage: pelto palette | pelto open quick | pelto open batch [ROWS]";
+const char* usage =
+    "usage: pelto palette | pelto open quick | pelto open batch [ROWS] | pelto open settings";
 
 class FileDescriptor {
 public:
@@ -108,6 +109,8 @@ std::string instanceCommandLine(const InstanceCommand& command) {
         return "open quick";
     case InstanceCommand::Kind::openBatch:
         return "open batch " + std::to_string(command.rows);
+    case InstanceCommand::Kind::openSettings:
+        return "open settings";
     }
     return {};
 }
@@ -122,6 +125,9 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
     }
     if (line == "open quick") {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
+    }
+    if (line == "open settings") {
+        return InstanceCommand{InstanceCommand::Kind::openSettings};
     }
     constexpr std::string_view batch = "open batch ";
     if (line.starts_with(batch)) {
@@ -139,6 +145,9 @@ instanceCommandFromArguments(std::span<const std::string_view> arguments) {
     }
     if (arguments.size() == 2 && arguments[0] == "open" && arguments[1] == "quick") {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
+    }
+    if (arguments.size() == 2 && arguments[0] == "open" && arguments[1] == "settings") {
+        return InstanceCommand{InstanceCommand::Kind::openSettings};
     }
     if ((arguments.size() == 2 || arguments.size() == 3) && arguments[0] == "open" &&
         arguments[1] == "batch") {

@@ -17,7 +17,7 @@ namespace pelto {
 // reach Pelto. Plain C++, so that these commands never need Qt or a display.
 
 struct InstanceCommand {
-    enum class Kind { show, palette, openQuick, openBatch };
+    enum class Kind { show, palette, openQuick, openBatch, openSettings };
     Kind kind = Kind::show;
     // For openBatch: 1 to 1000.
     int rows = 10;
@@ -29,8 +29,9 @@ struct InstanceCommand {
 std::string instanceCommandLine(const InstanceCommand& command);
 std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line);
 
-// From the words after `pelto`: "palette", "open quick", "open batch [ROWS]". ROWS is a whole
-// number, clamped to 1…1000 like the palette's "batch N". The error is the usage message.
+// From the words after `pelto`: "palette", "open quick", "open batch [ROWS]", "open settings". ROWS
+// is a whole number, clamped to 1…1000 like the palette's "batch N". The error is the usage
+// message.
 Expected<InstanceCommand, std::string>
 instanceCommandFromArguments(std::span<const std::string_view> arguments);
 

@@ -52,15 +52,16 @@ struct VersionRequest {};
 // Requests for the running desktop app.
 struct PaletteRequest {};
 struct OpenQuickRequest {};
+struct OpenSettingsRequest {};
 struct OpenBatchRequest {
     std::int64_t rows = 10;
 };
 // No arguments: start the desktop app.
 struct StartApp {};
 
-using Command =
-    std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions, HelpRequest,
-                 VersionRequest, PaletteRequest, OpenQuickRequest, OpenBatchRequest>;
+using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
+                             HelpRequest, VersionRequest, PaletteRequest, OpenQuickRequest,
+                             OpenBatchRequest, OpenSettingsRequest>;
 
 // Why the arguments were refused; the message is printed after "pelto: ".
 struct UsageError {

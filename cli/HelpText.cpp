@@ -19,6 +19,7 @@ Usage:
   pelto palette                show or hide the palette of the running app
   pelto open quick             open the running app's quick inject workspace
   pelto open batch [ROWS]      open the running app's batch workspace
+  pelto open settings          open the running app's settings window
   pelto COMMAND --help         help for one command
   pelto --version              version and build
 
@@ -122,11 +123,13 @@ built-in, the UUID, the category, and whether it is built-in or custom.
 )";
 
 constexpr const char* appHelp = R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS]
+       pelto open settings
 
 Sends a request to the running desktop app, starting it when none runs:
   palette           show the palette, or hide it when it is showing
   open quick        show the quick inject workspace
   open batch [ROWS] show the batch workspace with ROWS records (default 10)
+  open settings     show the settings window
 
 Bind these to keys in your desktop's shortcut settings where global shortcuts are not
 available to applications (for example on Wayland).

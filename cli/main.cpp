@@ -24,6 +24,9 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     if (std::holds_alternative<cli::OpenQuickRequest>(command)) {
         return InstanceCommand{InstanceCommand::Kind::openQuick, 10};
     }
+    if (std::holds_alternative<cli::OpenSettingsRequest>(command)) {
+        return InstanceCommand{InstanceCommand::Kind::openSettings, 10};
+    }
     if (const auto* batch = std::get_if<cli::OpenBatchRequest>(&command)) {
         // Like the palette's "batch N": the batch window makes at most 1000 rows.
         return InstanceCommand{InstanceCommand::Kind::openBatch,

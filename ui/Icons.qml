@@ -17,7 +17,16 @@ QtObject {
         "doc.on.doc": "documents.svg",
         "bolt.fill": "bolt-fill.svg",
         "square.stack.3d.up": "stack.svg",
-        "magnifyingglass": "magnifier.svg"
+        "magnifyingglass": "magnifier.svg",
+        "lifepreserver": "lifepreserver.svg",
+        "book": "book.svg",
+        "globe": "globe.svg",
+        "envelope": "envelope.svg",
+        "hand.raised": "hand-raised.svg",
+        "info.circle": "info-circle.svg",
+        "stethoscope": "stethoscope.svg",
+        "gearshape": "gearshape.svg",
+        "arrow.down.circle": "arrow-down-circle.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

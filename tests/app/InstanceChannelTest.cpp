@@ -31,7 +31,8 @@ TEST(InstanceCommand, ArgumentsBecomeCommands) {
         {{"open", "batch", "2.5"}, std::nullopt},
         {{"open", "batch", "25", "more"}, std::nullopt},
         {{"open"}, std::nullopt},
-        {{"open", "settings"}, std::nullopt},
+        {{"open", "settings"}, InstanceCommand{Kind::openSettings}},
+        {{"open", "settings", "now"}, std::nullopt},
         {{"palettes"}, std::nullopt},
     };
     for (const Row& row : rows) {
@@ -50,13 +51,15 @@ TEST(InstanceCommand, UsageMessages) {
               "pelto open batch: ROWS must be a whole number, not \"many\"");
     const std::vector<std::string_view> unknown{"frobnicate"};
     EXPECT_EQ(pelto::instanceCommandFromArguments(unknown).error(),
-              "usage: pelto palette | pelto open quick | pelto open batch [ROWS]");
+              "usage: pelto palette | pelto open quick | pelto open batch [ROWS] | "
+              "pelto open settings");
 }
 
 TEST(InstanceCommand, LinesRoundTripAndStrangersAreRefused) {
     for (const InstanceCommand& command :
          {InstanceCommand{Kind::show}, InstanceCommand{Kind::palette},
-          InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25}}) {
+          InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25},
+          InstanceCommand{Kind::openSettings}}) {
         EXPECT_EQ(pelto::parseInstanceCommandLine(pelto::instanceCommandLine(command) + "\r\n"),
                   command);
     }
