@@ -28,6 +28,7 @@ void QRVFirstRunGuard::present(const QRVKitContext& context, QRVFirstRunOnboardi
         {identifier, viewModel->title(), QSize(520, 560), QSize(440, 460),
          QUrl(QStringLiteral("qrc:/qt/qml/QRVAppKit/QRVWelcomeView.qml")), viewModel, false});
     if (window) {
+        qCInfo(lcAppKit) << "First-run welcome shown";
         // Closing the window is a dismissal too.
         QObject::connect(window, &QWindow::visibleChanged, window, [this, slug](bool visible) {
             if (!visible) {
@@ -38,6 +39,9 @@ void QRVFirstRunGuard::present(const QRVKitContext& context, QRVFirstRunOnboardi
 }
 
 void QRVFirstRunGuard::complete(const QString& slug) {
+    if (shouldShow(slug)) {
+        qCInfo(lcAppKit) << "First-run welcome completed";
+    }
     defaults_.setValue(completionKey(slug), true);
     defaults_.sync();
     presenter_.close(windowIdentifier(slug));

@@ -54,6 +54,14 @@ void keepScreenshot(QQuickWindow* window, const QString& name) {
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Texts a Linux user reads name no macOS place, key or framework.
+void expectLinuxWording(const QString& text) {
+    for (const char* mac :
+         {"macOS", "Cmd", "⌘", "Command-", "System Settings", "menu bar", "Dock"}) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(mac))) << text.toStdString();
+    }
+}
+
 class AppServicesTest : public ::testing::Test {
 protected:
     AppServicesTest() {
@@ -319,6 +327,12 @@ TEST_F(AppServicesTest, WelcomeShowsOnceAndClosingCompletesIt) {
     EXPECT_EQ(
         model->loginSwitch()->hint(),
         QStringLiteral("Recommended — keeps the system tray icon ready after every restart."));
+    for (const QString& text : {model->title(), model->body(), model->loginSwitch()->hint()}) {
+        expectLinuxWording(text);
+    }
+    for (const QVariant& highlight : model->highlights()) {
+        expectLinuxWording(highlight.toMap().value(QStringLiteral("body")).toString());
+    }
     keepScreenshot(welcome, QStringLiteral("welcome-tray"));
     welcome->close();
     QTest::qWait(10);
@@ -373,4 +387,5 @@ TEST_F(AppServicesTest, LaunchAtLoginSwitchShowsTheRealStateAfterAFailure) {
     EXPECT_EQ(login.failureText(),
               QStringLiteral("Couldn't change login setting — open your desktop's startup "
                              "applications settings to adjust manually."));
+    expectLinuxWording(login.failureText());
 }
