@@ -22,6 +22,7 @@ shoot() {
 }
 
 # -- first start: the tray variant of the welcome
+rm -rf "$XDG_CONFIG_HOME/Pelto" # a fresh configuration, without the key lib.sh writes
 e2e_start_app app
 APP=$TMP/app.log
 e2e_wait 30 "the welcome window" has_window "Pelto lives in your system tray."
