@@ -18,22 +18,27 @@ Rectangle {
         width: Math.min(parent.width - 48, 380)
         spacing: 10
 
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: 88
-            height: 88
-            radius: 22
-            color: root.viewModel.accent
-            Image {
-                anchors.centerIn: parent
-                source: "qrc:/pelto/MenubarGlyph-64.png"
-                width: 56
-                height: 56
-                fillMode: Image.PreserveAspectFit
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 88
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 88
+                height: 88
+                radius: 22
+                color: root.viewModel.accentColor
+                Image {
+                    anchors.centerIn: parent
+                    source: "qrc:/pelto/MenubarGlyph-64.png"
+                    width: 56
+                    height: 56
+                    fillMode: Image.PreserveAspectFit
+                }
             }
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             text: root.viewModel.displayName
             color: Theme.primary
             font.family: Theme.textFamily
@@ -43,7 +48,8 @@ Rectangle {
             Accessible.name: text
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: root.viewModel.versionText
             color: Theme.secondary
@@ -51,7 +57,8 @@ Rectangle {
             font.pixelSize: 13
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: root.viewModel.buildText
             color: Theme.secondary
@@ -69,17 +76,23 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Flow {
-            Layout.alignment: Qt.AlignHCenter
+        Item {
+            Layout.fillWidth: true
             Layout.topMargin: 12
-            spacing: Theme.spacingSmall
-            Repeater {
-                model: root.viewModel.linkTitles
-                delegate: QRVKitButton {
-                    required property string modelData
-                    required property int index
-                    text: modelData
-                    onClicked: root.viewModel.openLink(index)
+            implicitHeight: links.implicitHeight
+            Row {
+                id: links
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.spacingSmall
+                Repeater {
+                    model: root.viewModel.linkTitles
+                    // Connected here: qmllint (6.4) cannot see the file's ids inside a delegate.
+                    onItemAdded: (index, item) => item.clicked.connect(() => root.viewModel.openLink(index))
+                    delegate: QRVKitButton {
+                        id: link
+                        required property string modelData
+                        text: link.modelData
+                    }
                 }
             }
         }
@@ -94,7 +107,8 @@ Rectangle {
             wrapMode: Text.WordWrap
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 12
             text: root.viewModel.companyText
             color: Theme.secondary

@@ -36,10 +36,10 @@ QString QRVAboutViewModel::originNote() const {
     return brand ? brand->originNote : QString();
 }
 
-QColor QRVAboutViewModel::accent() const {
+QString QRVAboutViewModel::accentColor() const {
     const auto brand =
         QRVBrandPack::registered(qrvString(actions_.context().identity.productSlug()));
-    return brand ? brand->accent : QColor(QStringLiteral("#64D2FF"));
+    return brand ? brand->accent.name() : QStringLiteral("#64d2ff");
 }
 
 QStringList QRVAboutViewModel::linkTitles() const {

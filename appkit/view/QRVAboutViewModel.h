@@ -3,7 +3,6 @@
 #include "QRVAppDiagnostics.h"
 #include "QRVSupportActions.h"
 
-#include <QColor>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,7 +18,8 @@ class QRVAboutViewModel final : public QObject {
     Q_PROPERTY(QString buildText READ buildText CONSTANT)
     Q_PROPERTY(QString companyText READ companyText CONSTANT)
     Q_PROPERTY(QString originNote READ originNote CONSTANT)
-    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    // The brand's accent colour as "#rrggbb".
+    Q_PROPERTY(QString accentColor READ accentColor CONSTANT)
     // The titles of the link buttons, in order.
     Q_PROPERTY(QStringList linkTitles READ linkTitles CONSTANT)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
@@ -31,7 +31,7 @@ public:
     QString buildText() const { return buildText_; }
     QString companyText() const;
     QString originNote() const;
-    QColor accent() const;
+    QString accentColor() const;
     QStringList linkTitles() const;
     QString statusMessage() const { return statusMessage_; }
 

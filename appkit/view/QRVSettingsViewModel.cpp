@@ -49,7 +49,8 @@ QVariantList QRVSettingsViewModel::tabs() const {
     for (const auto& tab : tabs_) {
         list.append(QVariantMap{{QStringLiteral("id"), tab.rawValue},
                                 {QStringLiteral("label"), tab.label},
-                                {QStringLiteral("symbol"), tab.symbol}});
+                                {QStringLiteral("symbol"), tab.symbol},
+                                {QStringLiteral("current"), tab.rawValue == currentTab_}});
     }
     return list;
 }

@@ -17,8 +17,8 @@ class QRVSettingsViewModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the product kit")
-    // [{id, label, symbol}]
-    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    // [{id, label, symbol, current}]
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY currentTabChanged)
     Q_PROPERTY(QString currentTab READ currentTab NOTIFY currentTabChanged)
     Q_PROPERTY(QRVAboutViewModel* about READ about CONSTANT)
     Q_PROPERTY(QRVSupportViewModel* support READ support CONSTANT)

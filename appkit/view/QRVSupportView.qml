@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QRVUI
 import QRVAppKit
 
@@ -13,7 +12,7 @@ Rectangle {
     implicitWidth: 540
     implicitHeight: 480
 
-    ColumnLayout {
+    Column {
         anchors.fill: parent
         anchors.margins: 28
         spacing: Theme.spacingSmall
@@ -24,24 +23,26 @@ Rectangle {
             font.family: Theme.textFamily
             font.pixelSize: 22
             font.weight: Font.DemiBold
-            Layout.bottomMargin: 8
+            bottomPadding: 8
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
         Repeater {
             model: root.viewModel.rows
+            // Clicks are connected here rather than in the delegate: qmllint (6.4) cannot see the
+            // file's ids from inside a Repeater's delegate.
+            onItemAdded: (index, item) => item.clicked.connect(() => root.viewModel.trigger(index))
             delegate: QRVKitButton {
+                id: row
                 required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                text: modelData.title
-                symbol: modelData.symbol
-                onClicked: root.viewModel.trigger(index)
+                width: parent ? parent.width : 0
+                text: row.modelData.title
+                symbol: row.modelData.symbol
             }
         }
         Text {
-            Layout.fillWidth: true
-            Layout.topMargin: 6
+            width: parent.width
+            topPadding: 6
             visible: text !== ""
             text: root.viewModel.statusMessage
             color: Theme.secondary
@@ -50,9 +51,6 @@ Rectangle {
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.StatusBar
             Accessible.name: text
-        }
-        Item {
-            Layout.fillHeight: true
         }
     }
 }

@@ -48,20 +48,20 @@ Rectangle {
         Repeater {
             model: root.viewModel.highlights
             delegate: RowLayout {
+                id: highlight
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: Theme.spacingRow
                 Icon {
-                    name: modelData.icon
+                    name: highlight.modelData.icon
                     size: 22
-                    Layout.alignment: Qt.AlignTop
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.title
+                        text: highlight.modelData.title
                         color: Theme.primary
                         font.family: Theme.textFamily
                         font.pixelSize: 14
@@ -70,7 +70,7 @@ Rectangle {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.body
+                        text: highlight.modelData.body
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12
@@ -86,11 +86,16 @@ Rectangle {
             Layout.fillWidth: true
             loginSwitch: root.viewModel.loginSwitch
         }
-        QRVKitButton {
-            Layout.alignment: Qt.AlignRight
-            prominent: true
-            text: root.viewModel.primaryActionLabel
-            onClicked: root.viewModel.primaryAction()
+        RowLayout {
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
+            QRVKitButton {
+                prominent: true
+                text: root.viewModel.primaryActionLabel
+                onClicked: root.viewModel.primaryAction()
+            }
         }
     }
 }
