@@ -108,10 +108,17 @@ menu_item "$(down 7) Right" "the address on the clipboard" address_copied
 e2e_log_has "$APP" "No mail application opened the support e-mail; the address was copied" ||
     e2e_fail "the failed mail link was not reported"
 
-# Settings through the command line, as a desktop's action would.
+# The Support window's "Copy Diagnostic Info" row (the fifth, 247 px down its 540 × 480 layout).
+xdotool mousemove --window "$(window_named Support)" 270 247 click 1
+e2e_wait 10 "the Support row to copy the diagnostics" diagnostics_copied
+
+# Settings through the command line, as a desktop's action would; then its Diagnostics tab.
 "$PELTO" open settings 2>"$TMP/client.log" || e2e_fail "pelto open settings failed"
 e2e_wait 30 "the Settings window" has_window "Pelto Settings"
 shoot "Pelto Settings" settings
+xdotool mousemove --window "$(window_named "Pelto Settings")" 411 40 click 1
+sleep 0.5
+shoot "Pelto Settings" settings-diagnostics
 e2e_stop "$PID_app"
 
 # -- second start: no welcome
