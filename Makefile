@@ -15,13 +15,14 @@ run: build
 	build/default/cli/pelto
 
 test: bootstrap
+	scripts/check-format
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default --target all_qmllint
 	ctest --preset default
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
-	scripts/check-format
 
 bench: build
 	scripts/run-benchmarks

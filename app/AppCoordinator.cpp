@@ -1,6 +1,7 @@
 #include "AppCoordinator.h"
 
 #include "AppResources.h"
+#include "batch/BatchRowCount.h"
 #include "engine/GenerationContext.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ void AppCoordinator::start() {
     };
     hotkeyManager_.onBatchStudioShortcut = [weak] {
         if (weak) {
-            weak->openBatch(10);
+            weak->openBatch(defaultBatchRowCount);
         }
     };
     hotkeyManager_.registerHotkeys();
@@ -232,7 +233,7 @@ void AppCoordinator::showPalette() {
              [weak] {
                  if (weak) {
                      weak->hudWindowController_->close();
-                     weak->openBatch(10);
+                     weak->openBatch(defaultBatchRowCount);
                  }
              }},
         });

@@ -1,5 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "batch/BatchRowCount.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,29 +23,6 @@ namespace pelto {
 
 namespace {
 
-constexpr int minimumRows = 1;
-constexpr int maximumRows = 1000;
-constexpr int defaultRows = 10;
-
-int clampRows(long long rows) {
-    return int(std::clamp<long long>(rows, minimumRows, maximumRows));
-}
-
-std::optional<long long> parseWholeNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error == std::errc::invalid_argument || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    if (error == std::errc::result_out_of_range) {
-        return text.front() == '-' ? minimumRows : maximumRows;
-    }
-    return value;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.remove_suffix(1);
@@ -53,9 +32,6 @@ std::string_view trimmed(std::string_view text) {
     }
     return text;
 }
-
-const char* usage =
-    "usage: pelto palette | pelto open quick | pelto open batch [ROWS] | pelto open settings";
 
 class FileDescriptor {
 public:
@@ -131,36 +107,11 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
     }
     constexpr std::string_view batch = "open batch ";
     if (line.starts_with(batch)) {
-        if (const auto rows = parseWholeNumber(line.substr(batch.size()))) {
-            return InstanceCommand{InstanceCommand::Kind::openBatch, clampRows(*rows)};
+        if (const auto rows = readBatchRowCount(line.substr(batch.size()))) {
+            return InstanceCommand{InstanceCommand::Kind::openBatch, *rows};
         }
     }
     return std::nullopt;
-}
-
-Expected<InstanceCommand, std::string>
-instanceCommandFromArguments(std::span<const std::string_view> arguments) {
-    if (arguments.size() == 1 && arguments[0] == "palette") {
-        return InstanceCommand{InstanceCommand::Kind::palette};
-    }
-    if (arguments.size() == 2 && arguments[0] == "open" && arguments[1] == "quick") {
-        return InstanceCommand{InstanceCommand::Kind::openQuick};
-    }
-    if (arguments.size() == 2 && arguments[0] == "open" && arguments[1] == "settings") {
-        return InstanceCommand{InstanceCommand::Kind::openSettings};
-    }
-    if ((arguments.size() == 2 || arguments.size() == 3) && arguments[0] == "open" &&
-        arguments[1] == "batch") {
-        if (arguments.size() == 2) {
-            return InstanceCommand{InstanceCommand::Kind::openBatch, defaultRows};
-        }
-        if (const auto rows = parseWholeNumber(arguments[2])) {
-            return InstanceCommand{InstanceCommand::Kind::openBatch, clampRows(*rows)};
-        }
-        return unexpected("pelto open batch: ROWS must be a whole number, not \"" +
-                          std::string(arguments[2]) + "\"");
-    }
-    return unexpected(std::string(usage));
 }
 
 std::filesystem::path instanceDirectory() {

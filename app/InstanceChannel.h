@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchRowCount.h"
 #include "engine/Expected.h"
 
 #include <chrono>
@@ -19,8 +20,8 @@ namespace pelto {
 struct InstanceCommand {
     enum class Kind { show, palette, openQuick, openBatch, openSettings };
     Kind kind = Kind::show;
-    // For openBatch: 1 to 1000.
-    int rows = 10;
+    // For openBatch: within the batch window's range.
+    int rows = defaultBatchRowCount;
 
     friend bool operator==(const InstanceCommand&, const InstanceCommand&) = default;
 };
@@ -28,12 +29,6 @@ struct InstanceCommand {
 // The line sent for a command ("open batch 25") and back; nothing for any other line.
 std::string instanceCommandLine(const InstanceCommand& command);
 std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line);
-
-// From the words after `pelto`: "palette", "open quick", "open batch [ROWS]", "open settings". ROWS
-// is a whole number, clamped to 1…1000 like the palette's "batch N". The error is the usage
-// message.
-Expected<InstanceCommand, std::string>
-instanceCommandFromArguments(std::span<const std::string_view> arguments);
 
 // Where the lock and the socket live; created (mode 0700) when missing.
 std::filesystem::path instanceDirectory();

@@ -1,5 +1,7 @@
 #include "BatchRecipe.h"
 
+#include "engine/JSONFields.h"
+
 #include <nlohmann/json.hpp>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -39,93 +41,70 @@ std::string capitalized(const std::string& text) {
     return out;
 }
 
-struct DecodeFailure {
-    std::string what;
-};
-
-const Json& member(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end()) {
-        throw DecodeFailure{std::string("the key \"") + key + "\" is missing"};
+// Stops reading at the first problem; every reader names the field it could not read.
+#define PELTO_READ(expression)                                                                     \
+    if (auto problem = (expression)) {                                                             \
+        return unexpected(std::move(*problem));                                                    \
     }
-    return *found;
-}
 
-std::string text(const Json& object, const char* key) {
-    const Json& value = member(object, key);
-    if (!value.is_string()) {
-        throw DecodeFailure{std::string("\"") + key + "\" must be text"};
-    }
-    return value.get<std::string>();
-}
-
-bool boolean(const Json& object, const char* key) {
-    const Json& value = member(object, key);
-    if (!value.is_boolean()) {
-        throw DecodeFailure{std::string("\"") + key + "\" must be true or false"};
-    }
-    return value.get<bool>();
-}
-
-Uuid uuid(const Json& value, const char* key) {
-    const auto parsed = value.is_string() ? Uuid::parse(value.get<std::string>()) : std::nullopt;
-    if (!parsed) {
-        throw DecodeFailure{std::string("\"") + key + "\" must be a UUID"};
-    }
-    return *parsed;
-}
-
-BatchRecipe decodeRecipe(const Json& json) {
+Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
     if (!json.is_object()) {
-        throw DecodeFailure{"a recipe must be an object"};
+        return unexpected(std::string("a recipe must be an object."));
     }
     BatchRecipe recipe;
-    recipe.id = uuid(member(json, "id"), "id");
-    recipe.name = text(json, "name");
-    const auto updatedAt = parseISO8601(text(json, "updatedAt"));
-    if (!updatedAt) {
-        throw DecodeFailure{"\"updatedAt\" must be an ISO 8601 date"};
+    PELTO_READ(readRequiredJSONField(json, "id", recipe.id, readJSONUuid));
+    PELTO_READ(readRequiredJSONField(json, "name", recipe.name, readJSONText));
+    std::string updatedAt;
+    PELTO_READ(readRequiredJSONField(json, "updatedAt", updatedAt, readJSONText));
+    const auto date = parseISO8601(updatedAt);
+    if (!date) {
+        return unexpected(std::string("\"updatedAt\" must be an ISO 8601 date."));
     }
-    recipe.updatedAt = *updatedAt;
-    recipe.sourceText = text(json, "sourceText");
-    const Json& rowCount = member(json, "rowCount");
-    if (!rowCount.is_number_integer() ||
-        (rowCount.is_number_unsigned() &&
-         rowCount.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
-        throw DecodeFailure{"\"rowCount\" must be an integer"};
+    recipe.updatedAt = *date;
+    PELTO_READ(readRequiredJSONField(json, "sourceText", recipe.sourceText, readJSONText));
+    PELTO_READ(readRequiredJSONField(json, "rowCount", recipe.rowCount, readJSONInt64));
+    PELTO_READ(readRequiredJSONField(json, "outputFormat", recipe.outputFormat, readJSONText));
+    const Json* contract = jsonMember(json, "contract");
+    if (!contract) {
+        return unexpected(std::string("\"contract\" is missing."));
     }
-    recipe.rowCount = rowCount.get<std::int64_t>();
-    recipe.outputFormat = text(json, "outputFormat");
-    const Json& contract = member(json, "contract");
-    if (!contract.is_object()) {
-        throw DecodeFailure{"\"contract\" must be an object"};
+    if (!contract->is_object()) {
+        return unexpected(std::string("\"contract\" must be an object."));
     }
-    const Json& seed = member(contract, "seed");
-    if (!seed.is_number_unsigned() &&
-        !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0)) {
-        throw DecodeFailure{"\"seed\" must be an unsigned integer"};
+    PELTO_READ(readRequiredJSONField(*contract, "seed", recipe.contract.seed, readJSONUInt64));
+    const Json* rules = jsonMember(*contract, "fieldRules");
+    if (!rules) {
+        return unexpected(std::string("\"fieldRules\" is missing."));
     }
-    recipe.contract.seed = seed.get<std::uint64_t>();
-    const Json& rules = member(contract, "fieldRules");
-    if (!rules.is_array()) {
-        throw DecodeFailure{"\"fieldRules\" must be an array"};
+    if (!rules->is_array()) {
+        return unexpected(std::string("\"fieldRules\" must be an array."));
     }
-    for (const Json& rule : rules) {
+    for (const Json& rule : *rules) {
         if (!rule.is_object()) {
-            throw DecodeFailure{"a field rule must be an object"};
+            return unexpected(std::string("a field rule must be an object."));
         }
-        recipe.contract.fieldRules.push_back(
-            {text(rule, "fieldName"), boolean(rule, "isUnique"), boolean(rule, "isNullable")});
+        BatchFieldRule decoded;
+        PELTO_READ(readRequiredJSONField(rule, "fieldName", decoded.fieldName, readJSONText));
+        PELTO_READ(readRequiredJSONField(rule, "isUnique", decoded.isUnique, readJSONBoolean));
+        PELTO_READ(readRequiredJSONField(rule, "isNullable", decoded.isNullable, readJSONBoolean));
+        recipe.contract.fieldRules.push_back(std::move(decoded));
     }
-    const Json& providers = member(json, "providerIDsByField");
-    if (!providers.is_object()) {
-        throw DecodeFailure{"\"providerIDsByField\" must be an object"};
+    const Json* providers = jsonMember(json, "providerIDsByField");
+    if (!providers) {
+        return unexpected(std::string("\"providerIDsByField\" is missing."));
     }
-    for (const auto& [field, id] : providers.items()) {
-        recipe.providerIDsByField.emplace(field, uuid(id, "providerIDsByField"));
+    if (!providers->is_object()) {
+        return unexpected(std::string("\"providerIDsByField\" must be an object."));
+    }
+    for (const auto& [field, value] : providers->items()) {
+        Uuid id;
+        PELTO_READ(readJSONUuid(value, quotedFieldName("providerIDsByField." + field), id));
+        recipe.providerIDsByField.emplace(field, id);
     }
     return recipe;
 }
+
+#undef PELTO_READ
 
 } // namespace
 
@@ -210,19 +189,21 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
 }
 
 Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipes(const nlohmann::json& json) {
-    try {
-        if (!json.is_array()) {
-            throw DecodeFailure{"the file must hold an array of recipes"};
-        }
-        std::vector<BatchRecipe> recipes;
-        for (const Json& element : json) {
-            recipes.push_back(decodeRecipe(element));
-        }
-        return recipes;
-    } catch (const DecodeFailure& failure) {
-        return unexpected(
-            RecipeStoreError{"The recipe file could not be read: " + failure.what + "."});
+    const auto unreadable = [](const std::string& why) {
+        return unexpected(RecipeStoreError{"The recipe file could not be read: " + why});
+    };
+    if (!json.is_array()) {
+        return unreadable("the file must hold an array of recipes.");
     }
+    std::vector<BatchRecipe> recipes;
+    for (const Json& element : json) {
+        auto recipe = decodeRecipe(element);
+        if (!recipe) {
+            return unreadable(recipe.error());
+        }
+        recipes.push_back(std::move(*recipe));
+    }
+    return recipes;
 }
 
 Expected<std::vector<BatchRecipe>, RecipeStoreError> decodeRecipeFile(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "DistinctValueSet.h"
 
+#include "engine/Random.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -56,15 +58,10 @@ constexpr auto uuidDigits = [] {
     return positions;
 }();
 
+// Spreads the bits so that both the low bits (slot index) and the top bits (the slot's hash
+// fragment) depend on all of them.
 std::uint64_t mixed(std::uint64_t h) {
-    // Spreads the bits so that both the low bits (slot index) and the top bits (the slot's
-    // hash fragment) depend on all of them.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
+    return mixHash(h);
 }
 
 } // namespace

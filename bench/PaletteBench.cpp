@@ -6,6 +6,7 @@
 #include "engine/BuiltInMockProviderLoader.h"
 #include "platform/fake/FakePlatform.h"
 #include "quickinject/view/HUDViewModel.h"
+#include "support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,23 +57,15 @@ public:
 };
 
 // The shared services of the app, with stand-ins for the desktop.
-struct Services {
-    Services() {
+struct Services : FakeDesktop {
+    Services()
+        : FakeDesktop(InjectionEngine::defaultRestoreDelay,
+                      std::make_shared<TwoHundredProviders>()) {
         registry.reload();
         waitFor([&] { return registry.providers().size() == 200; });
     }
 
-    RegistryManager registry{std::make_shared<TwoHundredProviders>()};
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    FakeGlobalShortcuts shortcuts;
-    MemorySettingsStore settings;
     NotificationCenter notifications;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission, pasteboard, keystrokes, activeWindow, settings};
 };
 
 Services& services() {

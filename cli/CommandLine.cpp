@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "batch/BatchRowCount.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -263,7 +265,11 @@ Expected<Command, UsageError> parseOpen(const std::vector<std::string>& argument
     if (arguments.size() >= 2 && arguments[1] == "batch" && arguments.size() <= 3) {
         OpenBatchRequest request;
         if (arguments.size() == 3) {
-            PELTO_TRY(rows, number<std::int64_t>("open batch", arguments[2], 1));
+            const auto rows = readBatchRowCount(arguments[2]);
+            if (!rows) {
+                return unexpected(UsageError{"open batch: ROWS must be a whole number, not \"" +
+                                             arguments[2] + "\""});
+            }
             request.rows = *rows;
         }
         return request;

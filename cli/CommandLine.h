@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchRowCount.h"
 #include "engine/Expected.h"
 
 #include <cstdint>
@@ -54,7 +55,8 @@ struct PaletteRequest {};
 struct OpenQuickRequest {};
 struct OpenSettingsRequest {};
 struct OpenBatchRequest {
-    std::int64_t rows = 10;
+    // Clamped to the batch window's range, as the palette's "batch N" is.
+    int rows = defaultBatchRowCount;
 };
 // No arguments: start the desktop app.
 struct StartApp {};

@@ -99,7 +99,7 @@ A source without fields exits with status 2.
 Examples:
   pelto batch schema.sql --rows 1000 --format sql > seed.sql
   pbpaste | pelto batch - --format csv --seed 7
-  pelto batch user.ts --set email=email --unique email --strict -o users.json
+  pelto batch user.ts --set id=uuid --unique id --strict -o users.json
 )";
 
 constexpr const char* inspectHelp = R"(Usage: pelto inspect [FILE|-] [--json]
@@ -128,7 +128,9 @@ constexpr const char* appHelp = R"(Usage: pelto palette | pelto open quick | pel
 Sends a request to the running desktop app, starting it when none runs:
   palette           show the palette, or hide it when it is showing
   open quick        show the quick inject workspace
-  open batch [ROWS] show the batch workspace with ROWS records (default 10)
+  open batch [ROWS] show the batch workspace with ROWS records (default 10); like the
+                    palette's "batch N", a whole number below 1 or above 1000 is clamped
+                    to 1 or 1000
   open settings     show the settings window
 
 Bind these to keys in your desktop's shortcut settings where global shortcuts are not

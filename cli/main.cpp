@@ -19,18 +19,16 @@ using namespace pelto;
 // `pelto palette` and `pelto open …` as a request to the running app.
 std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     if (std::holds_alternative<cli::PaletteRequest>(command)) {
-        return InstanceCommand{InstanceCommand::Kind::palette, 10};
+        return InstanceCommand{InstanceCommand::Kind::palette};
     }
     if (std::holds_alternative<cli::OpenQuickRequest>(command)) {
-        return InstanceCommand{InstanceCommand::Kind::openQuick, 10};
+        return InstanceCommand{InstanceCommand::Kind::openQuick};
     }
     if (std::holds_alternative<cli::OpenSettingsRequest>(command)) {
         return InstanceCommand{InstanceCommand::Kind::openSettings, 10};
     }
     if (const auto* batch = std::get_if<cli::OpenBatchRequest>(&command)) {
-        // Like the palette's "batch N": the batch window makes at most 1000 rows.
-        return InstanceCommand{InstanceCommand::Kind::openBatch,
-                               static_cast<int>(std::clamp<std::int64_t>(batch->rows, 1, 1000))};
+        return InstanceCommand{InstanceCommand::Kind::openBatch, batch->rows};
     }
     return std::nullopt;
 }

@@ -4,6 +4,11 @@ function(pelto_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
 endfunction()
 
+# What every test process sees: a pinned locale and time zone, the test marker and the
+# resource folder of the source tree, so tests never touch the user's own files.
+set(PELTO_TEST_ENVIRONMENT
+  "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
+
 # pelto_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per module, registered with CTest under its own name.
 function(pelto_add_test name)
@@ -12,11 +17,10 @@ function(pelto_add_test name)
   pelto_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}"
-    PELTO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
+    ENVIRONMENT "${PELTO_TEST_ENVIRONMENT}")
 endfunction()
 
 # pelto_add_qt_test(<name> SOURCES <files...> LIBS <targets...>)
@@ -29,9 +33,8 @@ function(pelto_add_qt_test name)
   pelto_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest)
   target_compile_definitions(${name} PRIVATE
-    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}"
-    PELTO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    PELTO_SOURCE_RESOURCE_DIR="${PELTO_SOURCE_RESOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;PELTO_UNDER_TEST=1;QT_QPA_PLATFORM=offscreen;PELTO_RESOURCE_DIR=${PELTO_SOURCE_RESOURCE_DIR}")
+    ENVIRONMENT "${PELTO_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,5 +1,6 @@
 #include "BuiltInMockProviderLoader.h"
 
+#include "JSONFields.h"
 #include "LocalizedMockCatalog.h"
 #include "Log.h"
 #include "Random.h"
@@ -84,37 +85,34 @@ Expected<Json, LoaderError> readJSON(const ResourceReader& readResource, std::st
     }
 }
 
-// Decoding helpers: each returns the problem as text, or nothing when the value fits.
+// Decoding helpers over the shared field readers: each returns the problem as text (without
+// the final period: it goes inside the loader's parentheses), or nothing when the value fits.
+std::optional<std::string> withoutPeriod(JSONFieldProblem problem) {
+    if (problem && problem->ends_with('.')) {
+        problem->pop_back();
+    }
+    return problem;
+}
+
 std::optional<std::string> requireTextArray(const Json& object, const char* key,
                                             std::vector<std::string>& out, bool required) {
-    const auto found = object.find(key);
-    if (found == object.end()) {
-        return required ? std::optional(std::string("\"") + key + "\" is missing") : std::nullopt;
+    if (!required && !jsonMember(object, key)) {
+        return std::nullopt;
     }
-    if (!found->is_array()) {
-        return std::string("\"") + key + "\" must be an array of text";
-    }
-    out.reserve(found->size());
-    for (const auto& element : *found) {
-        if (!element.is_string()) {
-            return std::string("\"") + key + "\" must be an array of text";
-        }
-        out.push_back(element.get<std::string>());
-    }
-    return std::nullopt;
+    return withoutPeriod(readRequiredJSONField(object, key, out, readJSONTextList));
 }
 
 std::optional<std::string> requireText(const Json& object, const char* key,
                                        std::optional<std::string>& out, bool required) {
-    const auto found = object.find(key);
-    if (found == object.end()) {
-        return required ? std::optional(std::string("\"") + key + "\" is missing") : std::nullopt;
+    if (!required && !jsonMember(object, key)) {
+        return std::nullopt;
     }
-    if (!found->is_string()) {
-        return std::string("\"") + key + "\" must be text";
+    std::string text;
+    auto problem = withoutPeriod(readRequiredJSONField(object, key, text, readJSONText));
+    if (!problem) {
+        out = std::move(text);
     }
-    out = found->get<std::string>();
-    return std::nullopt;
+    return problem;
 }
 
 struct ProviderEntry {

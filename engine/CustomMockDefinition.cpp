@@ -1,5 +1,7 @@
 #include "CustomMockDefinition.h"
 
+#include "JSONFields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -19,61 +21,15 @@ constexpr std::array<std::pair<CustomGeneratorType, std::string_view>, 5> genera
     {CustomGeneratorType::composite, "composite"},
 }};
 
-std::string quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
-}
-
 // Each reader returns the problem as a sentence, or nothing when the value fits.
-using Problem = std::optional<std::string>;
-
-const Json* member(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-Problem readText(const Json& value, const std::string& name, std::string& out) {
-    if (!value.is_string()) {
-        return name + " must be text.";
-    }
-    out = value.get_ref<const std::string&>();
-    return std::nullopt;
-}
-
-Problem readUuid(const Json& value, const std::string& name, Uuid& out) {
-    if (!value.is_string()) {
-        return name + " must be UUID text.";
-    }
-    const auto parsed = Uuid::parse(value.get_ref<const std::string&>());
-    if (!parsed) {
-        return name + " is not a UUID.";
-    }
-    out = *parsed;
-    return std::nullopt;
-}
-
-Problem readTextList(const Json& value, const std::string& name, std::vector<std::string>& out) {
-    if (!value.is_array()) {
-        return name + " must be an array of text.";
-    }
-    out.reserve(value.size());
-    std::size_t position = 0;
-    for (const auto& element : value) {
-        if (!element.is_string()) {
-            return name.substr(0, name.size() - 1) + "[" + std::to_string(position) +
-                   "]\" must be text.";
-        }
-        out.push_back(element.get_ref<const std::string&>());
-        ++position;
-    }
-    return std::nullopt;
-}
+using Problem = JSONFieldProblem;
 
 Problem readSegment(const Json& value, const std::string& name, CompositeSegment& out) {
     if (!value.is_object()) {
         return name + " must be an object.";
     }
     const std::string inner = name.substr(0, name.size() - 1);
-    const Json* type = member(value, "type");
+    const Json* type = jsonMember(value, "type");
     if (!type) {
         return inner + ".type\" is missing.";
     }
@@ -82,55 +38,22 @@ Problem readSegment(const Json& value, const std::string& name, CompositeSegment
     }
     const auto& kind = type->get_ref<const std::string&>();
     if (kind == "literal") {
-        const Json* text = member(value, "value");
+        const Json* text = jsonMember(value, "value");
         if (!text) {
             return inner + ".value\" is missing.";
         }
         out.kind = CompositeSegment::Kind::literal;
-        return readText(*text, inner + ".value\"", out.text);
+        return readJSONText(*text, inner + ".value\"", out.text);
     }
     if (kind == "providerReference") {
-        const Json* id = member(value, "providerID");
+        const Json* id = jsonMember(value, "providerID");
         if (!id) {
             return inner + ".providerID\" is missing.";
         }
         out.kind = CompositeSegment::Kind::providerReference;
-        return readUuid(*id, inner + ".providerID\"", out.providerID);
+        return readJSONUuid(*id, inner + ".providerID\"", out.providerID);
     }
     return inner + ".type\" must be \"literal\" or \"providerReference\".";
-}
-
-Problem readInt64(const Json& value, const std::string& name, std::int64_t& out) {
-    const auto number = jsonInt64(value);
-    if (!number) {
-        return name + " must be an integer from -9223372036854775808 to 9223372036854775807.";
-    }
-    out = *number;
-    return std::nullopt;
-}
-
-// Reads an optional key: absent and null leave `out` empty.
-template <class T, class Reader>
-Problem readOptional(const Json& object, const char* key, std::optional<T>& out, Reader reader) {
-    const Json* value = member(object, key);
-    if (!value || value->is_null()) {
-        return std::nullopt;
-    }
-    T decoded{};
-    if (auto problem = reader(*value, quoted(key), decoded)) {
-        return problem;
-    }
-    out = std::move(decoded);
-    return std::nullopt;
-}
-
-template <class T, class Reader>
-Problem readRequired(const Json& object, const char* key, T& out, Reader reader) {
-    const Json* value = member(object, key);
-    if (!value) {
-        return quoted(key) + " is missing.";
-    }
-    return reader(*value, quoted(key), out);
 }
 
 Problem readSegments(const Json& value, const std::string& name,
@@ -189,30 +112,6 @@ std::string CompositeSegment::identity() const {
     return kind == Kind::literal ? "literal:" + text : "provider:" + providerID.uppercaseString();
 }
 
-std::optional<std::int64_t> jsonInt64(const Json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto number = value.get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(INT64_MAX)) {
-                return std::nullopt;
-            }
-            return static_cast<std::int64_t>(number);
-        }
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        // Only where a double is exact: from 2^53 on, several written integers round to the
-        // same double (2^53 + 1 reads as 2^53), and one that did not fit the integer types
-        // (say -9223372036854775809) may have been rounded into range.
-        const double number = value.get<double>();
-        constexpr double exactLimit = 9007199254740992.0; // 2^53
-        if (std::trunc(number) == number && number > -exactLimit && number < exactLimit) {
-            return static_cast<std::int64_t>(number);
-        }
-    }
-    return std::nullopt;
-}
-
 std::string textPosition(std::string_view bytes, std::size_t offset) {
     offset = std::min(offset, bytes.size());
     std::size_t line = 1;
@@ -242,11 +141,11 @@ Expected<CustomMockDefinition, std::string> decodeCustomMockDefinition(const Jso
     std::string generatorType;
     Problem problem;
     if (!problem)
-        problem = readRequired(json, "id", definition.id, readUuid);
+        problem = readRequiredJSONField(json, "id", definition.id, readJSONUuid);
     if (!problem)
-        problem = readRequired(json, "displayName", definition.displayName, readText);
+        problem = readRequiredJSONField(json, "displayName", definition.displayName, readJSONText);
     if (!problem)
-        problem = readRequired(json, "category", category, readText);
+        problem = readRequiredJSONField(json, "category", category, readJSONText);
     if (!problem) {
         if (auto parsed = mockCategoryFromRawValue(category)) {
             definition.category = *parsed;
@@ -255,7 +154,7 @@ Expected<CustomMockDefinition, std::string> decodeCustomMockDefinition(const Jso
         }
     }
     if (!problem)
-        problem = readRequired(json, "generatorType", generatorType, readText);
+        problem = readRequiredJSONField(json, "generatorType", generatorType, readJSONText);
     if (!problem) {
         if (auto parsed = customGeneratorTypeFromRawValue(generatorType)) {
             definition.generatorType = *parsed;
@@ -264,17 +163,18 @@ Expected<CustomMockDefinition, std::string> decodeCustomMockDefinition(const Jso
         }
     }
     if (!problem)
-        problem = readRequired(json, "searchTokens", definition.searchTokens, readTextList);
+        problem =
+            readRequiredJSONField(json, "searchTokens", definition.searchTokens, readJSONTextList);
     if (!problem)
-        problem = readOptional(json, "values", definition.values, readTextList);
+        problem = readOptionalJSONField(json, "values", definition.values, readJSONTextList);
     if (!problem)
-        problem = readOptional(json, "template", definition.templateText, readText);
+        problem = readOptionalJSONField(json, "template", definition.templateText, readJSONText);
     if (!problem)
-        problem = readOptional(json, "minimum", definition.minimum, readInt64);
+        problem = readOptionalJSONField(json, "minimum", definition.minimum, readJSONInt64);
     if (!problem)
-        problem = readOptional(json, "maximum", definition.maximum, readInt64);
+        problem = readOptionalJSONField(json, "maximum", definition.maximum, readJSONInt64);
     if (!problem)
-        problem = readOptional(json, "segments", definition.segments, readSegments);
+        problem = readOptionalJSONField(json, "segments", definition.segments, readSegments);
     if (problem) {
         return unexpected(std::move(*problem));
     }
@@ -348,8 +248,8 @@ Expected<CustomMockFile, CustomMockFileError> decodeCustomMockFile(std::string_v
     if (!json) {
         return unexpected(json.error());
     }
-    const Json* version = json->is_object() ? member(*json, "version") : nullptr;
-    const Json* mocks = json->is_object() ? member(*json, "mocks") : nullptr;
+    const Json* version = json->is_object() ? jsonMember(*json, "version") : nullptr;
+    const Json* mocks = json->is_object() ? jsonMember(*json, "mocks") : nullptr;
     if (!version || !jsonInt64(*version) || !mocks || !mocks->is_array()) {
         return unexpected(CustomMockFileError{Kind::invalidShape, {}});
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Expected.h"
+#include "JSONFields.h"
 #include "MockCategory.h"
 #include "Uuid.h"
 
@@ -103,11 +104,6 @@ std::string undecodableEntryMessage(std::size_t position, const std::string& why
 // builder must never rewrite a file it could not read in full).
 Expected<CustomMockFile, CustomMockFileError> decodeCustomMockFile(std::string_view bytes);
 nlohmann::json encodeCustomMockFile(const CustomMockFile& file);
-
-// A signed 64-bit integer from a JSON number: integers in range, and floating-point
-// numbers with an integral value below 2^53 in magnitude (as other writers may produce
-// them, e.g. 2.0 or 1e3).
-std::optional<std::int64_t> jsonInt64(const nlohmann::json& value);
 
 // Line and column (both from 1) of a byte offset, for messages about JSON syntax.
 std::string textPosition(std::string_view bytes, std::size_t offset);

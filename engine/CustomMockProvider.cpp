@@ -241,9 +241,11 @@ class Resolver {
 public:
     Resolver(CustomResolution& resolution, const std::vector<Uuid>& visiting)
         : resolution_(resolution)
-        , visiting_(visiting.begin(), visiting.end()) {}
+        , visiting_(visiting.begin(), visiting.end())
+        , fromTop_(visiting.empty()) {}
 
     Expected<AnyMockProvider, CustomValidationError> resolve(const Uuid& id) {
+        resolution_.workLeft = resolution_.workPerResolution;
         Outcome outcome = quick(id);
         if (outcome.state == State::success) {
             return resolution_.providers.at(id).provider;
@@ -276,6 +278,9 @@ private:
         if (const auto settled = resolution_.settledFailures.find(id);
             settled != resolution_.settledFailures.end()) {
             return {State::failure, settled->second};
+        }
+        if (const auto failed = failedHere_.find(id); failed != failedHere_.end()) {
+            return {State::failure, failed->second, true};
         }
         if (!resolution_.candidates.count(id)) {
             return {State::failure, CustomValidationError::missingReference(id)};
@@ -368,8 +373,17 @@ private:
         Frame finished = std::move(stack_.back());
         stack_.pop_back();
         visiting_.erase(finished.id);
-        if (!provider && !finished.contextual) {
+        if (provider) {
+            // A new provider can let an id that failed on the way here build now.
+            failedHere_.clear();
+        } else if (!finished.contextual || (stack_.empty() && fromTop_)) {
+            // Reached from the top, nothing was on the chain but what this call put there:
+            // the outcome is final.
             resolution_.settledFailures.insert_or_assign(finished.id, finished.lastError);
+        } else {
+            // The failure met the chain: remember it for the rest of this call, so a tangle
+            // of references visits each id once instead of once per path.
+            failedHere_.insert_or_assign(finished.id, finished.lastError);
         }
         if (stack_.empty()) {
             if (provider) {
@@ -388,6 +402,8 @@ private:
 
     CustomResolution& resolution_;
     std::unordered_set<Uuid> visiting_;
+    bool fromTop_;
+    std::unordered_map<Uuid, CustomValidationError> failedHere_;
     std::vector<Frame> stack_;
 };
 

@@ -68,9 +68,12 @@ struct CustomResolution {
     // resolving them again would record the same errors. Saves re-resolving long
     // failing chains once per definition.
     std::unordered_map<Uuid, CustomValidationError> settledFailures;
-    // Resolution steps left before every id still unresolved fails with
-    // dependenciesTooComplex. Real files need a few steps per reference.
-    std::uint64_t workLeft = 1'000'000;
+    // Resolution steps one top-level resolution may take before the ids it is still
+    // resolving fail with dependenciesTooComplex. Real files need a few steps per
+    // reference; each resolution starts with the whole allowance, so one tangle never
+    // costs the definitions after it.
+    std::uint64_t workPerResolution = 1'000'000;
+    std::uint64_t workLeft = 0;
 };
 
 // Resolves one custom id: an id already in `providers` succeeds at once; an id on the

@@ -174,7 +174,7 @@ std::string iban(const LocalizedMockCatalog::Profile& profile, const GenerationC
         std::uint64_t digit;
         if (context.seed) {
             const auto end = std::to_chars(index, index + sizeof(index), i).ptr;
-            digit = stableHashAppend(prefix, std::string_view(index, end)) % 10;
+            digit = mixHash(stableHashAppend(prefix, std::string_view(index, end))) % 10;
         } else {
             digit = secureRandomBelow(10);
         }
@@ -264,7 +264,7 @@ std::string formatDate(std::chrono::sys_days day) {
 std::string dateISO(const GenerationContext& context) {
     using namespace std::chrono;
     if (context.seed) {
-        const auto offset = static_cast<int>(stableHash(context, "dateISO") % 3653);
+        const auto offset = static_cast<int>(seededHash(context, "dateISO") % 3653);
         return formatDate(sys_days{year{2020} / January / 1} + days{offset});
     }
     return formatDate(floor<days>(system_clock::now()));

@@ -89,6 +89,12 @@ std::int64_t offsetFrom(std::int64_t lower, std::uint64_t offset) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + offset);
 }
 
+Uuid versionFour(std::uint64_t high, std::uint64_t low) {
+    high = (high & ~0xF000ULL) | 0x4000ULL;           // version 4
+    low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56); // RFC 4122 variant
+    return Uuid::fromHalves(high, low);
+}
+
 } // namespace
 
 std::uint64_t stableHashPrefix(const GenerationContext& context) {
@@ -149,18 +155,18 @@ std::int64_t randomInt(const GenerationContext& context, std::string_view key, s
     const std::uint64_t width = rangeWidth(lower, upper);
     if (width == 0) {
         // The full 64-bit range: the hash (or the random bits) unchanged.
-        return static_cast<std::int64_t>(context.seed ? stableHash(context, key)
+        return static_cast<std::int64_t>(context.seed ? seededHash(context, key)
                                                       : secureRandom64());
     }
     if (context.seed) {
-        return offsetFrom(lower, stableHash(context, key) % width);
+        return offsetFrom(lower, seededHash(context, key) % width);
     }
     return offsetFrom(lower, secureRandomBelow(width));
 }
 
 std::size_t randomIndex(const GenerationContext& context, std::string_view key, std::size_t count) {
     if (context.seed) {
-        return static_cast<std::size_t>(stableHash(context, key) % count);
+        return static_cast<std::size_t>(seededHash(context, key) % count);
     }
     return static_cast<std::size_t>(secureRandomBelow(count));
 }
@@ -169,18 +175,14 @@ Uuid randomUUID(const GenerationContext& context, std::string_view key) {
     if (context.seed) {
         // Both halves share the hash up to the key; only the suffix differs.
         const std::uint64_t prefix = stableHash(context, key);
-        return Uuid::fromHalves(fnvText(prefix, ".high"), fnvText(prefix, ".low"));
+        return versionFour(mixHash(fnvText(prefix, ".high")), mixHash(fnvText(prefix, ".low")));
     }
-    std::uint64_t high = secureRandom64();
-    std::uint64_t low = secureRandom64();
-    high = (high & ~0xF000ULL) | 0x4000ULL;           // version 4
-    low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56); // RFC 4122 variant
-    return Uuid::fromHalves(high, low);
+    return versionFour(secureRandom64(), secureRandom64());
 }
 
 double randomFraction(const GenerationContext& context, std::string_view key) {
     if (context.seed) {
-        return static_cast<double>(stableHash(context, key) % 1000000) / 1000000.0;
+        return static_cast<double>(seededHash(context, key) % 1000000) / 1000000.0;
     }
     for (;;) {
         const double value =
@@ -193,7 +195,7 @@ double randomFraction(const GenerationContext& context, std::string_view key) {
 
 bool randomBit(const GenerationContext& context, std::string_view key) {
     if (context.seed) {
-        return (stableHash(context, key) & 1) == 1;
+        return (seededHash(context, key) & 1) == 1;
     }
     return secureRandomBelow(2) == 1;
 }

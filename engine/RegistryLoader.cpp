@@ -64,7 +64,7 @@ decodeCustomProviders(std::string_view bytes, const std::vector<AnyMockProvider>
 
     CustomResolution resolution;
     resolution.providers = providerTable(builtIns);
-    resolution.workLeft += 8 * static_cast<std::uint64_t>(definitions.size());
+    resolution.workPerResolution += 8 * static_cast<std::uint64_t>(definitions.size());
     std::unordered_set<Uuid> builtInIDs;
     for (const auto& provider : builtIns) {
         builtInIDs.insert(provider.id);

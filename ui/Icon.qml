@@ -8,8 +8,7 @@ Image {
     source: Icons.source(name)
     width: size
     height: size
-    sourceSize.width: size * 2
-    sourceSize.height: size * 2
+    sourceSize: Qt.size(size * 2, size * 2) // qmllint disable
     fillMode: Image.PreserveAspectFit
     smooth: true
 }

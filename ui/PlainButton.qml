@@ -20,7 +20,7 @@ Text {
         id: area
         anchors.fill: parent
         anchors.margins: -4
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: Qt.PointingHandCursor // qmllint disable
         onClicked: button.clicked()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QRVUI
+import Pelto.QuickInject
 
 // The floating palette's content: header, search field, up to eight providers with samples, and
 // the key hints or the status line. Behaviour lives in the view model; this file only binds and
@@ -8,7 +9,7 @@ Item {
     id: root
 
     // The HUDViewModel, handed over by the window.
-    required property var viewModel
+    required property HUDViewModel viewModel
 
     width: 560
     height: 390
@@ -87,10 +88,7 @@ Item {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: placeholder.text
 
-                onTextEdited: {
-                    root.viewModel.query = text;
-                    root.viewModel.refresh();
-                }
+                onTextEdited: root.viewModel.editQuery(text)
 
                 Keys.onPressed: event => {
                     const control = (event.modifiers & Qt.ControlModifier) !== 0;
@@ -176,10 +174,13 @@ Item {
                 displayName: modelData.displayName
                 category: modelData.category
                 sample: modelData.sample
-                isSelected: index === root.viewModel.selectedIndex
+                isSelected: ListView.isCurrentItem
                 accessibleName: modelData.accessibleName
+                // The delegate reads the view model the list was built from.
+                // qmllint disable unqualified
                 accessibleValue: root.viewModel.rowAccessibleValue(modelData.sample, isSelected)
                 accessibleHint: root.viewModel.rowAccessibilityHint
+                // qmllint enable unqualified
             }
         }
 

@@ -1,5 +1,6 @@
 #include "HUDViewModel.h"
 
+#include "batch/BatchRowCount.h"
 #include "engine/GenerationContext.h"
 #include "platform/DesktopTexts.h"
 
@@ -71,6 +72,11 @@ void HUDViewModel::setQuery(const QString& query) {
     emit queryChanged();
 }
 
+void HUDViewModel::editQuery(const QString& query) {
+    setQuery(query);
+    refresh();
+}
+
 void HUDViewModel::refresh() {
     visibleProviders_ =
         fuzzySearch_.search(query_.toStdString(), registryManager_.providers(), resultLimit);
@@ -139,7 +145,7 @@ void HUDViewModel::copySelected() {
 
 void HUDViewModel::openBatchWorkspace() {
     if (onBatchCommand_) {
-        onBatchCommand_(defaultBatchRows);
+        onBatchCommand_(defaultBatchRowCount);
     }
     closePalette();
 }
@@ -225,15 +231,10 @@ std::optional<int> HUDViewModel::parseBatchCommand(const QString& text) {
         return std::nullopt;
     }
     if (pieces.size() == 1) {
-        return defaultBatchRows;
+        return defaultBatchRowCount;
     }
-    // A sign is accepted, and so is nothing else: a count beyond a 64-bit integer is no integer.
-    bool valid = false;
-    const qlonglong count = pieces[1].toLongLong(&valid, 10);
-    if (!valid) {
-        return defaultBatchRows;
-    }
-    return int(std::clamp<qlonglong>(count, 1, maximumBatchRows));
+    // Anything that is not a whole number asks for the default count.
+    return readBatchRowCount(pieces[1].toStdString()).value_or(defaultBatchRowCount);
 }
 
 QString HUDViewModel::categoryTitle(MockCategory category) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ namespace pelto {
 // in statusMessage or closes the palette; nothing is thrown to the screen. Main thread only.
 class HUDViewModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The palette's view model is created by its window controller.")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // One map per visible provider: id, displayName, category (capitalised), sample and
     // accessibleName. Rebuilt when the providers or the samples change.
@@ -41,9 +44,6 @@ class HUDViewModel final : public QObject {
 
 public:
     static constexpr int resultLimit = 8;
-    // The count a bare "batch" (or one with an unreadable count) asks for.
-    static constexpr int defaultBatchRows = 10;
-    static constexpr int maximumBatchRows = 1000;
 
     HUDViewModel(RegistryManager& registryManager, InjectionEngine& injectionEngine,
                  AccessibilityPermissionService& permissionService, Pasteboard& pasteboard,
@@ -60,6 +60,8 @@ public:
 
     QString query() const { return query_; }
     void setQuery(const QString& query);
+    // The user edited the query: the results follow at once.
+    Q_INVOKABLE void editQuery(const QString& query);
     const std::vector<AnyMockProvider>& visibleProviders() const { return visibleProviders_; }
     const std::unordered_map<Uuid, QString>& samplePreviews() const { return samplePreviews_; }
     int selectedIndex() const { return selectedIndex_; }

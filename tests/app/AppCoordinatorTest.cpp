@@ -1,6 +1,7 @@
 #include "app/AppCoordinator.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeRegistryLoader.h"
 #include "support/LogCapture.h"
 
@@ -22,7 +23,7 @@ struct Posted {
     QVariant value;
 };
 
-class AppCoordinatorTest : public ::testing::Test {
+class AppCoordinatorTest : public ::testing::Test, protected FakeDesktop {
 protected:
     AppCoordinatorTest() {
         loader->set({fixedProvider(1, "Email", "mail-"), fixedProvider(2, "Salt & Pepper", "sp-"),
@@ -53,18 +54,7 @@ protected:
 
     static QMenu* quickGenerateMenu(const QMenu* menu) { return menu->actions().at(2)->menu(); }
 
-    std::shared_ptr<FakeRegistryLoader> loader = std::make_shared<FakeRegistryLoader>();
-    RegistryManager registry{loader};
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    FakeGlobalShortcuts shortcuts;
-    MemorySettingsStore settings;
     NotificationCenter notifications;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission, pasteboard, keystrokes, activeWindow, settings};
     std::vector<Posted> posted;
 };
 

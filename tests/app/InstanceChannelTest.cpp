@@ -12,49 +12,6 @@ using Kind = pelto::InstanceCommand::Kind;
 
 namespace {
 
-TEST(InstanceCommand, ArgumentsBecomeCommands) {
-    struct Row {
-        std::vector<std::string_view> arguments;
-        std::optional<InstanceCommand> expected;
-    };
-    const std::vector<Row> rows{
-        {{"palette"}, InstanceCommand{Kind::palette}},
-        {{"open", "quick"}, InstanceCommand{Kind::openQuick}},
-        {{"open", "batch"}, InstanceCommand{Kind::openBatch, 10}},
-        {{"open", "batch", "25"}, InstanceCommand{Kind::openBatch, 25}},
-        {{"open", "batch", "+7"}, InstanceCommand{Kind::openBatch, 7}},
-        {{"open", "batch", "0"}, InstanceCommand{Kind::openBatch, 1}},
-        {{"open", "batch", "-3"}, InstanceCommand{Kind::openBatch, 1}},
-        {{"open", "batch", "5000"}, InstanceCommand{Kind::openBatch, 1000}},
-        {{"open", "batch", "99999999999999999999999"}, InstanceCommand{Kind::openBatch, 1000}},
-        {{"open", "batch", "many"}, std::nullopt},
-        {{"open", "batch", "2.5"}, std::nullopt},
-        {{"open", "batch", "25", "more"}, std::nullopt},
-        {{"open"}, std::nullopt},
-        {{"open", "settings"}, InstanceCommand{Kind::openSettings}},
-        {{"open", "settings", "now"}, std::nullopt},
-        {{"palettes"}, std::nullopt},
-    };
-    for (const Row& row : rows) {
-        const auto command = pelto::instanceCommandFromArguments(row.arguments);
-        SCOPED_TRACE(row.arguments.empty() ? "" : std::string(row.arguments.back()));
-        ASSERT_EQ(command.hasValue(), row.expected.has_value());
-        if (command) {
-            EXPECT_EQ(*command, *row.expected);
-        }
-    }
-}
-
-TEST(InstanceCommand, UsageMessages) {
-    const std::vector<std::string_view> many{"open", "batch", "many"};
-    EXPECT_EQ(pelto::instanceCommandFromArguments(many).error(),
-              "pelto open batch: ROWS must be a whole number, not \"many\"");
-    const std::vector<std::string_view> unknown{"frobnicate"};
-    EXPECT_EQ(pelto::instanceCommandFromArguments(unknown).error(),
-              "usage: pelto palette | pelto open quick | pelto open batch [ROWS] | "
-              "pelto open settings");
-}
-
 TEST(InstanceCommand, LinesRoundTripAndStrangersAreRefused) {
     for (const InstanceCommand& command :
          {InstanceCommand{Kind::show}, InstanceCommand{Kind::palette},

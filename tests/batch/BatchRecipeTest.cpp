@@ -115,11 +115,13 @@ TEST(BatchRecipes, UnreadableFilesAreNeverOverwritten) {
         {"fractional seconds", fractional,
          "The recipe file could not be read: \"updatedAt\" must be an ISO 8601 date."},
         {"missing key", missingKey.dump(),
-         "The recipe file could not be read: the key \"rowCount\" is missing."},
+         "The recipe file could not be read: \"rowCount\" is missing."},
         {"wrong type", wrongType.dump(),
-         "The recipe file could not be read: \"seed\" must be an unsigned integer."},
+         "The recipe file could not be read: \"seed\" must be an integer from 0 to "
+         "18446744073709551615."},
         {"seed beyond 64 bits", tooBig,
-         "The recipe file could not be read: \"seed\" must be an unsigned integer."},
+         "The recipe file could not be read: \"seed\" must be an integer from 0 to "
+         "18446744073709551615."},
         {"not JSON", "[{\"id\":", "The recipe file could not be read: it is not valid JSON."},
         {"invalid UTF-8", "[\"\xC3\x28\"]",
          "The recipe file could not be read: it is not valid JSON."},

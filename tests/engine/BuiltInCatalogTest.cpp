@@ -118,8 +118,8 @@ TEST(BuiltInCatalog, FaultsFallBackWithOneLogLine) {
          "Built-in mock data resource has an unexpected shape: providers.manifest.json "
          "(providers[0]: unknown strategy \"magic\")."},
         {"huge array of wrong types", manifest(valid), hugeWrongTypes,
-         "Built-in mock data resource has an unexpected shape: companies.json (\"values\" must "
-         "be an array of text)."},
+         "Built-in mock data resource has an unexpected shape: companies.json "
+         "(\"values[0]\" must be text)."},
         {"manifest is an array", "[]", "",
          "Built-in mock data resource has an unexpected shape: providers.manifest.json (the "
          "manifest must be an object)."},
@@ -185,7 +185,7 @@ TEST(BuiltInCatalog, StrategiesBehaveAsDescribed) {
     }
     EXPECT_EQ(roles, (std::set<std::string>{" ", "admin"}));
     // A locale-driven id ignores its strategy and template.
-    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "noah.carter@northstarlabs.example");
+    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "mia.brooks@lumenworks.example");
     // Unknown placeholders stay, lower-cased with the rest.
     EXPECT_EQ((*loaded)[2].generate(seeded(1)), "muller.cetin-{team}");
     EXPECT_EQ((*loaded)[3].generate(seeded(1)), "Ada Byron");

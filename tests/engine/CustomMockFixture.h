@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Builders for custom provider files, written as the text a user's file holds.
 namespace fixture {
@@ -31,7 +32,7 @@ inline std::string reference(std::string_view id) {
 }
 
 // ,"segments":[...] for a definition's extra keys.
-inline std::string segments(std::initializer_list<std::string> parts) {
+inline std::string segments(const std::vector<std::string>& parts) {
     std::string text = R"(,"segments":[)";
     bool first = true;
     for (const auto& part : parts) {

@@ -161,6 +161,8 @@ TEST(MakeCustomProvider, SeededValuesAreKeyedByTheUpperCaseID) {
         EXPECT_EQ(value, fromUpper->provider.generate(context));
         EXPECT_EQ(value, fromLower->provider.generate(context)) << "replays identically";
         EXPECT_NE(value, other->provider.generate(context)) << "equal contents, other id";
+        EXPECT_EQ(value[14], '4') << value;
+        EXPECT_NE(std::string("89AB").find(value[19]), std::string::npos) << value;
     }
     const auto list = makeCustomProvider(
         decode(definition(upper, "L", "staticList", R"(,"values":["x","y","z"])")), {});
@@ -201,7 +203,7 @@ TEST(MakeCustomProvider, NumberRangesUpToTheFullWidth) {
             }
         }
     }
-    // The full range returns the hash itself.
+    // The full range returns the seeded hash itself.
     CustomMockDefinition full;
     full.id = *Uuid::parse(key);
     full.displayName = "Full";
@@ -209,7 +211,7 @@ TEST(MakeCustomProvider, NumberRangesUpToTheFullWidth) {
     full.minimum = INT64_MIN;
     full.maximum = INT64_MAX;
     EXPECT_EQ(makeCustomProvider(full, {})->provider.generate(seeded(5)),
-              std::to_string(static_cast<std::int64_t>(stableHash(seeded(5), key))));
+              std::to_string(static_cast<std::int64_t>(seededHash(seeded(5), key))));
 }
 
 TEST(MakeCustomProvider, CompositesJoinTheirParts) {

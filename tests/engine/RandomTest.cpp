@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -44,22 +45,24 @@ TEST(WorkedValues, ReproduceExactly) {
     const auto tr = SupportedLocale::turkish;
     const auto de = SupportedLocale::german;
     const WorkedValue table[] = {
-        {"integer", "integer", seeded(42), "28"},
-        {"integer at record 3 field 1", "integer", seeded(42, 3, 1), "469"},
-        {"uuid", "uuid", seeded(42), "ACF9002B-5A7F-381E-3A07-0C4EE131EBE4"},
-        {"fullName en-US", "fullName", seeded(42, 0, 0, en), "Noah Carter"},
-        {"fullName tr-TR", "fullName", seeded(42, 0, 0, tr), "Deniz Kaya"},
-        {"phone en-US", "phoneNumber", seeded(42, 0, 0, en), "+1 (455) 645-4283"},
-        {"phone tr-TR", "phoneNumber", seeded(42, 0, 0, tr), "+90 535 464 17 16"},
-        {"phone de-DE", "phoneNumber", seeded(42, 0, 0, de), "+49 163 2443283"},
-        {"postal en-US", "postalCode", seeded(42, 0, 0, en), "57236"},
-        {"postal tr-TR", "postalCode", seeded(42, 0, 0, tr), "39236"},
-        {"iban en-US", "iban", seeded(42, 0, 0, en), "GB04109854323223018967"},
-        {"iban tr-TR", "iban", seeded(42, 0, 0, tr), "TR561098543232230189674554"},
-        {"iban de-DE", "iban", seeded(42, 0, 0, de), "DE22109854323223018967"},
-        {"dateISO", "dateISO", seeded(42), "2026-06-29"},
-        {"price", "price", seeded(42), "106.96"},
-        {"boolean", "boolean", seeded(42), "true"},
+        {"integer", "integer", seeded(42), "759"},
+        {"integer at record 3 field 1", "integer", seeded(42, 3, 1), "749"},
+        {"integer with seed 0", "integer", seeded(0), "400"},
+        {"uuid", "uuid", seeded(42), "106F57AD-2BBF-4811-9308-3CDF632A40BC"},
+        {"fullName en-US", "fullName", seeded(42, 0, 0, en), "Mia Stone"},
+        {"fullName tr-TR", "fullName", seeded(42, 0, 0, tr), "Mert Yılmaz"},
+        {"fullName de-DE", "fullName", seeded(42, 0, 0, de), "Lea Müller"},
+        {"phone en-US", "phoneNumber", seeded(42, 0, 0, en), "+1 (427) 929-6199"},
+        {"phone tr-TR", "phoneNumber", seeded(42, 0, 0, tr), "+90 540 269 14 79"},
+        {"phone de-DE", "phoneNumber", seeded(42, 0, 0, de), "+49 169 6729199"},
+        {"postal en-US", "postalCode", seeded(42, 0, 0, en), "59918"},
+        {"postal tr-TR", "postalCode", seeded(42, 0, 0, tr), "68918"},
+        {"iban en-US", "iban", seeded(42, 0, 0, en), "GB49826071213259690611"},
+        {"iban tr-TR", "iban", seeded(42, 0, 0, tr), "TR318260712132596906113564"},
+        {"iban de-DE", "iban", seeded(42, 0, 0, de), "DE67826071213259690611"},
+        {"dateISO", "dateISO", seeded(42), "2021-05-02"},
+        {"price", "price", seeded(42), "144.66"},
+        {"boolean", "boolean", seeded(42), "false"},
     };
     for (const auto& row : table) {
         EXPECT_EQ(generated(row.provider, row.context), row.expected) << row.name;
@@ -102,10 +105,70 @@ TEST(Primitives, SeedZeroIsDeterministicAndAbsentSeedIsNot) {
     EXPECT_EQ(seen.size(), 100u);
 }
 
-TEST(Primitives, UnseededUuidIsVersion4) {
-    const auto text = randomUUID(GenerationContext{}, "k").uppercaseString();
-    EXPECT_EQ(text[14], '4');
-    EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos);
+TEST(Primitives, UuidsAreVersion4SeededOrNot) {
+    std::vector<GenerationContext> contexts{GenerationContext{}};
+    for (std::uint64_t seed = 0; seed < 500; ++seed) {
+        contexts.push_back(seeded(seed, static_cast<std::int64_t>(seed % 7)));
+    }
+    for (const auto& context : contexts) {
+        const auto text = randomUUID(context, "k").uppercaseString();
+        EXPECT_EQ(text[14], '4') << text;
+        EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos) << text;
+    }
+}
+
+// Seeded draws of neighbouring records, fields and keys must not move together: the hash is
+// mixed before any draw reads its low bits.
+TEST(SeededStream, LooksRandomAcrossRecordsFieldsAndKeys) {
+    constexpr int records = 20000;
+    const auto en = SupportedLocale::englishUS;
+    struct Case {
+        const char* name;
+        std::function<std::string(int record)> observe;
+        std::size_t expectedDistinct;
+    };
+    const Case cases[] = {
+        {"every en-US name pair",
+         [&](int r) { return generated("fullName", seeded(42, r, 0, en)); }, 16},
+        {"every tr-TR name pair",
+         [&](int r) { return generated("fullName", seeded(42, r, 0, SupportedLocale::turkish)); },
+         16},
+        {"every de-DE name pair",
+         [&](int r) { return generated("fullName", seeded(42, r, 0, SupportedLocale::german)); },
+         16},
+        {"all parity patterns of the first six IBAN digits",
+         [&](int r) {
+             const std::string iban = generated("iban", seeded(42, r, 0, en));
+             std::string parities;
+             for (std::size_t i = 4; i < 10; ++i) {
+                 parities.push_back(static_cast<char>('0' + (iban[i] - '0') % 2));
+             }
+             return parities;
+         },
+         64},
+        {"a boolean and a first name in one record are independent",
+         [&](int r) {
+             return generated("firstName", seeded(42, r, 0, en)) + "/" +
+                    generated("boolean", seeded(42, r, 1, en));
+         },
+         8},
+    };
+    for (const auto& row : cases) {
+        std::set<std::string> seen;
+        for (int r = 0; r < records; ++r) {
+            seen.insert(row.observe(r));
+        }
+        EXPECT_EQ(seen.size(), row.expectedDistinct) << row.name;
+    }
+
+    int equalNeighbours = 0;
+    for (int r = 0; r + 1 < records; ++r) {
+        equalNeighbours +=
+            generated("boolean", seeded(42, r)) == generated("boolean", seeded(42, r + 1));
+    }
+    const double share = static_cast<double>(equalNeighbours) / (records - 1);
+    EXPECT_GT(share, 0.47) << "consecutive seeded booleans";
+    EXPECT_LT(share, 0.53) << "consecutive seeded booleans";
 }
 
 TEST(Primitives, RangesStayInBoundsIncludingFullWidth) {
@@ -124,9 +187,9 @@ TEST(Primitives, RangesStayInBoundsIncludingFullWidth) {
             }
         }
     }
-    // The full 64-bit range returns the hash itself.
+    // The full 64-bit range returns the mixed hash itself.
     EXPECT_EQ(static_cast<std::uint64_t>(randomInt(seeded(42), "integer", min, max)),
-              10328018884131247407ULL);
+              mixHash(10328018884131247407ULL));
 }
 
 TEST(Primitives, UnseededDrawsAreUniform) {

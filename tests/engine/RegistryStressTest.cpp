@@ -143,12 +143,86 @@ TEST(RegistryStress, ChainOfHundredThousandComposites) {
     EXPECT_EQ(reasons(failing), std::set<std::string>{"Referenced provider is missing: " +
                                                       fixture::id(chainLength + 1) + "."});
 
-    // Closed into a ring: a cycle, until the work allowance runs out; one message each.
+    // Closed into a ring: every member is in the cycle; one message each.
     const auto ring = loadFile(joinedFile(chain(fixture::id(0))));
     EXPECT_EQ(customCount(ring), 0u);
     EXPECT_EQ(ring.messages.size(), std::size_t{chainLength});
-    EXPECT_EQ(reasons(ring), (std::set<std::string>{cycle, tooComplex}));
+    EXPECT_EQ(reasons(ring), std::set<std::string>{cycle});
     EXPECT_EQ(ring.providers.size(), builtInCount());
+}
+
+TEST(RegistryStress, TanglesOfCompositesCostOnlyThemselves) {
+    // Each composite's outcome is remembered once known, so a tangle is explored once and a
+    // definition after it is unaffected.
+    const std::string uuidID = fixture::id(0x9000);
+    const auto plainUuid = definition(uuidID, "Plain UUID", "uuid");
+    const auto composite = [](int number, const std::vector<int>& targets) {
+        std::vector<std::string> parts{fixture::literal("-")};
+        for (int target : targets) {
+            parts.push_back(reference(fixture::id(target)));
+        }
+        return definition(fixture::id(number), "K" + std::to_string(number), "composite",
+                          segments(parts));
+    };
+    const auto othersOf = [](int number, int count) {
+        std::vector<int> others;
+        for (int other = 0; other < count; ++other) {
+            if (other != number) {
+                others.push_back(other);
+            }
+        }
+        return others;
+    };
+
+    std::vector<std::string> clique;
+    for (int i = 0; i < 9; ++i) {
+        clique.push_back(composite(i, othersOf(i, 9)));
+    }
+    clique.push_back(plainUuid);
+
+    std::vector<std::string> ring;
+    for (int i = 0; i < 1000; ++i) {
+        ring.push_back(composite(i, {(i + 1) % 1000}));
+    }
+
+    // Every composite references three others, so each reaches a cycle.
+    std::vector<std::string> random;
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % 25);
+    };
+    for (int i = 0; i < 25; ++i) {
+        std::vector<int> targets;
+        while (targets.size() < 3) {
+            const int target = next();
+            if (target != i) {
+                targets.push_back(target);
+            }
+        }
+        random.push_back(composite(i, targets));
+    }
+    random.push_back(plainUuid);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> mocks;
+        std::size_t cycles;
+        bool keepsUuid;
+    } cases[] = {
+        {"a clique of nine and a plain uuid", clique, 9, true},
+        {"a ring of 1,000", ring, 1000, false},
+        {"25 composites with three random references and a plain uuid", random, 25, true},
+    };
+    for (const auto& row : cases) {
+        const auto result = loadFile(joinedFile(row.mocks));
+        EXPECT_EQ(result.messages.size(), row.cycles) << row.name;
+        EXPECT_EQ(reasons(result), std::set<std::string>{cycle}) << row.name;
+        EXPECT_EQ(customCount(result), row.keepsUuid ? 1u : 0u) << row.name;
+        for (std::size_t i = 0; i < row.cycles; ++i) {
+            EXPECT_EQ(result.messages[i], "K" + std::to_string(i) + ": " + cycle) << row.name;
+        }
+    }
 }
 
 TEST(RegistryStress, ExponentialReferenceGraphsStopWithAMessage) {
@@ -167,7 +241,7 @@ TEST(RegistryStress, ExponentialReferenceGraphsStopWithAMessage) {
     }
     const auto result = loadFile(joinedFile(mocks));
     EXPECT_EQ(result.messages.size(), mocks.size());
-    // The very first resolution spends the whole allowance.
-    EXPECT_EQ(reasons(result), std::set<std::string>{tooComplex});
+    // Each node is explored once: every one of them is in the cycle.
+    EXPECT_EQ(reasons(result), std::set<std::string>{cycle});
     EXPECT_EQ(result.providers.size(), builtInCount());
 }

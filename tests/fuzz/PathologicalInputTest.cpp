@@ -427,7 +427,8 @@ std::vector<Row> pathologicalInputs() {
              text.replace(text.find("18446744073709551615"), 20, "18446744073709551616");
              return recipeFile(text);
          },
-         "The recipe file could not be read: \"seed\" must be an unsigned integer. File kept.",
+         "The recipe file could not be read: \"seed\" must be an integer from 0 to "
+         "18446744073709551615. File kept.",
          60s},
         {"recipe row count beyond 64 bits",
          [] {
@@ -435,7 +436,9 @@ std::vector<Row> pathologicalInputs() {
              text.replace(text.find("\"rowCount\":25"), 13, "\"rowCount\":9223372036854775808");
              return recipeFile(text);
          },
-         "The recipe file could not be read: \"rowCount\" must be an integer. File kept.", 60s},
+         "The recipe file could not be read: \"rowCount\" must be an integer from "
+         "-9223372036854775808 to 9223372036854775807. File kept.",
+         60s},
 
         // The built-in manifest.
         {"manifest with invalid UTF-8",
@@ -506,7 +509,7 @@ std::vector<Row> pathologicalInputs() {
          [] {
              return arguments({"open", "batch", "9223372036854775808"});
          },
-         "refused: open batch expects a whole number, not \"9223372036854775808\"", 60s},
+         "open batch 1000", 60s},
         {"last record index past the 64-bit limit, given to the binary",
          [] {
              return binary({"gen", "uuid", "--row", "9223372036854775807", "-n", "2"});

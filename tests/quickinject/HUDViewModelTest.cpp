@@ -1,6 +1,7 @@
 #include "quickinject/view/HUDViewModel.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeRegistryLoader.h"
 #include "support/LogCapture.h"
 
@@ -23,9 +24,10 @@ std::vector<std::string> names(const std::vector<AnyMockProvider>& providers) {
 }
 
 // A registry of fixed providers, the fake desktop and a view model whose actions are recorded.
-class HUDViewModelTest : public ::testing::Test {
+class HUDViewModelTest : public ::testing::Test, protected FakeDesktop {
 protected:
-    HUDViewModelTest() {
+    HUDViewModelTest()
+        : FakeDesktop(std::chrono::milliseconds(15)) {
         loader->set({fixedProvider(1, "Email", "mail-"), fixedProvider(2, "Full Name", "name-"),
                      fixedProvider(3, "UUID", "uuid-"), fixedProvider(4, "Batch 7 Size", "size-"),
                      fixedProvider(5, "Zip Code", "zip-"), fixedProvider(6, "Street", "street-")});
@@ -56,17 +58,6 @@ protected:
         return QTest::qWaitFor(condition, 5000);
     }
 
-    std::shared_ptr<FakeRegistryLoader> loader = std::make_shared<FakeRegistryLoader>();
-    RegistryManager registry{loader};
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    MemorySettingsStore settings;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission,   pasteboard, keystrokes,
-                           activeWindow, settings,   std::chrono::milliseconds(15)};
     std::vector<int> batchRequests;
     int quickRequests = 0;
     int closes = 0;
@@ -198,7 +189,7 @@ TEST(HUDViewModelBatchCommand, ParsesTheWordBatchAndACount) {
         {"batch +8", 8},
         {"batch 1000", 1000},
         {"batch 1", 1},
-        {"batch 99999999999999999999", 10}, // beyond a 64-bit integer: not a number
+        {"batch 99999999999999999999", 1000}, // beyond a 64-bit integer: still a whole number
         {"batch 2.5", 10},
         {"batch7", std::nullopt},
         {"email batch", std::nullopt},

@@ -1,6 +1,7 @@
 #include "quickinject/view/HUDWindowController.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeRegistryLoader.h"
 #include "support/LogCapture.h"
 
@@ -19,9 +20,10 @@ namespace {
 // The real window and QML view on the offscreen platform. There a keyboard grab is never
 // granted, so the panel takes the focus instead: the path a window manager that refuses the
 // grab takes too. The grab path itself runs under Xvfb in the end-to-end tests.
-class HUDWindowControllerTest : public ::testing::Test {
+class HUDWindowControllerTest : public ::testing::Test, protected FakeDesktop {
 protected:
-    HUDWindowControllerTest() {
+    HUDWindowControllerTest()
+        : FakeDesktop(std::chrono::milliseconds(15)) {
         loader->set({fixedProvider(1, "Email", "mail-"), fixedProvider(2, "Full Name", "name-"),
                      fixedProvider(3, "UUID", "uuid-")});
         registry.reload();
@@ -56,17 +58,6 @@ protected:
         QTest::keyClick(&controller->panel(), key, modifiers);
     }
 
-    std::shared_ptr<FakeRegistryLoader> loader = std::make_shared<FakeRegistryLoader>();
-    RegistryManager registry{loader};
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    MemorySettingsStore settings;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission,   pasteboard, keystrokes,
-                           activeWindow, settings,   std::chrono::milliseconds(15)};
     std::vector<int> batchRequests;
     int quickRequests = 0;
     std::unique_ptr<HUDWindowController> controller;

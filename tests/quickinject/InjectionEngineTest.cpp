@@ -1,6 +1,7 @@
 #include "quickinject/InjectionEngine.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "support/FakeDesktop.h"
 #include "support/LogCapture.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@ PasteboardContent secretValue(const QString& text) {
     return content;
 }
 
-class InjectionEngineTest : public ::testing::Test {
+class InjectionEngineTest : public ::testing::Test, protected FakeDesktop {
 protected:
     InjectionResult await(QFuture<InjectionResult> future) {
         // Generous: the wait is 120 ms; a loaded machine may take longer, never 10 s.
@@ -30,15 +31,6 @@ protected:
         return future.isFinished() ? future.result()
                                    : InjectionResult(InjectionError::eventPostFailed);
     }
-
-    FakePasteboard pasteboard;
-    FakeKeystrokePoster keystrokes;
-    FakeTrustChecker trust;
-    FakeActiveWindow activeWindow;
-    FakeUrlOpener urlOpener;
-    MemorySettingsStore settings;
-    AccessibilityPermissionService permission{trust, urlOpener, QUrl()};
-    InjectionEngine engine{permission, pasteboard, keystrokes, activeWindow, settings};
 };
 
 TEST(InjectionErrors, DescriptionsAreTheUserFacingMessages) {

@@ -22,8 +22,8 @@ struct FakeDesktop {
     explicit FakeDesktop(
         std::chrono::milliseconds restoreDelay = pelto::InjectionEngine::defaultRestoreDelay,
         std::shared_ptr<pelto::RegistryLoading> registryLoader = nullptr)
-        : registry(registryLoader ? std::move(registryLoader) : loader),
-          engine(permission, pasteboard, keystrokes, activeWindow, settings, restoreDelay) {
+        : registry(registryLoader ? std::move(registryLoader) : loader)
+        , engine(permission, pasteboard, keystrokes, activeWindow, settings, restoreDelay) {
         QObject::connect(&registry, &pelto::RegistryManager::customLoadErrorsChanged,
                          [this] { ++appliedLoads; });
     }
