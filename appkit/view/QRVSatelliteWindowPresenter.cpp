@@ -13,9 +13,15 @@ Q_IMPORT_QML_PLUGIN(QRVUIPlugin)
 Q_IMPORT_QML_PLUGIN(QRVAppKitPlugin)
 
 QRVSatelliteWindowPresenter::QRVSatelliteWindowPresenter(QObject* parent)
-    : QObject(parent) {
-    pelto::registerDesignFonts();
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    : QObject(parent) {}
+
+QQmlEngine& QRVSatelliteWindowPresenter::engine() {
+    if (!engine_) {
+        pelto::registerDesignFonts();
+        engine_ = std::make_unique<QQmlEngine>();
+        engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    return *engine_;
 }
 
 QRVSatelliteWindowPresenter::~QRVSatelliteWindowPresenter() {
@@ -37,7 +43,7 @@ QQuickView* QRVSatelliteWindowPresenter::present(Window spec) {
     if (view) {
         delete spec.viewModel;
     } else {
-        view = new QQuickView(&engine_, nullptr);
+        view = new QQuickView(&engine(), nullptr);
         view->setObjectName(spec.identifier);
         view->setTitle(spec.title);
         view->setResizeMode(QQuickView::SizeRootObjectToView);

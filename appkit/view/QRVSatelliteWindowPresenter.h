@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QUrl>
 
+#include <memory>
+
 // Opens the kit's secondary windows (welcome, About, Support, Settings) from QML views, one
 // window per identifier: asking again for an identifier that is open brings that window to the
 // front instead of opening a second one.
@@ -38,13 +40,14 @@ public:
     // Closes the window with this identifier, if any.
     void close(const QString& identifier);
 
-    QQmlEngine& engine() { return engine_; }
+    // Made with the first window, so an app that never opens one never pays for it.
+    QQmlEngine& engine();
 
 signals:
     // A window went off screen (closed by the user or by close()).
     void windowClosed(const QString& identifier);
 
 private:
-    QQmlEngine engine_;
+    std::unique_ptr<QQmlEngine> engine_;
     QHash<QString, QPointer<QQuickView>> windows_;
 };
