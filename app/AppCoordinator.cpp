@@ -166,6 +166,10 @@ void AppCoordinator::rebuildMenu() {
     if (onOpenSettings) {
         menu->addAction(QStringLiteral("Settings..."), this, [this] { onOpenSettings(); });
     }
+    if (kitMenuItems_) {
+        kitMenuItems_(*menu);
+        menu->addSeparator();
+    }
     QAction* quit =
         menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

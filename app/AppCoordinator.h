@@ -74,6 +74,11 @@ public:
     // Opens the settings window; the menu offers "Settings..." only while this is set.
     std::function<void()> onOpenSettings;
 
+    // The product kit's items, added between "Quick Generate" and "Quit Pelto" on every rebuild.
+    void setKitMenuItems(std::function<void(QMenu&)> addItems) {
+        kitMenuItems_ = std::move(addItems);
+    }
+
     // The main window, once it exists, registers here so "Open Pelto" can bring it back.
     void setMainWindow(QWindow* window) { mainWindow_ = window; }
 
@@ -114,6 +119,7 @@ private:
     QElapsedTimer paletteRequested_;
     QMetaObject::Connection providersSubscription_;
     QMetaObject::Connection firstLoad_;
+    std::function<void(QMenu&)> kitMenuItems_;
 };
 
 } // namespace pelto

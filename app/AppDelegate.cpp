@@ -1,8 +1,12 @@
 #include "AppDelegate.h"
 
+#include "platform/QtSettingsStore.h"
 #include "settings/SettingsWindowController.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QtGlobal>
 
 namespace pelto {
@@ -69,8 +73,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         qCInfo(lcLifecycle) << "Skipping runtime services while running tests";
         return;
     }
-    // The product kit (identity, update client) is not part of this build yet.
-    qCInfo(lcLifecycle) << "Running without AppServices: the product kit is not part of this build";
+    startServices();
     qCInfo(lcLifecycle).noquote()
         << (permissionService_.isTrusted()
                 ? QStringLiteral("Accessibility permission granted on %1").arg(platform_.name)
@@ -79,6 +82,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                       .arg(platform_.name));
     coordinator().start();
     startMainWindowController();
+    if (services_ && !launchedAtLogin_) {
+        services_->presentWelcome(QSystemTrayIcon::isSystemTrayAvailable());
+    }
 }
 
 void AppDelegate::startMainWindowController() {
@@ -99,6 +105,33 @@ void AppDelegate::startMainWindowController() {
     connect(mainWindowController_.get(), &MainWindowController::windowCreated, this,
             [this](QWindow* window) { coordinator().setMainWindow(window); });
     mainWindowController_->start();
+}
+
+void AppDelegate::startServices() {
+    auto created = AppServices::create({*platform_.pasteboard, *platform_.urlOpener,
+                                        [this] { return permissionService_.isTrusted(); },
+                                        QtSettingsStore::defaultPath(),
+                                        QCoreApplication::applicationFilePath()});
+    if (!created) {
+        qCCritical(lcLifecycle).noquote() << QStringLiteral("AppServices init failed: %1")
+                                                 .arg(QString::fromStdString(created.error()));
+        return;
+    }
+    services_ = std::move(*created);
+    services_->setReporter([this](const QString& message) {
+        if (coordinator_ && coordinator_->statusItem() && QSystemTrayIcon::supportsMessages()) {
+            coordinator_->statusItem()->showMessage(QStringLiteral("Pelto"), message);
+        }
+    });
+    coordinator().setKitMenuItems([this](QMenu& menu) { services_->addMenuItems(menu); });
+}
+
+void AppDelegate::showSettings() {
+    if (services_) {
+        services_->commands().showSettings();
+    } else {
+        coordinator().openMainWindow();
+    }
 }
 
 void AppDelegate::applicationWillTerminate() {

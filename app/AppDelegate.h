@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCoordinator.h"
+#include "AppServices.h"
 #include "MainWindowController.h"
 #include "NotificationCenter.h"
 #include "engine/RegistryManager.h"
@@ -47,11 +48,17 @@ public:
     bool hasCoordinator() const { return coordinator_ != nullptr; }
     // The main window's controller; created with the coordinator's start, absent under tests.
     MainWindowController* mainWindowController() const { return mainWindowController_.get(); }
-    // The product kit's services; absent until that kit is part of the app.
-    QObject* services() const { return nullptr; }
+    // The product kit's services; absent until start-up created them, and when that failed.
+    AppServices* services() const { return services_.get(); }
+    // A Pelto started at login starts quietly: no welcome window.
+    void setLaunchedAtLogin(bool launchedAtLogin) { launchedAtLogin_ = launchedAtLogin; }
+    // The kit's Settings window; without the kit, the main window.
+    void showSettings();
 
 private:
     void startMainWindowController();
+    // The product kit; on failure the app runs on without it (logged).
+    void startServices();
 
     Platform& platform_;
     NotificationCenter& notifications_;
@@ -64,6 +71,8 @@ private:
     std::unique_ptr<AppCoordinator> coordinator_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<MainWindowController> mainWindowController_;
+    std::unique_ptr<AppServices> services_;
+    bool launchedAtLogin_ = false;
 };
 
 } // namespace pelto

@@ -85,6 +85,8 @@ std::string instanceCommandLine(const InstanceCommand& command) {
         return "open quick";
     case InstanceCommand::Kind::openBatch:
         return "open batch " + std::to_string(command.rows);
+    case InstanceCommand::Kind::openSettings:
+        return "open settings";
     }
     return {};
 }
@@ -99,6 +101,9 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
     }
     if (line == "open quick") {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
+    }
+    if (line == "open settings") {
+        return InstanceCommand{InstanceCommand::Kind::openSettings};
     }
     constexpr std::string_view batch = "open batch ";
     if (line.starts_with(batch)) {

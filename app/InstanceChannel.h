@@ -18,7 +18,7 @@ namespace pelto {
 // reach Pelto. Plain C++, so that these commands never need Qt or a display.
 
 struct InstanceCommand {
-    enum class Kind { show, palette, openQuick, openBatch };
+    enum class Kind { show, palette, openQuick, openBatch, openSettings };
     Kind kind = Kind::show;
     // For openBatch: within the batch window's range.
     int rows = defaultBatchRowCount;

@@ -14,8 +14,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +71,9 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
     case InstanceCommand::Kind::openBatch:
         coordinator.openBatch(command.rows);
         break;
+    case InstanceCommand::Kind::openSettings:
+        delegate.showSettings();
+        break;
     }
 }
 
@@ -76,9 +81,13 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
 
 int runPeltoApp(int argc, char** argv) {
     installSystemLog();
+    const bool launchedAtLogin =
+        std::find_if(argv + 1, argv + argc, [](const char* argument) {
+            return std::strcmp(argument, AppServices::autostartArgument) == 0;
+        }) != argv + argc;
     std::optional<InstanceLock> lock = InstanceLock::tryAcquire();
     if (!lock) {
-        if (std::getenv(startedForCommandVariable)) {
+        if (std::getenv(startedForCommandVariable) || launchedAtLogin) {
             return 0; // started for a request, but another instance won the race and has it
         }
         return deliverToInstance(InstanceCommand{InstanceCommand::Kind::show});
@@ -106,7 +115,9 @@ int runPeltoApp(int argc, char** argv) {
 
     Platform platform = createNativePlatform();
     NotificationCenter notifications;
+    registerPeltoBrand();
     AppDelegate delegate(platform, notifications);
+    delegate.setLaunchedAtLogin(launchedAtLogin);
     InstanceServer server(
         [&delegate](const InstanceCommand& command) { dispatch(delegate, command); });
     if (!AppDelegate::isRunningTests()) {

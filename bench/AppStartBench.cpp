@@ -139,6 +139,10 @@ void appStartToRegistryLoaded(benchmark::State& state) {
         std::filesystem::create_directories(folder / sub);
     }
     std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    // The everyday start: the one-time welcome window was dismissed long ago.
+    std::filesystem::create_directories(folder / "config" / "Pelto");
+    std::ofstream(folder / "config" / "Pelto" / "Pelto.ini")
+        << "[General]\nqrvworks.pelto.firstRunCompleted=true\n";
     std::vector<std::string> environment{
         "PELTO_LOG_STDERR=1",
         "XDG_CONFIG_HOME=" + (folder / "config").string(),

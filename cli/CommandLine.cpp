@@ -298,6 +298,9 @@ Expected<Command, UsageError> parseOpen(const std::vector<std::string>& argument
     if (arguments.size() == 2 && arguments[1] == "quick") {
         return OpenQuickRequest{};
     }
+    if (arguments.size() == 2 && arguments[1] == "settings") {
+        return OpenSettingsRequest{};
+    }
     if (arguments.size() >= 2 && arguments[1] == "batch" && arguments.size() <= 3) {
         OpenBatchRequest request;
         if (arguments.size() == 3) {
@@ -310,7 +313,7 @@ Expected<Command, UsageError> parseOpen(const std::vector<std::string>& argument
         }
         return request;
     }
-    return unexpected(UsageError{"open expects \"quick\" or \"batch [ROWS]\""});
+    return unexpected(UsageError{"open expects \"quick\", \"batch [ROWS]\" or \"settings\""});
 }
 
 } // namespace

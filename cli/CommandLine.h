@@ -63,6 +63,7 @@ struct VersionRequest {};
 // Requests for the running desktop app.
 struct PaletteRequest {};
 struct OpenQuickRequest {};
+struct OpenSettingsRequest {};
 struct OpenBatchRequest {
     // Clamped to the batch window's range, as the palette's "batch N" is.
     int rows = defaultBatchRowCount;
@@ -74,7 +75,7 @@ struct StartApp {};
 // handles does not compile.
 using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
                              RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
-                             OpenQuickRequest, OpenBatchRequest>;
+                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest>;
 
 // Why the arguments were refused; the message is printed after "pelto: ".
 struct UsageError {

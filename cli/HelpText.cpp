@@ -23,6 +23,7 @@ Usage:
   pelto palette                show or hide the palette of the running app
   pelto open quick             open the running app's quick inject workspace
   pelto open batch [ROWS]      open the running app's batch workspace
+  pelto open settings          open the running app's settings window
   pelto COMMAND --help         help for one command
   pelto --version              version and build
 
@@ -178,6 +179,7 @@ built-in, the UUID, the category, and whether it is built-in or custom.
 )";
 
 constexpr const char* appHelp = R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS]
+       pelto open settings
 
 Sends a request to the running desktop app, starting it when none runs:
   palette           show the palette, or hide it when it is showing
@@ -185,6 +187,7 @@ Sends a request to the running desktop app, starting it when none runs:
   open batch [ROWS] show the batch workspace with ROWS records (default 10); like the
                     palette's "batch N", a whole number below 1 or above 1000 is clamped
                     to 1 or 1000
+  open settings     show the settings window
 
 Bind these to keys in your desktop's shortcut settings where global shortcuts are not
 available to applications (for example on Wayland).

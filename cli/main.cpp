@@ -26,6 +26,9 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     if (std::holds_alternative<cli::OpenQuickRequest>(command)) {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
     }
+    if (std::holds_alternative<cli::OpenSettingsRequest>(command)) {
+        return InstanceCommand{InstanceCommand::Kind::openSettings, 10};
+    }
     if (const auto* batch = std::get_if<cli::OpenBatchRequest>(&command)) {
         return InstanceCommand{InstanceCommand::Kind::openBatch, batch->rows};
     }

@@ -10,11 +10,19 @@ namespace {
 constexpr std::array replacements{
     DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
                            "your desktop's input settings"},
+    // The login item lives in the desktop's list of startup applications.
+    DesktopTextReplacement{"open System Settings to adjust manually",
+                           "open your desktop's startup applications settings to adjust manually"},
     // "macOS Accessibility permission" must not become "Accessibility permission permission".
     DesktopTextReplacement{"macOS Accessibility permission", "Accessibility permission"},
     DesktopTextReplacement{"macOS Accessibility", "Accessibility permission"},
     DesktopTextReplacement{"System Settings", "your desktop's settings"},
+    // A tray may sit on any edge of the screen, not at its top as the menu bar does.
+    DesktopTextReplacement{"the icon at the top of your screen", "the icon in your system tray"},
     DesktopTextReplacement{"menu bar", "system tray"},
+    // Whole phrases, so that names such as "Docker" stay as they are.
+    DesktopTextReplacement{"your Dock", "your taskbar"},
+    DesktopTextReplacement{"the Dock", "the taskbar"},
     DesktopTextReplacement{"Cmd + Shift + M", "{palette}"},
     DesktopTextReplacement{"Cmd + Shift + B", "{batch}"},
     DesktopTextReplacement{"Command-Shift-M", "{palette}"},

@@ -51,7 +51,15 @@ QtObject {
         "circle.dashed": "circle-dashed.svg",
         "doc.text.magnifyingglass": "document-search.svg",
         "checkmark.shield": "checkmark-shield.svg",
-        "chevron.down": "chevron-down.svg"
+        "chevron.down": "chevron-down.svg",
+        "lifepreserver": "lifepreserver.svg",
+        "book": "book.svg",
+        "globe": "globe.svg",
+        "envelope": "envelope.svg",
+        "hand.raised": "hand-raised.svg",
+        "info.circle": "info-circle.svg",
+        "stethoscope": "stethoscope.svg",
+        "arrow.down.circle": "arrow-down-circle.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

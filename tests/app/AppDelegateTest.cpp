@@ -4,6 +4,8 @@
 #include "support/FakeRegistryLoader.h"
 #include "support/LogCapture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -84,11 +86,34 @@ TEST_F(AppDelegateTest, OutsideTestsItStartsTheCoordinatorAndTearsItDown) {
                                           "copied instead of typed"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->registryManager().providers().size() == 1; },
                                 10000));
-    EXPECT_EQ(delegate->services(), nullptr);
+    // The product kit: its services, its tray items and the welcome on a first start.
+    ASSERT_NE(delegate->services(), nullptr);
+    EXPECT_FALSE(log.contains("lifecycle", "AppServices init failed"));
+    EXPECT_TRUE(
+        delegate->services()->presenter().window(QStringLiteral("qrvworks.pelto.first-run")));
+    const QStringList items = [&] {
+        QStringList titles;
+        for (const QAction* action : delegate->coordinator().menu()->actions()) {
+            titles << action->text();
+        }
+        return titles;
+    }();
+    EXPECT_TRUE(items.contains(QStringLiteral("About Pelto"))) << items.join(", ").toStdString();
 
     delegate->applicationWillTerminate();
     EXPECT_TRUE(fakeShortcuts->registered.empty());
     EXPECT_EQ(delegate->coordinator().statusItem(), nullptr);
+}
+
+TEST_F(AppDelegateTest, StartedAtLoginItStartsQuietly) {
+    qunsetenv("PELTO_UNDER_TEST");
+    auto delegate = makeDelegate();
+    delegate->setLaunchedAtLogin(true);
+    delegate->applicationDidFinishLaunching();
+    ASSERT_NE(delegate->services(), nullptr);
+    EXPECT_FALSE(
+        delegate->services()->presenter().window(QStringLiteral("qrvworks.pelto.first-run")));
+    delegate->applicationWillTerminate();
 }
 
 TEST_F(AppDelegateTest, TerminatingRestoresAPendingPaste) {

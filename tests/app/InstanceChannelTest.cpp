@@ -15,7 +15,8 @@ namespace {
 TEST(InstanceCommand, LinesRoundTripAndStrangersAreRefused) {
     for (const InstanceCommand& command :
          {InstanceCommand{Kind::show}, InstanceCommand{Kind::palette},
-          InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25}}) {
+          InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25},
+          InstanceCommand{Kind::openSettings}}) {
         EXPECT_EQ(pelto::parseInstanceCommandLine(pelto::instanceCommandLine(command) + "\r\n"),
                   command);
     }

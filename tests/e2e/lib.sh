@@ -22,6 +22,10 @@ e2e_init() {
     chmod 700 "$TMP/runtime"
     export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_DATA_HOME="$TMP/data"
     export XDG_RUNTIME_DIR="$TMP/runtime"
+    # The one-time welcome window would take the focus and count as one of Pelto's windows; only
+    # the product kit's test (appkit.sh) starts without this.
+    mkdir -p "$XDG_CONFIG_HOME/Pelto"
+    printf '[General]\nqrvworks.pelto.firstRunCompleted=true\n' >"$XDG_CONFIG_HOME/Pelto/Pelto.ini"
     # No desktop session around us: no bus, no accessibility bridge, X11 only, our logs on stderr.
     unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM PELTO_UNDER_TEST
     unset XCTestConfigurationFilePath

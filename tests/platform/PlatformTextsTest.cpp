@@ -37,6 +37,18 @@ TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
         {u"Failed to register hotkey id 1 (OSStatus: 10)",
          u"Failed to register hotkey id 1 (status: 10)"},
         {u"Unable to open Accessibility settings.", u"Unable to open Accessibility settings."},
+        {u"Pelto lives in your menu bar.", u"Pelto lives in your system tray."},
+        {u"Click the icon at the top of your screen any time. Pelto stays out of your Dock and "
+         u"waits quietly until you need it.",
+         u"Click the icon in your system tray any time. Pelto stays out of your taskbar and "
+         u"waits quietly until you need it."},
+        {u"Recommended — keeps the menu bar icon ready after every restart.",
+         u"Recommended — keeps the system tray icon ready after every restart."},
+        {u"Couldn't change login setting — open System Settings to adjust manually.",
+         u"Couldn't change login setting — open your desktop's startup applications settings "
+         u"to adjust manually."},
+        {u"Open System Settings.", u"Open your desktop's settings."},
+        {u"Docker stays Docker, the Dock does not.", u"Docker stays Docker, the taskbar does not."},
         {u"Accessibility permission is required before Pelto can inject text.",
          u"Accessibility permission is required before Pelto can inject text."},
     };

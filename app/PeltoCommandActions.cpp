@@ -1,0 +1,62 @@
+#include "PeltoCommandActions.h"
+
+#include "AppIdentity.h"
+#include "AppServices.h"
+#include "QRVAboutViewModel.h"
+#include "QRVSettingsViewModel.h"
+#include "QRVSupportViewModel.h"
+
+namespace pelto {
+
+namespace {
+
+QUrl kitView(const char* file) {
+    return QUrl(QStringLiteral("qrc:/qt/qml/QRVAppKit/") + QLatin1String(file));
+}
+
+} // namespace
+
+void PeltoCommandActions::showAbout() {
+    if (!services_) {
+        return;
+    }
+    presenter_.present({QString::fromLatin1(aboutIdentifier), QStringLiteral("About Pelto"),
+                        QSize(460, 560), QSize(320, 280), kitView("QRVAboutView.qml"),
+                        new QRVAboutViewModel(services_->support(), appBundleInfo()), true});
+}
+
+void PeltoCommandActions::showSettings() {
+    if (!services_) {
+        return;
+    }
+    auto* viewModel = new QRVSettingsViewModel(
+        {QRVSettingsSection::general, QRVSettingsSection::support, QRVSettingsSection::about,
+         QRVSettingsSection::diagnostics},
+        {QStringLiteral("General"), QStringLiteral("gearshape")}, services_->support(),
+        new QRVAboutViewModel(services_->support(), appBundleInfo()),
+        new QRVSupportViewModel(services_->support()), &services_->loginSwitch());
+    presenter_.present({QString::fromLatin1(settingsIdentifier), QStringLiteral("Pelto Settings"),
+                        QSize(560, 480), QSize(480, 360), kitView("QRVSettingsView.qml"), viewModel,
+                        false});
+}
+
+void PeltoCommandActions::showSupport() {
+    if (!services_) {
+        return;
+    }
+    presenter_.present({QString::fromLatin1(supportIdentifier), QStringLiteral("Support"),
+                        QSize(540, 480), QSize(540, 480), kitView("QRVSupportView.qml"),
+                        new QRVSupportViewModel(services_->support()), false});
+}
+
+void PeltoCommandActions::copyDiagnostics() {
+    if (!services_) {
+        return;
+    }
+    const QString outcome = services_->support().copyDiagnostics();
+    if (report && !outcome.isEmpty()) {
+        report(outcome);
+    }
+}
+
+} // namespace pelto
