@@ -163,9 +163,6 @@ void AppCoordinator::rebuildMenu() {
         connect(item, &QAction::triggered, this, [this, item] { generateProviderFromMenu(item); });
     }
     menu->addSeparator();
-    if (onOpenSettings) {
-        menu->addAction(QStringLiteral("Settings..."), this, [this] { onOpenSettings(); });
-    }
     if (kitMenuItems_) {
         kitMenuItems_(*menu);
         menu->addSeparator();

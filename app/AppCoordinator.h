@@ -71,9 +71,6 @@ public:
     void generateProviderFromMenu(QAction* item) { quickGenerate(item); }
     void quitFromMenu();
 
-    // Opens the settings window; the menu offers "Settings..." only while this is set.
-    std::function<void()> onOpenSettings;
-
     // The product kit's items, added between "Quick Generate" and "Quit Pelto" on every rebuild.
     void setKitMenuItems(std::function<void(QMenu&)> addItems) {
         kitMenuItems_ = std::move(addItems);

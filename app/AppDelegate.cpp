@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "platform/QtSettingsStore.h"
-#include "settings/SettingsWindowController.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -54,17 +53,8 @@ AppCoordinator& AppDelegate::coordinator() {
         coordinator_ = std::make_unique<AppCoordinator>(
             registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
             *platform_.activeWindow, *platform_.settings, notifications_, options_);
-        coordinator_->onOpenSettings = [this] { settingsWindow().show(); };
     }
     return *coordinator_;
-}
-
-SettingsWindowController& AppDelegate::settingsWindow() {
-    if (!settingsWindow_) {
-        settingsWindow_ = std::make_unique<SettingsWindowController>(
-            registryManager(), permissionService_, *platform_.pasteboard, *platform_.settings);
-    }
-    return *settingsWindow_;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -124,13 +114,19 @@ void AppDelegate::startServices() {
         }
     });
     coordinator().setKitMenuItems([this](QMenu& menu) { services_->addMenuItems(menu); });
+    // The General tab leads to the providers and data, in the main window's Settings sheet.
+    services_->commands().openDataManager = [this] {
+        if (mainWindowController_) {
+            mainWindowController_->openSettings();
+        }
+    };
 }
 
 void AppDelegate::showSettings() {
     if (services_) {
         services_->commands().showSettings();
-    } else {
-        coordinator().openMainWindow();
+    } else if (mainWindowController_) {
+        mainWindowController_->openSettings();
     }
 }
 

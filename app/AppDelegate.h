@@ -16,8 +16,6 @@
 
 namespace pelto {
 
-class SettingsWindowController;
-
 // Owns the long-lived objects (registry, permission service, injection engine, coordinator) and
 // runs start-up and termination. The registry, the engine and the coordinator are created on
 // first use; they live until the delegate goes, which happens after the event loop ended.
@@ -43,8 +41,6 @@ public:
     AccessibilityPermissionService& permissionService() { return permissionService_; }
     InjectionEngine& injectionEngine();
     AppCoordinator& coordinator();
-    // The data manager's window, created on first use.
-    SettingsWindowController& settingsWindow();
     bool hasCoordinator() const { return coordinator_ != nullptr; }
     // The main window's controller; created with the coordinator's start, absent under tests.
     MainWindowController* mainWindowController() const { return mainWindowController_.get(); }
@@ -52,7 +48,7 @@ public:
     AppServices* services() const { return services_.get(); }
     // A Pelto started at login starts quietly: no welcome window.
     void setLaunchedAtLogin(bool launchedAtLogin) { launchedAtLogin_ = launchedAtLogin; }
-    // The kit's Settings window; without the kit, the main window.
+    // The kit's Settings window; without the kit, the main window's Settings sheet.
     void showSettings();
 
 private:
@@ -69,7 +65,6 @@ private:
     std::unique_ptr<RegistryManager> registryManager_;
     std::unique_ptr<InjectionEngine> injectionEngine_;
     std::unique_ptr<AppCoordinator> coordinator_;
-    std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<MainWindowController> mainWindowController_;
     std::unique_ptr<AppServices> services_;
     bool launchedAtLogin_ = false;

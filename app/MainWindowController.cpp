@@ -1,9 +1,11 @@
 #include "MainWindowController.h"
 
 #include "AppResources.h"
+#include "app/settings/DataManagerViewModel.h"
 #include "app/view/RootViewModel.h"
 #include "batch/LocalBatchRecipeStore.h"
 #include "batch/view/BatchStudioViewModel.h"
+#include "engine/LocalCustomMockStore.h"
 #include "platform/QtExportPanel.h"
 #include "quickinject/view/QuickInjectQml.h"
 #include "quickinject/view/QuickInjectionViewModel.h"
@@ -23,6 +25,7 @@
 // The main window's own QML module is static; its plugin is linked in and imported here.
 Q_IMPORT_QML_PLUGIN(Pelto_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Pelto_BatchPlugin)
+Q_IMPORT_QML_PLUGIN(Pelto_SettingsPlugin)
 
 namespace pelto {
 
@@ -32,6 +35,9 @@ Q_LOGGING_CATEGORY(lcWindow, "pelto.mainwindow")
 struct MainWindowController::Content {
     RootViewModel root;
     QuickInjectionViewModel quick;
+    // The Settings sheet: the data manager with the custom provider builder.
+    LocalCustomMockStore customStore;
+    DataManagerViewModel dataManager;
     // The batch workspace; its export dialog belongs to the window, so these come with the view.
     std::unique_ptr<BatchRecipeStoring> recipeStore;
     std::unique_ptr<ExportPanel> exportPanel;
@@ -43,7 +49,9 @@ struct MainWindowController::Content {
     Content(MainWindowController& controller, const Services& services,
             const ShortcutTexts& shortcuts)
         : root(services.settings, services.permissionService, shortcuts)
-        , quick(quickActions(controller, services), services.settings, shortcuts) {}
+        , quick(quickActions(controller, services), services.settings, shortcuts)
+        , dataManager(services.registryManager, services.permissionService, services.pasteboard,
+                      services.settings, LocalStorage(), customStore) {}
 
     static QuickInjectionViewModel::Actions quickActions(MainWindowController& controller,
                                                          const Services& services) {
@@ -135,6 +143,11 @@ void MainWindowController::open() {
     bringForward();
 }
 
+void MainWindowController::openSettings() {
+    open();
+    content_->root.setShowingSettings(true);
+}
+
 void MainWindowController::close() {
     if (content_) {
         content_->view->close();
@@ -152,6 +165,10 @@ RootViewModel* MainWindowController::rootViewModel() const {
 
 QuickInjectionViewModel* MainWindowController::quickViewModel() const {
     return content_ ? &content_->quick : nullptr;
+}
+
+DataManagerViewModel* MainWindowController::dataManagerViewModel() const {
+    return content_ ? &content_->dataManager : nullptr;
 }
 
 bool MainWindowController::isOwnWindow(std::uint64_t windowId) {
@@ -198,7 +215,9 @@ void MainWindowController::ensureContent() {
     view.setInitialProperties(
         {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&content.root)},
          {QStringLiteral("quickViewModel"), QVariant::fromValue<QObject*>(&content.quick)},
-         {QStringLiteral("batchViewModel"), QVariant::fromValue<QObject*>(content.batch.get())}});
+         {QStringLiteral("batchViewModel"), QVariant::fromValue<QObject*>(content.batch.get())},
+         {QStringLiteral("dataManagerViewModel"),
+          QVariant::fromValue<QObject*>(&content.dataManager)}});
     view.setSource(QUrl(QString::fromLatin1(viewUrl)));
     if (view.status() == QQuickView::Error) {
         for (const QQmlError& error : view.errors()) {
@@ -219,6 +238,15 @@ void MainWindowController::ensureContent() {
         if (content_ && content_->view->isActive()) {
             content_->root.refreshPermission();
             content_->quick.refreshTrust();
+            content_->dataManager.refreshTrust();
+        }
+    });
+    // The custom file's folder may have changed while the sheet was closed.
+    connect(&content.root, &RootViewModel::isShowingSettingsChanged, this, [&content] {
+        if (content.root.isShowingSettings()) {
+            content.dataManager.refreshPath();
+            content.dataManager.refreshTrust();
+            qCInfo(lcWindow) << "Settings sheet shown";
         }
     });
     // A closed window is hidden; its content is freed once the close event is over, never inside

@@ -21,6 +21,7 @@ class QWindow;
 
 namespace pelto {
 
+class DataManagerViewModel;
 class QuickInjectionViewModel;
 class RootViewModel;
 
@@ -57,6 +58,8 @@ public:
     // Creates the window when there is none, shows it and brings it in front of the application
     // the user works in.
     void open();
+    // Opens the window with the Settings sheet (the data manager) in front.
+    void openSettings();
     // Closes the window and frees its content.
     void close();
 
@@ -64,6 +67,7 @@ public:
     QQuickView* window() const;
     RootViewModel* rootViewModel() const;
     QuickInjectionViewModel* quickViewModel() const;
+    DataManagerViewModel* dataManagerViewModel() const;
     InjectionTarget& injectionTarget() { return injectionTarget_; }
     // How many windows were created so far.
     int windowsCreated() const { return windowsCreated_; }

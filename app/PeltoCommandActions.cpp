@@ -32,8 +32,9 @@ void PeltoCommandActions::showSettings() {
     auto* viewModel = new QRVSettingsViewModel(
         {QRVSettingsSection::general, QRVSettingsSection::support, QRVSettingsSection::about,
          QRVSettingsSection::diagnostics},
-        {QStringLiteral("General"), QStringLiteral("gearshape")}, services_->support(),
-        new QRVAboutViewModel(services_->support(), appBundleInfo()),
+        {QStringLiteral("General"), QStringLiteral("gearshape"),
+         QStringLiteral("Providers and Data…"), openDataManager},
+        services_->support(), new QRVAboutViewModel(services_->support(), appBundleInfo()),
         new QRVSupportViewModel(services_->support()), &services_->loginSwitch());
     presenter_.present({QString::fromLatin1(settingsIdentifier), QStringLiteral("Pelto Settings"),
                         QSize(560, 480), QSize(480, 360), kitView("QRVSettingsView.qml"), viewModel,

@@ -29,6 +29,9 @@ public:
 
     QRVSatelliteWindowPresenter& presenter() { return presenter_; }
 
+    // Opens Pelto's own settings (providers and data), offered on the General tab.
+    std::function<void()> openDataManager;
+
     // Where the outcome of Copy Diagnostic Info is told (the tray's message).
     std::function<void(const QString&)> report;
 

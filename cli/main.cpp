@@ -27,7 +27,7 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
     }
     if (std::holds_alternative<cli::OpenSettingsRequest>(command)) {
-        return InstanceCommand{InstanceCommand::Kind::openSettings, 10};
+        return InstanceCommand{InstanceCommand::Kind::openSettings};
     }
     if (const auto* batch = std::get_if<cli::OpenBatchRequest>(&command)) {
         return InstanceCommand{InstanceCommand::Kind::openBatch, batch->rows};
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
             [&](const cli::PaletteRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenQuickRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenBatchRequest& request) { return toRunningApp(request); },
+            [&](const cli::OpenSettingsRequest& request) { return toRunningApp(request); },
             [](const auto& headless) { return cli::runHeadless(headless); },
         },
         *command);

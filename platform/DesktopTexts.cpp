@@ -39,8 +39,6 @@ constexpr std::array replacements{
     DesktopTextReplacement{"⌘C", "Ctrl+C"},
     DesktopTextReplacement{"⌘R", "Ctrl+R"},
     DesktopTextReplacement{"⌘B", "Ctrl+B"},
-    DesktopTextReplacement{"menu bar", "system tray"},
-    DesktopTextReplacement{"Dock", "taskbar"},
     // The clipboard is what Linux calls it; "pasteboard" is the macOS framework's name.
     DesktopTextReplacement{"pasteboard", "clipboard"},
     // Hot-key failures carry the window system's error code, not a macOS status.

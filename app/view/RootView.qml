@@ -4,6 +4,7 @@ import QRVUI
 import Pelto.App
 import Pelto.Batch
 import Pelto.QuickInject
+import Pelto.Settings
 
 // The main window's content: the first-run page until it was completed; then the header with
 // the Workflow picker, Guide and Settings, and both workspaces stacked so that each keeps its
@@ -14,6 +15,7 @@ Rectangle {
     required property RootViewModel viewModel
     required property QuickInjectionViewModel quickViewModel
     required property BatchStudioViewModel batchViewModel
+    required property DataManagerViewModel dataManagerViewModel
 
     implicitWidth: 1280
     implicitHeight: 800
@@ -188,24 +190,11 @@ Rectangle {
         visible: root.viewModel.isShowingSettings
         onClosed: root.viewModel.setShowingSettings(false)
 
-        // The data manager takes this place.
-        Column {
-            x: 32
-            y: 28
-            spacing: 8
-            Text {
-                text: "Settings"
-                color: Theme.primary
-                font.family: Theme.textFamily
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
-            }
-            Text {
-                text: "Providers, locale and data folders."
-                color: Theme.secondary
-                font.family: Theme.textFamily
-                font.pixelSize: 13
-            }
+        DataManagerView {
+            objectName: "dataManager"
+            anchors.fill: parent
+            anchors.topMargin: 52 // below the close button
+            viewModel: root.dataManagerViewModel
         }
     }
 

@@ -78,12 +78,23 @@ Rectangle {
             currentIndex: Math.max(0, root.pages.indexOf(root.viewModel.currentTab))
 
             Item {
-                QRVLaunchAtLoginRow {
+                Column {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 28
-                    loginSwitch: root.viewModel.loginSwitch
+                    spacing: 24
+                    QRVLaunchAtLoginRow {
+                        width: parent.width
+                        loginSwitch: root.viewModel.loginSwitch
+                    }
+                    QRVKitButton {
+                        objectName: "generalAction"
+                        visible: text !== ""
+                        text: root.viewModel.generalActionLabel
+                        symbol: "gearshape"
+                        onClicked: root.viewModel.runGeneralAction()
+                    }
                 }
             }
             QRVSupportView {

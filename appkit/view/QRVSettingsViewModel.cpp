@@ -30,6 +30,7 @@ QRVSettingsViewModel::QRVSettingsViewModel(QList<QRVSettingsSection> sections, G
                                            QRVSupportViewModel* support,
                                            QRVLaunchAtLoginSwitch* loginSwitch, QObject* parent)
     : QObject(parent)
+    , general_(general)
     , actions_(actions)
     , about_(about)
     , support_(support)
@@ -41,6 +42,12 @@ QRVSettingsViewModel::QRVSettingsViewModel(QList<QRVSettingsSection> sections, G
     }
     if (!tabs_.isEmpty()) {
         currentTab_ = tabs_.first().rawValue;
+    }
+}
+
+void QRVSettingsViewModel::runGeneralAction() {
+    if (general_.action) {
+        general_.action();
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 // The settings window: one tab per section the product lists. General holds the product's own
 // settings and the launch-at-login switch; Diagnostics shows the text "Copy Diagnostic Info"
 // copies.
@@ -25,10 +27,14 @@ class QRVSettingsViewModel final : public QObject {
     Q_PROPERTY(QRVLaunchAtLoginSwitch* loginSwitch READ loginSwitch CONSTANT)
     Q_PROPERTY(QString diagnosticsText READ diagnosticsText NOTIFY currentTabChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString generalActionLabel READ generalActionLabel CONSTANT)
 public:
     struct General {
         QString label;
         QString symbol;
+        // A button on the General page leading to the product's own settings; none when empty.
+        QString actionLabel = {};
+        std::function<void()> action = {};
     };
 
     // The switch is shared, not owned; the about and support view models become children.
@@ -44,16 +50,21 @@ public:
     QRVLaunchAtLoginSwitch* loginSwitch() const { return loginSwitch_; }
     QString diagnosticsText() const;
     QString statusMessage() const { return statusMessage_; }
+    QString generalActionLabel() const {
+        return general_.action ? general_.actionLabel : QString();
+    }
 
     // A tab's raw value; unknown values are ignored.
     Q_INVOKABLE void selectTab(const QString& id);
     Q_INVOKABLE void copyDiagnostics();
+    Q_INVOKABLE void runGeneralAction();
 
 signals:
     void currentTabChanged();
     void statusMessageChanged();
 
 private:
+    General general_;
     QList<QRVSettingsSectionInfo> tabs_;
     QRVSupportActions& actions_;
     QRVAboutViewModel* about_;

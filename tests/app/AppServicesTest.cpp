@@ -284,6 +284,8 @@ TEST_F(AppServicesTest, AboutOpensOnceAndSettingsAndSupportHaveTheirParts) {
                      QStringLiteral("Copy Diagnostic Info"), QStringLiteral("Privacy Policy")}));
     keepScreenshot(support, QStringLiteral("support"));
 
+    int dataManagerOpened = 0;
+    services->commands().openDataManager = [&dataManagerOpened] { ++dataManagerOpened; };
     services->commands().showSettings();
     QQuickView* settings = presenter.window(QStringLiteral("settings"));
     ASSERT_TRUE(settings);
@@ -299,6 +301,9 @@ TEST_F(AppServicesTest, AboutOpensOnceAndSettingsAndSupportHaveTheirParts) {
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("General"), QStringLiteral("Support"),
                                  QStringLiteral("About"), QStringLiteral("Diagnostics")}));
     keepScreenshot(settings, QStringLiteral("settings-general"));
+    EXPECT_EQ(settingsModel->generalActionLabel(), QStringLiteral("Providers and Data…"));
+    settingsModel->runGeneralAction();
+    EXPECT_EQ(dataManagerOpened, 1) << "the General tab leads to the data manager";
     settingsModel->selectTab(QStringLiteral("diagnostics"));
     EXPECT_TRUE(settingsModel->diagnosticsText().startsWith(QStringLiteral("App: Pelto")));
     keepScreenshot(settings, QStringLiteral("settings-diagnostics"));

@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
-#include "app/settings/SettingsWindowController.h"
+#include "app/MainWindowController.h"
+#include "app/settings/DataManagerViewModel.h"
+#include "app/view/RootViewModel.h"
 #include "engine/BuiltInMockProviderLoader.h"
 
 #include <QDir>
@@ -13,8 +15,23 @@ using namespace settings_fixture;
 
 namespace {
 
+// By object name among the window's items, the open sheets (in the window's overlay) included.
+QQuickItem* find(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = find(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Inside the data manager, which the Settings sheet holds.
 QQuickItem* find(QQuickView& window, const char* name) {
-    return window.rootObject() ? window.rootObject()->findChild<QQuickItem*>(name) : nullptr;
+    QQuickItem* manager = find(window.contentItem(), QStringLiteral("dataManager"));
+    return manager ? find(manager, QString::fromLatin1(name)) : nullptr;
 }
 
 void saveArtifact(QQuickView& window, const QString& name) {
@@ -36,17 +53,23 @@ TEST(DataManagerView, LoadsAndVirtualisesALongProviderList) {
     }
     desktop.loader->set(providers);
     ASSERT_TRUE(desktop.loadRegistry());
-    SettingsWindowController controller(desktop.registry, desktop.permission, desktop.pasteboard,
-                                        desktop.settings);
-    QQuickView& window = controller.window();
-    ASSERT_TRUE(window.rootObject()) << "DataManagerView failed to load";
+    desktop.settings.setString(RootViewModel::onboardingKey, "true");
+    NotificationCenter notifications;
+    MainWindowController controller(MainWindowController::Services{
+        desktop.registry, desktop.engine, desktop.permission, desktop.pasteboard, desktop.settings,
+        desktop.activeWindow, notifications});
+    controller.openSettings();
+    ASSERT_TRUE(controller.window());
+    QQuickView& window = *controller.window();
+    ASSERT_TRUE(window.rootObject()) << "the root view failed to load";
     EXPECT_TRUE(window.errors().isEmpty());
-
-    controller.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, "providerList") != nullptr; }, 5000))
+        << "the Settings sheet shows the data manager";
     QQuickItem* list = find(window, "providerList");
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->property("count").toInt(), 230);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 230; }, 5000))
+        << list->property("count").toInt();
     auto* content = qvariant_cast<QQuickItem*>(list->property("contentItem"));
     ASSERT_TRUE(content);
     EXPECT_LT(content->childItems().size(), 40) << "only the rows on screen exist";
@@ -57,7 +80,7 @@ TEST(DataManagerView, LoadsAndVirtualisesALongProviderList) {
     saveArtifact(window, "data-manager-offscreen.png");
 
     // The builder with a composite under way, scrolled into view.
-    auto& builder = *controller.viewModel().builder();
+    auto& builder = *controller.dataManagerViewModel()->builder();
     builder.setKind(CustomProviderBuilderViewModel::Kind::composite);
     builder.setName("Handle");
     builder.setProviderSearch("first");

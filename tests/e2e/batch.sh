@@ -33,7 +33,7 @@ printf '%s' "$(cat "$TMP/schema.sql")" >"$TMP/source.sql"
 e2e_clipboard_owner xclip_source UTF8_STRING "$TMP/source.sql"
 # The first-run page was completed before: the request goes straight to the workspace.
 mkdir -p "$XDG_CONFIG_HOME/Pelto"
-printf '[General]\nhasCompletedOnboarding=true\n' >"$XDG_CONFIG_HOME/Pelto/Pelto.ini"
+printf 'hasCompletedOnboarding=true\n' >>"$XDG_CONFIG_HOME/Pelto/Pelto.ini"
 e2e_start_app app
 APP=$TMP/app.log
 

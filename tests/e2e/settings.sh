@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The settings window in the real app, driven through AT-SPI by its labels: "Settings..." in the
-# tray menu opens the data manager (screenshot kept), a static-list provider "Coffee" and a
+# The data manager in the real app, driven through AT-SPI by its labels: "Settings…" in the tray
+# menu opens the settings window, whose "Providers and Data…" opens the main window's Settings
+# sheet with the data manager (screenshot kept), a static-list provider "Coffee" and a
 # composite "@{First Name}.{Last Name}" are built in its custom provider builder (screenshot
 # kept), both land in custom_mocks.json, and the palette types a value of each into a text field.
 source "$(dirname "$0")/lib.sh"
@@ -18,12 +19,14 @@ e2e_wait 30 "the accessibility bus" bash -c \
 e2e_spawn trayer trayer --edge top --align right --widthtype pixel --width 200 \
     --heighttype pixel --height 28 --SetDockType true
 e2e_wait 30 "trayer's panel" xdotool search --class trayer
+# The first-run page completed: the sheet opens over the workspaces.
+printf 'hasCompletedOnboarding=true\n' >>"$XDG_CONFIG_HOME/Pelto/Pelto.ini"
 e2e_start_app app
 APP=$TMP/app.log
 before=$(sed -n 's/.*Registry loaded with \([0-9]*\) providers.*/\1/p' "$APP" | head -n1)
 e2e_log "registry: $before providers"
 
-# -- "Settings..." in the tray menu (the fifth entry) opens the window
+# -- "Settings…" in the tray menu (the fifth entry), then "Providers and Data…" in its window
 icon_geometry() {
     local panel
     for panel in $(xdotool search --class trayer); do
@@ -33,6 +36,7 @@ icon_geometry() {
 has_icon() { [[ -n $(icon_geometry) ]]; }
 e2e_wait 30 "the tray icon inside trayer" has_icon
 settings_window() { xdotool search --onlyvisible --name '^Pelto Settings$' 2>/dev/null | head -n1; }
+main_window() { xdotool search --onlyvisible --name '^Pelto$' 2>/dev/null | head -n1; }
 has_settings_window() { [[ -n $(settings_window) ]]; }
 for attempt in 1 2 3; do
     read -r size position <<<"$(icon_geometry)"
@@ -40,17 +44,18 @@ for attempt in 1 2 3; do
     x=$(cut -d+ -f2 <<<"$position") y=$(cut -d+ -f3 <<<"$position")
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
     sleep 0.5
-    xdotool key Down Down Down Down Return
+    xdotool key Down Down Down Down Down Return
     if e2e_wait 10 "the settings window" has_settings_window; then
         break
     fi
-    ((attempt < 3)) || e2e_fail "Settings... never opened the window"
+    ((attempt < 3)) || e2e_fail "Settings… never opened the window"
     xdotool key Escape Escape
 done
-e2e_wait_log 10 "$APP" "Settings window shown"
-WINDOW=$(settings_window)
+$DRIVER press "Pelto Settings" "Providers and Data…" || e2e_fail "no \"Providers and Data…\" button"
+e2e_wait_log 10 "$APP" "Settings sheet shown"
+WINDOW=$(main_window)
 xdotool windowmove --sync "$WINDOW" 40 40 || true
-xdotool windowsize --sync "$WINDOW" 1080 900 || true
+xdotool windowsize --sync "$WINDOW" 1240 900 || true
 sleep 0.5
 shot() {
     import -window "$WINDOW" "$ARTIFACTS/$1"

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Drives Pelto's settings window through AT-SPI, by the labels the user sees.
+"""Drives Pelto's data manager (the main window's Settings sheet) through AT-SPI, by the labels
+the user sees.
 
 Fields are focused by clicking them (Qt Quick fields take no text over AT-SPI) and typed into with
 xdotool; buttons are pressed through their AT-SPI action. Usage:
@@ -9,6 +10,7 @@ xdotool; buttons are pressed through their AT-SPI action. Usage:
     settings_driver.py save NAME             press "Save Provider" and wait for "Added NAME."
     settings_driver.py scroll-to LABEL       scroll the window until LABEL is on screen
     settings_driver.py text LABEL-PREFIX     print the name of the first object starting with it
+    settings_driver.py press WINDOW LABEL    press the button LABEL in the window titled WINDOW
 """
 import subprocess
 import sys
@@ -16,7 +18,7 @@ import time
 
 import pyatspi
 
-WINDOW = "Pelto Settings"
+WINDOW = "Pelto"
 
 
 def log(message):
@@ -123,26 +125,29 @@ def wait_text(root, text, timeout=10):
 
 
 def scroll_to(root, label):
-    # Wheel over the status cards (outside the provider list) scrolls the whole column.
-    frame_x, frame_y = centre(root)
-    box = root.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    # Wheel in the margin left of the sections (outside the list and the text areas, which take
+    # the wheel themselves) scrolls the whole column.
+    sheet = find(root, lambda n: n.getRoleName() == "dialog" and n.name == "Settings",
+                 what="the Settings sheet")
+    box = sheet.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     for _ in range(40):
         for node in walk(root):
             try:
                 if node.name == label and showing(node):
-                    y = centre(node)[1]
-                    if box.y + 80 < y < box.y + box.height - 120:
+                    # Wholly above the footer, so that a click at its centre reaches it.
+                    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    if box.y + 80 < extents.y and extents.y + extents.height < box.y + box.height - 70:
                         return node
             except Exception:
                 continue
-        xdotool("mousemove", str(box.x + 60), str(box.y + box.height - 70), "click", "5")
+        xdotool("mousemove", str(box.x + 10), str(box.y + box.height // 2), "click", "5")
         time.sleep(0.1)
     raise SystemExit(f"could not scroll {label!r} into view")
 
 
 def static(name, values):
     root = window()
-    scroll_to(root, "Save Provider")
+    scroll_to(root, "One value per line, or comma separated")
     type_into(root, "Provider name", name)
     type_into(root, "One value per line, or comma separated", values)
     press(named(root, "Save Provider"))
@@ -195,6 +200,7 @@ def main():
         "save": save,
         "scroll-to": lambda label: scroll_to(window(), label),
         "text": text,
+        "press": lambda title, label: press(named(window(title), label)),
     }[command](*arguments)
 
 
