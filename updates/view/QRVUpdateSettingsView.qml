@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QRVUI
+import QRVUpdateKit
+
+// The Updates tab of the settings window: what is installed, when it was last checked, the
+// client's status, and the actions the status allows. Every text comes from the view model.
+Rectangle {
+    id: root
+
+    required property QRVUpdateSettingsViewModel viewModel
+
+    implicitWidth: Math.max(380, form.implicitWidth + 2 * Theme.margin)
+    implicitHeight: form.implicitHeight + 2 * Theme.margin
+    color: Theme.hudMaterial
+
+    ColumnLayout {
+        id: form
+        anchors.fill: parent
+        anchors.margins: Theme.margin
+        spacing: Theme.spacingRow
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                text: root.viewModel.title
+                color: Theme.primary
+                font.family: Theme.textFamily
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                Layout.fillWidth: true
+            }
+            // The badge: the state in one or two words.
+            Label {
+                text: root.viewModel.badgeText
+                color: Theme.secondary
+                font.family: Theme.textFamily
+                font.pixelSize: 12
+                Accessible.name: text
+            }
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: Theme.spacingRow
+            rowSpacing: Theme.spacingSmall
+            Layout.fillWidth: true
+
+            Repeater {
+                model: [
+                    ["Product", root.viewModel.productName],
+                    ["Version", root.viewModel.versionText],
+                    ["Build", root.viewModel.buildText],
+                    ["Last checked", root.viewModel.lastCheckedText],
+                    ["Status", root.viewModel.statusText],
+                    ["Automatic checks", root.viewModel.automaticChecksText],
+                    ["Automatic downloads", root.viewModel.automaticDownloadsText]
+                ]
+                delegate: RowLayout {
+                    id: row
+                    required property var modelData
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingRow
+                    Label {
+                        text: row.modelData[0]
+                        color: Theme.secondary
+                        font.family: Theme.textFamily
+                        font.pixelSize: 13
+                        Layout.preferredWidth: 150
+                        Accessible.name: text
+                    }
+                    Label {
+                        text: row.modelData[1]
+                        color: Theme.primary
+                        font.family: Theme.textFamily
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Accessible.name: row.modelData[0] + ": " + text
+                    }
+                }
+            }
+        }
+
+        ProgressBar {
+            visible: root.viewModel.progress >= 0
+            value: Math.max(0, root.viewModel.progress)
+            Layout.fillWidth: true
+            Accessible.name: root.viewModel.statusText
+        }
+
+        RowLayout {
+            spacing: Theme.spacingSmall
+            Button {
+                text: root.viewModel.checkForUpdatesText
+                enabled: root.viewModel.canCheckForUpdates
+                Accessible.name: text
+                onClicked: root.viewModel.checkForUpdates()
+            }
+            Button {
+                text: "Download"
+                visible: root.viewModel.canDownload
+                Accessible.name: text
+                onClicked: root.viewModel.downloadUpdate()
+            }
+            Button {
+                text: "Install"
+                visible: root.viewModel.canInstall
+                Accessible.name: text
+                onClicked: root.viewModel.installUpdate()
+            }
+        }
+    }
+}
