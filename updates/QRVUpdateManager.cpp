@@ -102,9 +102,20 @@ void QRVUpdateManager::checkForUpdatesInBackground() {
 }
 
 void QRVUpdateManager::runCheck(CheckKind kind) {
-    if (!started_ || busy_) {
+    if (!started_) {
         return;
     }
+    if (busy_) {
+        // A user's check during a silent one takes it over: its result is shown.
+        if (kind == CheckKind::user && checking_ && checkKind_ == CheckKind::background) {
+            checkKind_ = CheckKind::user;
+            state_ = QRVUpdateState::checking();
+            canCheckForUpdates_ = false;
+            emit changed();
+        }
+        return;
+    }
+    checkKind_ = kind;
     setLastCheckDate(QDateTime::currentDateTimeUtc());
     if (kind == CheckKind::user) {
         state_ = QRVUpdateState::checking();
@@ -117,6 +128,7 @@ void QRVUpdateManager::runCheck(CheckKind kind) {
         return;
     }
     busy_ = true;
+    checking_ = true;
     auto feed = std::make_shared<QBuffer>();
     feed->open(QIODevice::WriteOnly);
     const QUrl feedURL(QString::fromStdString(config_.appcastURL));
@@ -170,9 +182,11 @@ void QRVUpdateManager::runCheck(CheckKind kind) {
     });
 }
 
-void QRVUpdateManager::finishCheck(CheckKind kind, std::optional<AppcastItem> newer,
+void QRVUpdateManager::finishCheck(CheckKind started, std::optional<AppcastItem> newer,
                                    std::optional<QRVUpdateError> error) {
+    const CheckKind kind = checking_ ? checkKind_ : started;
     busy_ = false;
+    checking_ = false;
     canCheckForUpdates_ = true;
     if (error) {
         log("update check failed: " + error->description());

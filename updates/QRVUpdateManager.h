@@ -117,7 +117,10 @@ private:
     UpdateFetcher fetcher_;
     QTimer schedule_;
     bool started_ = false;
+    // A check or a download runs; checking_: it is a check, of kind checkKind_.
     bool busy_ = false;
+    bool checking_ = false;
+    CheckKind checkKind_ = CheckKind::user;
 
     QRVUpdateState state_;
     bool canCheckForUpdates_ = true;

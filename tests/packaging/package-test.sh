@@ -21,7 +21,7 @@ fail() {
 }
 
 # lintian: no errors (warnings are printed for the record).
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

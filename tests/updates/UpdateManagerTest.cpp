@@ -438,6 +438,19 @@ TEST_F(UpdateManagerTest, BackgroundFindWhileInactiveOnlySetsThePendingVersion) 
     EXPECT_FALSE(active->pendingUpdateVersion());
 }
 
+TEST_F(UpdateManagerTest, UserCheckDuringASilentOneShowsItsResult) {
+    auto updates = manager("good");
+    updates->start();
+    updates->checkForUpdatesInBackground();
+    updates->checkForUpdates();
+    EXPECT_EQ(updates->state().kind, QRVUpdateState::Kind::checking);
+    EXPECT_FALSE(updates->canCheckForUpdates());
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind != QRVUpdateState::Kind::checking; }));
+    EXPECT_EQ(updates->state().settingsText(), "Update available (0.2.0)");
+    EXPECT_FALSE(updates->pendingUpdateVersion());
+    EXPECT_TRUE(updates->canCheckForUpdates());
+}
+
 TEST_F(UpdateManagerTest, StoredLastCheckDateIsReadBack) {
     settings.setString("qrvworks.pelto.lastUpdateCheckDate", "2026-03-04T05:06:07.000Z");
     auto updates = manager("good");
