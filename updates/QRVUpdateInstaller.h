@@ -1,5 +1,8 @@
 #pragma once
 
+#include "QRVUpdateError.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -12,13 +15,14 @@ namespace pelto {
 // signature matched the signed feed.
 class QRVUpdateInstaller {
 public:
-    // Nothing on success, or why the installation failed (for "Update installation failed: …").
-    using Completion = std::function<void(std::optional<std::string> error)>;
+    // Nothing on success, or why the installation did not happen.
+    using Completion = std::function<void(std::optional<QRVUpdateError> error)>;
 
     virtual ~QRVUpdateInstaller() = default;
-    // Installs the package at `path` (version: its Debian version); calls `done` once, on the
-    // main thread.
-    virtual void install(const QString& path, const std::string& version, Completion done) = 0;
+    // Installs the package at `path` (its Debian version and the feed's Ed25519 signature of
+    // it); calls `done` once, on the main thread.
+    virtual void install(const QString& path, const std::string& version,
+                         const QByteArray& signature, Completion done) = 0;
 };
 
 } // namespace pelto

@@ -333,16 +333,25 @@ void QRVUpdateManager::installUpdate() {
     state_ = QRVUpdateState::installing();
     emit changed();
     QPointer<QRVUpdateManager> self(this);
-    services_.installer->install(path, item.version, [self, path](auto error) {
+    services_.installer->install(path, item.version, item.signature, [self, path](auto error) {
         if (!self) {
             return;
         }
         self->busy_ = false;
-        QFile::remove(path);
         if (error) {
-            self->fail(QRVUpdateError::installFailed(*error));
+            self->canCheckForUpdates_ = true;
+            // Dismissed authentication: the verified file stays for another try.
+            if (error->kind == QRVUpdateError::Kind::cancelled) {
+                self->lastError_ = *error;
+                self->state_ = QRVUpdateState::readyToInstall(self->found_->shortVersion);
+                self->emit changed();
+                return;
+            }
+            QFile::remove(path);
+            self->fail(*error);
             return;
         }
+        QFile::remove(path);
         self->found_.reset();
         self->canCheckForUpdates_ = true;
         self->state_ = QRVUpdateState::noUpdateAvailable();

@@ -23,6 +23,7 @@ fail() {
 # lintian: no errors (warnings are printed for the record).
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
+dpkg-deb -f "$deb" Recommends | grep -q pkexec || fail "Recommends lacks pkexec"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in xdg-utils libqt6core6 libicu qml6-module-qtquick-controls libc6; do
@@ -35,7 +36,8 @@ for file in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/share/pelto/MockDa
     usr/share/applications/pelto.desktop usr/share/metainfo/works.qrv.Pelto.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/pelto.svg usr/share/icons/hicolor/256x256/apps/pelto.png \
     usr/share/icons/hicolor/16x16/apps/pelto.png usr/share/man/man1/pelto.1.gz \
-    usr/share/bash-completion/completions/pelto usr/share/doc/pelto/copyright; do
+    usr/share/bash-completion/completions/pelto usr/share/doc/pelto/copyright \
+    usr/libexec/pelto/pelto-update-helper usr/share/polkit-1/actions/works.qrv.pelto.update.policy; do
     [[ -e $root/$file ]] || fail "the package lacks /$file"
 done
 

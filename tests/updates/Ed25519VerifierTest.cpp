@@ -1,7 +1,10 @@
 #include "updates/Ed25519Verifier.h"
 
+#include "updates/Base64.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,31 @@ TEST(Ed25519Verifier, AnyOfSeveralKeys) {
     EXPECT_FALSE(Ed25519Verifier::verifyWithAny({hex(rfc8032[0].publicKey)}, hex(vector.message),
                                                 hex(vector.signature)));
     EXPECT_FALSE(Ed25519Verifier::verifyWithAny({}, hex(vector.message), hex(vector.signature)));
+}
+
+TEST(Base64, DecodesOnlyStrictBase64) {
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
+        {"", ""},
+        {"TQ==", "M"},
+        {"TWE=", "Ma"},
+        {"TWFu", "Man"},
+        {"+/+/", "\xfb\xff\xbf"},
+        {"TWF", std::nullopt},
+        {"TQ=a", std::nullopt},
+        {"T===", std::nullopt},
+        {"TQ==TWFu", std::nullopt},
+        {"TW u", std::nullopt},
+        {"TWFu\n", std::nullopt},
+        {"TW-_", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const auto decoded = decodeBase64(text);
+        ASSERT_EQ(decoded.has_value(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *expected);
+        }
+    }
 }
 
 } // namespace

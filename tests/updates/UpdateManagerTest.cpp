@@ -3,6 +3,7 @@
 // scripts/make-appcast: every way a feed or a download can be wrong must fail with its own
 // message and leave nothing behind; only a good feed with a good file reaches the installer.
 #include "engine/SettingsStore.h"
+#include "updates/DebianUpdateInstaller.h"
 #include "updates/QRVUpdateManager.h"
 #include "updates/view/QRVUpdateSettingsViewModel.h"
 
@@ -60,8 +61,10 @@ void writeFile(const QString& path, const QByteArray& data) {
 // Records what reaches it; always succeeds.
 class FakeInstaller final : public QRVUpdateInstaller {
 public:
-    void install(const QString& path, const std::string& version, Completion done) override {
+    void install(const QString& path, const std::string& version, const QByteArray& signature,
+                 Completion done) override {
         installed.push_back({path, readFile(path), version});
+        EXPECT_EQ(signature.size(), 64);
         done(std::nullopt);
     }
     struct Call {
@@ -483,6 +486,51 @@ TEST_F(UpdateManagerTest, SettingsViewModelTexts) {
     EXPECT_GT(changed.count(), 0);
     EXPECT_EQ(model.lastCheckedText(),
               QRVUpdateSettingsViewModel::mediumDateShortTime(*updates->lastCheckDate()));
+}
+
+// Where apt gets Pelto from a repository, the tab only says that an update exists.
+TEST_F(UpdateManagerTest, WithoutAnInstallerAnUpdateIsOnlyAnnounced) {
+    auto config = QRVUpdateConfig::make({.productSlug = "pelto",
+                                         .productDisplayName = "Pelto",
+                                         .baseURL = world->baseURL("good").toStdString(),
+                                         .automaticallyChecksForUpdates = false});
+    QRVUpdateInstallation installation;
+    installation.debianVersion = "0.1.0-3";
+    installation.architecture = world->architecture.toStdString();
+    installation.publicKeys.emplace_back(world->publicKey.begin(), world->publicKey.end());
+    QRVUpdateManager::Services services;
+    services.transport.caCertificates = world->authority("ca");
+    QRVUpdateManager updates(std::move(*config), std::move(installation), std::move(services));
+    QRVUpdateSettingsViewModel model(updates);
+    updates.start();
+    check(updates);
+    EXPECT_EQ(model.statusText(), "Update available (0.2.0)");
+    EXPECT_FALSE(model.canDownload());
+    EXPECT_EQ(model.installHint(), "Your package manager installs this update.");
+    EXPECT_EQ(model.versionText(), QString::fromUtf8("\u2014"));
+    EXPECT_EQ(model.buildText(), QString::fromUtf8("\u2014"));
+}
+
+TEST(DebianUpdateInstaller, AptPolicyNamesARepository) {
+    const char* fromRepository = R"(pelto:
+  Installed: 0.1.0-3
+  Candidate: 0.2.0-5
+  Version table:
+     0.2.0-5 500
+        500 https://downloads.qrv.works/debian stable/main amd64 Packages
+ *** 0.1.0-3 100
+        100 /var/lib/dpkg/status
+)";
+    const char* byHand = R"(pelto:
+  Installed: 0.1.0-3
+  Candidate: 0.1.0-3
+  Version table:
+ *** 0.1.0-3 100
+        100 /var/lib/dpkg/status
+)";
+    EXPECT_TRUE(DebianUpdateInstaller::policyNamesARepository(fromRepository));
+    EXPECT_FALSE(DebianUpdateInstaller::policyNamesARepository(byHand));
+    EXPECT_FALSE(DebianUpdateInstaller::policyNamesARepository(""));
 }
 
 TEST(UpdateDates, MediumDateAndShortTimeOfTheLocale) {

@@ -86,6 +86,17 @@ Rectangle {
             }
         }
 
+        Label {
+            visible: text.length > 0
+            text: root.viewModel.installHint
+            color: Theme.secondary
+            font.family: Theme.textFamily
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Accessible.name: text
+        }
+
         ProgressBar {
             visible: root.viewModel.progress >= 0
             value: Math.max(0, root.viewModel.progress)

@@ -69,7 +69,15 @@ bool QRVUpdateSettingsViewModel::canCheckForUpdates() const {
 }
 
 bool QRVUpdateSettingsViewModel::canDownload() const {
-    return manager_.state().kind == QRVUpdateState::Kind::updateAvailable;
+    return manager_.state().kind == QRVUpdateState::Kind::updateAvailable &&
+           manager_.hasInstaller();
+}
+
+QString QRVUpdateSettingsViewModel::installHint() const {
+    return manager_.state().kind == QRVUpdateState::Kind::updateAvailable &&
+                   !manager_.hasInstaller()
+               ? QStringLiteral("Your package manager installs this update.")
+               : QString();
 }
 
 bool QRVUpdateSettingsViewModel::canInstall() const {

@@ -28,6 +28,7 @@ class QRVUpdateSettingsViewModel : public QObject {
     Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
     Q_PROPERTY(bool canInstall READ canInstall NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString installHint READ installHint NOTIFY changed)
 
 public:
     explicit QRVUpdateSettingsViewModel(QRVUpdateManager& manager, QObject* parent = nullptr);
@@ -47,6 +48,9 @@ public:
     bool canCheckForUpdates() const;
     bool canDownload() const;
     bool canInstall() const;
+    // Where the system's package manager installs updates (no installer): says so while an
+    // update is available; empty otherwise.
+    QString installHint() const;
     // The download's fraction done, or -1 when not downloading or unknown.
     double progress() const;
 
