@@ -64,6 +64,30 @@ std::string QRVUpdateManager::lastCheckDateKey() const {
     return "qrvworks." + config_.product.slug + ".lastUpdateCheckDate";
 }
 
+std::string QRVUpdateManager::automaticChecksKey() const {
+    return "qrvworks." + config_.product.slug + ".automaticallyChecksForUpdates";
+}
+
+bool QRVUpdateManager::automaticallyChecksForUpdates() const {
+    if (services_.settings) {
+        if (const auto stored = services_.settings->string(automaticChecksKey())) {
+            return *stored == "true";
+        }
+    }
+    return config_.automaticallyChecksForUpdates;
+}
+
+void QRVUpdateManager::setAutomaticallyChecksForUpdates(bool enabled) {
+    if (services_.settings) {
+        services_.settings->setString(automaticChecksKey(), enabled ? "true" : "false");
+    }
+    schedule_.stop();
+    if (started_) {
+        scheduleNextCheck();
+    }
+    emit changed();
+}
+
 void QRVUpdateManager::start() {
     if (started_) {
         return;
@@ -73,13 +97,11 @@ void QRVUpdateManager::start() {
         log("no update signing key is built in: the update system is unavailable");
         return;
     }
-    if (config_.automaticallyChecksForUpdates) {
-        scheduleNextCheck();
-    }
+    scheduleNextCheck();
 }
 
 void QRVUpdateManager::scheduleNextCheck() {
-    if (!config_.automaticallyChecksForUpdates || installation_.publicKeys.empty()) {
+    if (!automaticallyChecksForUpdates() || installation_.publicKeys.empty()) {
         return;
     }
     const qint64 interval = static_cast<qint64>(

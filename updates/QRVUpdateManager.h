@@ -91,6 +91,11 @@ public:
     // The user has looked at the deferred update: it is shown, and no longer pending.
     void userAttendedToUpdate();
 
+    // Whether scheduled checks run: the user's choice (kept in the settings), else the config's.
+    bool automaticallyChecksForUpdates() const;
+    // Keeps the user's choice and starts or stops the schedule; a check already running ends.
+    void setAutomaticallyChecksForUpdates(bool enabled);
+
     QRVUpdateDiagnostics diagnostics() const;
     // One line for the kit's diagnostics, e.g. "Up to date".
     std::string summary() const { return state_.settingsText(); }
@@ -108,6 +113,7 @@ private:
     void scheduleNextCheck();
     void log(const std::string& line) const;
     std::string lastCheckDateKey() const;
+    std::string automaticChecksKey() const;
     QString downloadFolder() const;
     std::optional<std::string> verifyDownload(const QString& path, const AppcastItem& item) const;
 

@@ -454,6 +454,20 @@ TEST_F(UpdateManagerTest, UserCheckDuringASilentOneShowsItsResult) {
     EXPECT_TRUE(updates->canCheckForUpdates());
 }
 
+TEST_F(UpdateManagerTest, AutomaticChecksCanBeSwitchedOff) {
+    auto updates = manager("good");
+    QRVUpdateSettingsViewModel model(*updates);
+    EXPECT_FALSE(model.automaticChecks()) << "the test config has them off";
+    model.setAutomaticChecks(true);
+    EXPECT_TRUE(updates->automaticallyChecksForUpdates());
+    EXPECT_EQ(model.automaticChecksText(), "On");
+    EXPECT_EQ(settings.string("qrvworks.pelto.automaticallyChecksForUpdates"), "true");
+    model.setAutomaticChecks(false);
+    EXPECT_EQ(model.automaticChecksText(), "Off");
+    // The stored choice outlives the manager.
+    EXPECT_FALSE(manager("good")->automaticallyChecksForUpdates());
+}
+
 TEST_F(UpdateManagerTest, StoredLastCheckDateIsReadBack) {
     settings.setString("qrvworks.pelto.lastUpdateCheckDate", "2026-03-04T05:06:07.000Z");
     auto updates = manager("good");

@@ -56,7 +56,6 @@ Rectangle {
                     ["Build", root.viewModel.buildText],
                     ["Last checked", root.viewModel.lastCheckedText],
                     ["Status", root.viewModel.statusText],
-                    ["Automatic checks", root.viewModel.automaticChecksText],
                     ["Automatic downloads", root.viewModel.automaticDownloadsText]
                 ]
                 delegate: RowLayout {
@@ -95,6 +94,34 @@ Rectangle {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Accessible.name: text
+        }
+
+        // The one row the user can change: scheduled checks, the client's only network use.
+        RowLayout {
+            spacing: Theme.spacingRow
+            Layout.fillWidth: true
+            Label {
+                text: "Automatic checks"
+                color: Theme.secondary
+                font.family: Theme.textFamily
+                font.pixelSize: 13
+                Layout.preferredWidth: 150
+            }
+            Switch {
+                id: automaticChecks
+                checked: root.viewModel.automaticChecks
+                text: root.viewModel.automaticChecksText
+                Accessible.name: "Automatic checks"
+                onToggled: root.viewModel.setAutomaticChecks(automaticChecks.checked)
+                contentItem: Label {
+                    leftPadding: automaticChecks.indicator.width + automaticChecks.spacing
+                    text: automaticChecks.text
+                    color: Theme.primary
+                    font.family: Theme.textFamily
+                    font.pixelSize: 13
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
         }
 
         ProgressBar {

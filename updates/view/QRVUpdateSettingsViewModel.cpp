@@ -40,7 +40,15 @@ QString QRVUpdateSettingsViewModel::buildText() const {
 }
 
 QString QRVUpdateSettingsViewModel::automaticChecksText() const {
-    return onOff(manager_.config().automaticallyChecksForUpdates);
+    return onOff(automaticChecks());
+}
+
+bool QRVUpdateSettingsViewModel::automaticChecks() const {
+    return manager_.automaticallyChecksForUpdates();
+}
+
+void QRVUpdateSettingsViewModel::setAutomaticChecks(bool enabled) {
+    manager_.setAutomaticallyChecksForUpdates(enabled);
 }
 
 QString QRVUpdateSettingsViewModel::automaticDownloadsText() const {

@@ -18,7 +18,8 @@ class QRVUpdateSettingsViewModel : public QObject {
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString buildText READ buildText CONSTANT)
-    Q_PROPERTY(QString automaticChecksText READ automaticChecksText CONSTANT)
+    Q_PROPERTY(QString automaticChecksText READ automaticChecksText NOTIFY changed)
+    Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY changed)
     Q_PROPERTY(QString automaticDownloadsText READ automaticDownloadsText CONSTANT)
     Q_PROPERTY(QString checkForUpdatesText READ checkForUpdatesText CONSTANT)
     Q_PROPERTY(QString lastCheckedText READ lastCheckedText NOTIFY changed)
@@ -40,6 +41,7 @@ public:
     QString buildText() const;
     QString automaticChecksText() const;
     QString automaticDownloadsText() const;
+    bool automaticChecks() const;
     QString checkForUpdatesText() const;
     // The last check in the user's locale (medium date, short time), or "Never".
     QString lastCheckedText() const;
@@ -57,6 +59,8 @@ public:
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void downloadUpdate();
     Q_INVOKABLE void installUpdate();
+    // The "Automatic checks" switch, from the user's action.
+    Q_INVOKABLE void setAutomaticChecks(bool enabled);
 
     // The date as the "Last checked" row writes it, in ICU's default locale and time zone.
     static QString mediumDateShortTime(const QDateTime& date);
