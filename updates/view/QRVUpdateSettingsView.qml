@@ -15,6 +15,24 @@ Rectangle {
     implicitHeight: form.implicitHeight + 2 * Theme.margin
     color: Theme.hudMaterial
 
+    component RowLabel: Label {
+        color: Theme.secondary
+        font.family: Theme.textFamily
+        font.pixelSize: 13
+        Layout.preferredWidth: 150
+        Accessible.name: text
+    }
+
+    component RowValue: Label {
+        property string label
+        color: Theme.primary
+        font.family: Theme.textFamily
+        font.pixelSize: 13
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+        Accessible.name: label + ": " + text
+    }
+
     ColumnLayout {
         id: form
         anchors.fill: parent
@@ -49,68 +67,24 @@ Rectangle {
             rowSpacing: Theme.spacingSmall
             Layout.fillWidth: true
 
-            Repeater {
-                model: [
-                    ["Product", root.viewModel.productName],
-                    ["Version", root.viewModel.versionText],
-                    ["Build", root.viewModel.buildText],
-                    ["Last checked", root.viewModel.lastCheckedText],
-                    ["Status", root.viewModel.statusText],
-                    ["Automatic downloads", root.viewModel.automaticDownloadsText]
-                ]
-                delegate: RowLayout {
-                    id: row
-                    required property var modelData
-                    Layout.columnSpan: 2
-                    Layout.fillWidth: true
-                    spacing: Theme.spacingRow
-                    Label {
-                        text: row.modelData[0]
-                        color: Theme.secondary
-                        font.family: Theme.textFamily
-                        font.pixelSize: 13
-                        Layout.preferredWidth: 150
-                        Accessible.name: text
-                    }
-                    Label {
-                        text: row.modelData[1]
-                        color: Theme.primary
-                        font.family: Theme.textFamily
-                        font.pixelSize: 13
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        Accessible.name: row.modelData[0] + ": " + text
-                    }
-                }
-            }
-        }
+            RowLabel { text: "Product" }
+            RowValue { label: "Product"; text: root.viewModel.productName }
+            RowLabel { text: "Version" }
+            RowValue { label: "Version"; text: root.viewModel.versionText }
+            RowLabel { text: "Build" }
+            RowValue { label: "Build"; text: root.viewModel.buildText }
+            RowLabel { text: "Last checked" }
+            RowValue { label: "Last checked"; text: root.viewModel.lastCheckedText }
+            RowLabel { text: "Status" }
+            RowValue { label: "Status"; text: root.viewModel.statusText }
 
-        Label {
-            visible: text.length > 0
-            text: root.viewModel.installHint
-            color: Theme.secondary
-            font.family: Theme.textFamily
-            font.pixelSize: 12
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-            Accessible.name: text
-        }
-
-        // The one row the user can change: scheduled checks, the client's only network use.
-        RowLayout {
-            spacing: Theme.spacingRow
-            Layout.fillWidth: true
-            Label {
-                text: "Automatic checks"
-                color: Theme.secondary
-                font.family: Theme.textFamily
-                font.pixelSize: 13
-                Layout.preferredWidth: 150
-            }
+            // The one row the user can change: scheduled checks, the client's only network use.
+            RowLabel { text: "Automatic checks" }
             Switch {
                 id: automaticChecks
                 checked: root.viewModel.automaticChecks
                 text: root.viewModel.automaticChecksText
+                padding: 0
                 Accessible.name: "Automatic checks"
                 onToggled: root.viewModel.setAutomaticChecks(automaticChecks.checked)
                 contentItem: Label {
@@ -122,6 +96,20 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
+
+            RowLabel { text: "Automatic downloads" }
+            RowValue { label: "Automatic downloads"; text: root.viewModel.automaticDownloadsText }
+        }
+
+        Label {
+            visible: text.length > 0
+            text: root.viewModel.installHint
+            color: Theme.secondary
+            font.family: Theme.textFamily
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Accessible.name: text
         }
 
         ProgressBar {
