@@ -35,13 +35,15 @@ std::optional<InstanceCommand> instanceCommand(const cli::Command& command) {
     return std::nullopt;
 }
 
-// Replaces this process with the desktop app, which lives beside this binary; returns only
-// when that fails.
+// Replaces this process with the desktop app, which lives beside this binary in a build tree
+// and in ../libexec/pelto when installed; returns only when that fails.
 int runDesktopApp(char** argv) {
     std::error_code ignored;
-    const auto app =
-        (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "pelto-desktop")
-            .string();
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+    auto app = (folder / "pelto-desktop").string();
+    if (::access(app.c_str(), X_OK) != 0) {
+        app = (folder.parent_path() / "libexec" / "pelto" / "pelto-desktop").string();
+    }
     ::execv(app.c_str(), argv);
     const std::string message =
         "pelto: cannot start the desktop app " + app + ": " + std::strerror(errno) + "\n";

@@ -587,8 +587,11 @@ std::filesystem::path resourceDirectory() {
     std::error_code ignored;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
     if (!executable.empty()) {
-        candidates.push_back(executable.parent_path().parent_path() / "share" / "pelto");
-        candidates.push_back(executable.parent_path() / "resources");
+        // bin/pelto and libexec/pelto/pelto-desktop of an installed tree share share/pelto.
+        const auto folder = executable.parent_path();
+        candidates.push_back(folder.parent_path() / "share" / "pelto");
+        candidates.push_back(folder.parent_path().parent_path() / "share" / "pelto");
+        candidates.push_back(folder / "resources");
     }
 #ifdef PELTO_SOURCE_RESOURCE_DIR
     candidates.emplace_back(PELTO_SOURCE_RESOURCE_DIR);

@@ -71,7 +71,8 @@ std::vector<AnyMockProvider> fallbackProviders();
 std::vector<AnyMockProvider> loadBuiltInCatalog(const std::filesystem::path& resourceFolder);
 
 // The application's resource folder: $PELTO_RESOURCE_DIR, else next to the binary
-// (../share/pelto or ./resources), else the source tree the binary was built from.
+// (../share/pelto, ../../share/pelto for libexec/pelto, or ./resources), else the source tree
+// the binary was built from.
 std::filesystem::path resourceDirectory();
 
 // The built-in catalogue of this process: computed once on first use (concurrent
