@@ -98,10 +98,12 @@ void AppDelegate::startMainWindowController() {
 }
 
 void AppDelegate::startServices() {
-    auto created = AppServices::create({*platform_.pasteboard, *platform_.urlOpener,
-                                        [this] { return permissionService_.isTrusted(); },
-                                        QtSettingsStore::defaultPath(),
-                                        QCoreApplication::applicationFilePath()});
+    AppServices::Desktop desktop{*platform_.pasteboard, *platform_.urlOpener,
+                                 [this] { return permissionService_.isTrusted(); },
+                                 QtSettingsStore::defaultPath(),
+                                 QCoreApplication::applicationFilePath()};
+    desktop.settings = platform_.settings.get();
+    auto created = AppServices::create(std::move(desktop));
     if (!created) {
         qCCritical(lcLifecycle).noquote() << QStringLiteral("AppServices init failed: %1")
                                                  .arg(QString::fromStdString(created.error()));

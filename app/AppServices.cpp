@@ -4,6 +4,7 @@
 #include "QRVBrandPack.h"
 #include "QRVOperatingSystem.h"
 #include "platform/DesktopTexts.h"
+#include "updates/DebianUpdateInstaller.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -74,7 +75,45 @@ AppServices::create(Desktop desktop, const AppConfiguration& configuration) {
     if (!identity) {
         return unexpected("AppIdentity invariant violated: " + identity.error().description());
     }
-    return std::unique_ptr<AppServices>(new AppServices(std::move(desktop), std::move(*identity)));
+    std::unique_ptr<AppServices> services(
+        new AppServices(std::move(desktop), std::move(*identity)));
+    if (auto refused = services->startUpdates()) {
+        return unexpected(*refused);
+    }
+    return services;
+}
+
+std::optional<std::string> AppServices::startUpdates() {
+    if (!desktop_.settings) {
+        return std::nullopt;
+    }
+    auto config = QRVUpdateConfig::make({
+        .productSlug = identity_.productSlug(),
+        .productDisplayName = identity_.productDisplayName(),
+        .channel = "stable",
+        .checkInterval = 86400,
+        .logger = [](const std::string& line) { qCInfo(lcServices).noquote() << qrvString(line); },
+    });
+    if (!config) {
+        return "update client: " + config.error().description();
+    }
+    QRVUpdateInstallation installation = QRVUpdateInstallation::compiledIn();
+    // A package that apt updates from a repository is only announced; asking apt is only worth
+    // it when this build can verify updates at all.
+    if (!installation.publicKeys.empty() && !DebianUpdateInstaller::isManagedByApt()) {
+        installer_ = std::make_unique<DebianUpdateInstaller>();
+    }
+    updates_ = std::make_unique<QRVUpdateManager>(
+        std::move(*config), std::move(installation),
+        QRVUpdateManager::Services{
+            .settings = desktop_.settings,
+            .isApplicationActive =
+                [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+            .installer = installer_.get(),
+            .transport = {},
+        });
+    updates_->start();
+    return std::nullopt;
 }
 
 AppServices::AppServices(Desktop desktop, QRVAppIdentity identity)
@@ -125,7 +164,8 @@ void AppServices::presentWelcome(bool trayAvailable) {
          QStringLiteral("Paste a JSON sample, SQL table or TypeScript interface and get up to "
                         "1000 records as JSON, CSV, SQL or TypeScript.")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("Offline"),
-         QStringLiteral("Every value is made on this machine; nothing is sent anywhere.")},
+         QStringLiteral("Every value is made on this machine; only the update check goes "
+                        "online, and Settings can switch it off.")},
     };
     const auto context = support_->context();
     firstRun_.present(context, std::move(onboarding), loginSwitch_.get());
@@ -144,6 +184,13 @@ void AppServices::addMenuItems(QMenu& menu) {
         }
     };
     QRVAppMenu::addItems(menu, {QRVAppMenuSection::about}, commands_, *support_, report);
+    if (updates_) {
+        QAction* check = menu.addAction(QStringLiteral("Check for Updates…"), &menu,
+                                        [this] { updates_->checkForUpdates(); });
+        const auto follow = [this, check] { check->setEnabled(updates_->canCheckForUpdates()); };
+        follow();
+        QObject::connect(updates_.get(), &QRVUpdateManager::changed, check, follow);
+    }
     menu.addAction(QStringLiteral("Settings…"), &menu, [this] { commands_.showSettings(); });
     menu.addAction(QStringLiteral("Support…"), &menu, [this] { commands_.showSupport(); });
     QRVAppMenu::addItems(menu, {QRVAppMenuSection::support, QRVAppMenuSection::diagnostics},

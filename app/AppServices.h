@@ -10,6 +10,7 @@
 #include "engine/Expected.h"
 #include "platform/Pasteboard.h"
 #include "platform/UrlOpener.h"
+#include "updates/QRVUpdateManager.h"
 
 #include <QSettings>
 
@@ -36,6 +37,9 @@ public:
         // The program an autostart entry runs (absolute); it gets "--autostart".
         QString programPath;
         QRVAutostartLocations autostart = QRVAutostartLocations::fromEnvironment();
+        // Where the update client keeps its last check and the automatic-checks choice; without
+        // it there is no update client.
+        SettingsStore* settings = nullptr;
     };
 
     // The argument of a Pelto started at login: it starts quietly, without any window.
@@ -55,12 +59,14 @@ public:
     QRVSatelliteWindowPresenter& presenter() { return presenter_; }
     QRVFirstRunGuard& firstRun() { return firstRun_; }
     PeltoCommandActions& commands() { return commands_; }
+    // The update client, started with the services; absent without a settings store.
+    QRVUpdateManager* updates() { return updates_.get(); }
 
     // The welcome on first start: the tray variant when a tray host shows Pelto's icon, the
     // windowed one otherwise. Nothing once the user dismissed it.
     void presentWelcome(bool trayAvailable);
-    // The kit's tray menu items: About, Settings…, Support…, the Help submenu, Copy Diagnostic
-    // Info.
+    // The kit's tray menu items: About, Check for Updates…, Settings…, Support…, the Help
+    // submenu, Copy Diagnostic Info.
     void addMenuItems(QMenu& menu);
 
     // Where outcomes the user should read are told (the tray icon's message); also logged.
@@ -68,6 +74,9 @@ public:
 
 private:
     AppServices(Desktop desktop, QRVAppIdentity identity);
+    // Starts the update client for this product when there is a settings store to keep its
+    // state; the reason when its configuration is refused.
+    std::optional<std::string> startUpdates();
 
     class ClipboardWriter;
     class LinkOpener;
@@ -83,6 +92,8 @@ private:
     QRVFirstRunGuard firstRun_;
     std::unique_ptr<QRVLaunchAtLoginSwitch> loginSwitch_;
     PeltoCommandActions commands_;
+    std::unique_ptr<QRVUpdateInstaller> installer_;
+    std::unique_ptr<QRVUpdateManager> updates_;
     std::function<void(const QString&)> report_;
 };
 

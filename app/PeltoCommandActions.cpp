@@ -5,6 +5,12 @@
 #include "QRVAboutViewModel.h"
 #include "QRVSettingsViewModel.h"
 #include "QRVSupportViewModel.h"
+#include "updates/view/QRVUpdateSettingsViewModel.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The update client's settings form is a static QML module of its own.
+Q_IMPORT_QML_PLUGIN(QRVUpdateKitPlugin)
 
 namespace pelto {
 
@@ -29,13 +35,18 @@ void PeltoCommandActions::showSettings() {
     if (!services_) {
         return;
     }
+    QRVSettingsViewModel::Updates updates;
+    if (QRVUpdateManager* manager = services_->updates()) {
+        updates = {new QRVUpdateSettingsViewModel(*manager),
+                   QUrl(QStringLiteral("qrc:/qt/qml/QRVUpdateKit/QRVUpdateSettingsView.qml"))};
+    }
     auto* viewModel = new QRVSettingsViewModel(
-        {QRVSettingsSection::general, QRVSettingsSection::support, QRVSettingsSection::about,
-         QRVSettingsSection::diagnostics},
+        {QRVSettingsSection::general, QRVSettingsSection::updates, QRVSettingsSection::support,
+         QRVSettingsSection::about, QRVSettingsSection::diagnostics},
         {QStringLiteral("General"), QStringLiteral("gearshape"),
          QStringLiteral("Providers and Data…"), openDataManager},
         services_->support(), new QRVAboutViewModel(services_->support(), appBundleInfo()),
-        new QRVSupportViewModel(services_->support()), &services_->loginSwitch());
+        new QRVSupportViewModel(services_->support()), &services_->loginSwitch(), updates);
     presenter_.present({QString::fromLatin1(settingsIdentifier), QStringLiteral("Pelto Settings"),
                         QSize(560, 480), QSize(480, 360), kitView("QRVSettingsView.qml"), viewModel,
                         false});

@@ -80,7 +80,7 @@ Rectangle {
                 lineHeight: 1.2
             }
             Repeater {
-                model: [root.viewModel.text("Copy works immediately. Direct injection asks for macOS Accessibility only when you choose to use it."), "Offline by design. No phone-home behavior, no cloud sync, no remote generation."]
+                model: [root.viewModel.text("Copy works immediately. Direct injection asks for macOS Accessibility only when you choose to use it."), "Offline by design. Every value is made on your machine: no cloud sync, no remote generation. The only network request is the update check, which sends nothing about you and can be switched off in Settings › Updates."]
                 delegate: Rectangle {
                     required property string modelData
                     width: leftColumn.width // qmllint disable unqualified

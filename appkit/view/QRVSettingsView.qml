@@ -11,7 +11,7 @@ Rectangle {
     required property QRVSettingsViewModel viewModel
 
     // The pages below, in this order; a product shows the ones it lists as tabs.
-    readonly property var pages: ["general", "support", "about", "diagnostics"]
+    readonly property var pages: ["general", "updates", "support", "about", "diagnostics"]
 
     color: "#1E2025"
     implicitWidth: 560
@@ -95,6 +95,16 @@ Rectangle {
                         symbol: "gearshape"
                         onClicked: root.viewModel.runGeneralAction()
                     }
+                }
+            }
+            // The update client's own form, from its module; loaded only where the product has one.
+            Loader {
+                objectName: "updatesPage"
+                Component.onCompleted: {
+                    if (root.viewModel.updatesViewModel !== null)
+                        setSource(root.viewModel.updatesView, {
+                            "viewModel": root.viewModel.updatesViewModel
+                        });
                 }
             }
             QRVSupportView {

@@ -28,16 +28,24 @@ QRVSettingsSectionInfo qrvSettingsSectionInfo(QRVSettingsSection section,
 QRVSettingsViewModel::QRVSettingsViewModel(QList<QRVSettingsSection> sections, General general,
                                            QRVSupportActions& actions, QRVAboutViewModel* about,
                                            QRVSupportViewModel* support,
-                                           QRVLaunchAtLoginSwitch* loginSwitch, QObject* parent)
+                                           QRVLaunchAtLoginSwitch* loginSwitch, Updates updates,
+                                           QObject* parent)
     : QObject(parent)
     , general_(general)
+    , updates_(updates)
     , actions_(actions)
     , about_(about)
     , support_(support)
     , loginSwitch_(loginSwitch) {
     about_->setParent(this);
     support_->setParent(this);
+    if (updates_.viewModel) {
+        updates_.viewModel->setParent(this);
+    }
     for (const auto section : sections) {
+        if (section == QRVSettingsSection::updates && !updates_.viewModel) {
+            continue; // nothing to show there
+        }
         tabs_.append(qrvSettingsSectionInfo(section, general.label, general.symbol));
     }
     if (!tabs_.isEmpty()) {

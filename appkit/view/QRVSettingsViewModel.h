@@ -7,6 +7,7 @@
 #include "QRVSupportViewModel.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,6 +29,9 @@ class QRVSettingsViewModel final : public QObject {
     Q_PROPERTY(QString diagnosticsText READ diagnosticsText NOTIFY currentTabChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString generalActionLabel READ generalActionLabel CONSTANT)
+    // The Updates page: the update client's view and its view model; none without the section.
+    Q_PROPERTY(QObject* updatesViewModel READ updatesViewModel CONSTANT)
+    Q_PROPERTY(QUrl updatesView READ updatesView CONSTANT)
 public:
     struct General {
         QString label;
@@ -36,12 +40,17 @@ public:
         QString actionLabel = {};
         std::function<void()> action = {};
     };
+    // The update client's settings form, shown on the Updates tab.
+    struct Updates {
+        QObject* viewModel = nullptr;
+        QUrl view;
+    };
 
     // The switch is shared, not owned; the about and support view models become children.
     QRVSettingsViewModel(QList<QRVSettingsSection> sections, General general,
                          QRVSupportActions& actions, QRVAboutViewModel* about,
                          QRVSupportViewModel* support, QRVLaunchAtLoginSwitch* loginSwitch,
-                         QObject* parent = nullptr);
+                         Updates updates, QObject* parent = nullptr);
 
     QVariantList tabs() const;
     QString currentTab() const { return currentTab_; }
@@ -50,6 +59,8 @@ public:
     QRVLaunchAtLoginSwitch* loginSwitch() const { return loginSwitch_; }
     QString diagnosticsText() const;
     QString statusMessage() const { return statusMessage_; }
+    QObject* updatesViewModel() const { return updates_.viewModel; }
+    QUrl updatesView() const { return updates_.view; }
     QString generalActionLabel() const {
         return general_.action ? general_.actionLabel : QString();
     }
@@ -65,6 +76,7 @@ signals:
 
 private:
     General general_;
+    Updates updates_;
     QList<QRVSettingsSectionInfo> tabs_;
     QRVSupportActions& actions_;
     QRVAboutViewModel* about_;

@@ -73,11 +73,15 @@ protected:
 
     std::unique_ptr<AppServices>
     makeServices(const AppConfiguration& configuration = appConfiguration()) {
-        auto created = AppServices::create(
-            {desktop.pasteboard, desktop.urlOpener, [] { return true; },
-             folder.filePath(QStringLiteral("Pelto.ini")),
-             QStringLiteral("/opt/my apps/100% pelto/pelto-desktop"), autostart},
-            configuration);
+        AppServices::Desktop services{desktop.pasteboard,
+                                      desktop.urlOpener,
+                                      [] { return true; },
+                                      folder.filePath(QStringLiteral("Pelto.ini")),
+                                      QStringLiteral("/opt/my apps/100% pelto/pelto-desktop"),
+                                      autostart};
+        // An update client with no key compiled in: it never goes online.
+        services.settings = &desktop.settings;
+        auto created = AppServices::create(std::move(services), configuration);
         EXPECT_TRUE(created) << (created ? "" : created.error());
         return created ? std::move(*created) : nullptr;
     }
@@ -218,6 +222,7 @@ TEST_F(AppServicesTest, KitItemsSitBetweenQuickGenerateAndQuitAndSurviveRebuilds
                                QStringLiteral("Quick Generate"),
                                QStringLiteral("---"),
                                QStringLiteral("About Pelto"),
+                               QStringLiteral("Check for Updates…"),
                                QStringLiteral("Settings…"),
                                QStringLiteral("Support…"),
                                QStringLiteral("Pelto Help"),
@@ -298,12 +303,18 @@ TEST_F(AppServicesTest, AboutOpensOnceAndSettingsAndSupportHaveTheirParts) {
     for (const QVariant& tab : settingsModel->tabs()) {
         tabs << tab.toMap().value(QStringLiteral("label")).toString();
     }
-    EXPECT_EQ(tabs, (QStringList{QStringLiteral("General"), QStringLiteral("Support"),
-                                 QStringLiteral("About"), QStringLiteral("Diagnostics")}));
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("General"), QStringLiteral("Updates"),
+                                 QStringLiteral("Support"), QStringLiteral("About"),
+                                 QStringLiteral("Diagnostics")}));
     keepScreenshot(settings, QStringLiteral("settings-general"));
     EXPECT_EQ(settingsModel->generalActionLabel(), QStringLiteral("Providers and Data…"));
     settingsModel->runGeneralAction();
     EXPECT_EQ(dataManagerOpened, 1) << "the General tab leads to the data manager";
+    settingsModel->selectTab(QStringLiteral("updates"));
+    QQuickItem* updatesPage = settings->rootObject()->findChild<QQuickItem*>("updatesPage");
+    ASSERT_TRUE(updatesPage);
+    EXPECT_TRUE(updatesPage->property("item").value<QQuickItem*>()) << "the update client's form";
+    keepScreenshot(settings, QStringLiteral("settings-updates"));
     settingsModel->selectTab(QStringLiteral("diagnostics"));
     EXPECT_TRUE(settingsModel->diagnosticsText().startsWith(QStringLiteral("App: Pelto")));
     keepScreenshot(settings, QStringLiteral("settings-diagnostics"));

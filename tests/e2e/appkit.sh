@@ -80,7 +80,7 @@ down() { printf 'Down %.0s' $(seq "$1"); }
 
 # Copy Diagnostic Info (the 8th item): xclip reads the diagnostics.
 diagnostics_copied() { xclip -selection clipboard -o 2>/dev/null | head -n1 | grep -qx "App: Pelto"; }
-menu_item "$(down 8)" "the diagnostics on the clipboard" diagnostics_copied
+menu_item "$(down 9)" "the diagnostics on the clipboard" diagnostics_copied
 xclip -selection clipboard -o >"$ARTIFACTS/diagnostics.txt"
 for line in "Product Slug: pelto" "Bundle ID: works.qrv.Pelto" "Version: 0.1.0" "OS: " \
     "Architecture: " "Qt: " "Session: X11" "Tray: available" "Direct typing: "; do
@@ -98,13 +98,13 @@ sleep 0.5
 (($(count_windows "About Pelto") == 1)) || e2e_fail "About opened a second window"
 
 # Support (6th item).
-menu_item "$(down 6)" "the Support window" has_window "Support"
+menu_item "$(down 7)" "the Support window" has_window "Support"
 shoot "Support" support
 
 # Pelto Help > Contact Support with no mail application on this desktop: the address is copied,
 # and the log says so.
 address_copied() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "support@qrv.works" ]]; }
-menu_item "$(down 7) Right" "the address on the clipboard" address_copied
+menu_item "$(down 8) Right" "the address on the clipboard" address_copied
 e2e_log_has "$APP" "No mail application opened the support e-mail; the address was copied" ||
     e2e_fail "the failed mail link was not reported"
 

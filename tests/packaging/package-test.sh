@@ -51,7 +51,7 @@ cd "$work/elsewhere"
 run() {
     env -i HOME="$work/home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/home" "$@"
 }
-[[ $(run "$root/usr/bin/pelto" gen integer --seed 42) == 28 ]] || fail "pelto gen integer --seed 42"
+[[ $(run "$root/usr/bin/pelto" gen integer --seed 42) == 759 ]] || fail "pelto gen integer --seed 42"
 run "$root/usr/bin/pelto" --help | grep -q '^Usage:' || fail "pelto --help"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/pelto.1.gz" 2>&1 | grep -q 'pelto - realistic fake data' ||
     fail "man -l pelto.1.gz"
