@@ -21,16 +21,17 @@ namespace {
 class BlockPipeline {
 public:
     BlockPipeline(OutputSink& sink, const output::RecordLayout& layout,
-                  const RecordGenerator& generator, std::int64_t count, std::int64_t blockSize,
+                  const RecordGenerator& generator, RecordRange range, std::int64_t blockSize,
                   unsigned workers, const WriteOptions& options)
         : sink_(sink)
         , layout_(layout)
         , generator_(generator)
-        , count_(count)
+        , range_(range)
+        , count_(range.size())
         , blockSize_(blockSize)
         , workers_(workers)
         , options_(options)
-        , blockCount_(count > 0 ? (count + blockSize - 1) / blockSize : 0)
+        , blockCount_(count_ > 0 ? (count_ + blockSize - 1) / blockSize : 0)
         , blocks_(2 * workers + 4) {
         if (options.validator) {
             uniqueColumns_ = options.validator->uniqueColumns();
@@ -82,18 +83,20 @@ private:
         explicit Maker(const BlockPipeline& pipeline)
             : generator(pipeline.generator_)
             , layout(pipeline.layout_)
-            , uniqueColumns(pipeline.uniqueColumns_) {
+            , uniqueColumns(pipeline.uniqueColumns_)
+            , firstRecord(pipeline.options_.firstRecord) {
             if (pipeline.options_.validator) {
                 checks = pipeline.options_.validator->withoutUniqueChecks();
             }
         }
 
+        // Records at positions [first, first + records) of the output.
         void make(Block& block, std::int64_t first, std::int64_t records) {
             block.records = records;
             block.text.clear();
             block.uniqueValues.resize(static_cast<std::size_t>(records) * uniqueColumns.size());
             for (std::int64_t r = first; r < first + records; ++r) {
-                generator.generate(r, values);
+                generator.generate(firstRecord + r, values);
                 if (checks) {
                     checks->add(values);
                 }
@@ -109,6 +112,7 @@ private:
         const RecordGenerator generator;
         const output::RecordLayout layout;
         const std::vector<std::size_t> uniqueColumns;
+        const std::int64_t firstRecord;
         std::optional<ContractValidator> checks;
         std::vector<std::string> values;
     };
@@ -124,7 +128,8 @@ private:
         // The slot's previous block has been written, so nobody else touches it now.
         Block& block = blocks_[static_cast<std::size_t>(k) % blocks_.size()];
         lock.unlock();
-        maker.make(block, k * blockSize_, std::min(blockSize_, count_ - k * blockSize_));
+        maker.make(block, range_.begin + k * blockSize_,
+                   std::min(blockSize_, count_ - k * blockSize_));
         lock.lock();
         block.ready = k;
         changed_.notify_all();
@@ -197,6 +202,7 @@ private:
     OutputSink& sink_;
     const output::RecordLayout& layout_;
     const RecordGenerator& generator_;
+    const RecordRange range_;
     const std::int64_t count_;
     const std::int64_t blockSize_;
     const unsigned workers_;
@@ -218,16 +224,18 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
     switch (format) {
     case OutputFormat::json:
         return output::jsonLayout(generator, count);
+    case OutputFormat::jsonLines:
+        return output::jsonLinesLayout(generator);
     case OutputFormat::sql:
         return output::sqlLayout(tableName, generator);
     case OutputFormat::typescript:
         return output::typeScriptLayout(options.typeScriptTypeName ? *options.typeScriptTypeName
                                                                    : typeNameFromTable(tableName),
-                                        generator, count);
+                                        generator, count, options.firstRecord);
     case OutputFormat::csv:
         break;
     }
-    return output::csvLayout(generator);
+    return output::csvLayout(generator, options.csvHeader);
 }
 
 } // namespace
@@ -236,26 +244,30 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
                  const RecordGenerator& generator, std::int64_t count,
                  const WriteOptions& options) {
     const auto layout = layoutOf(format, tableName, generator, count, options);
+    const Shard shard = options.shard.value_or(Shard{});
+    const RecordRange range = recordsOf(shard, std::max<std::int64_t>(count, 0));
     if (options.validator) {
-        options.validator->expectRecords(count);
+        options.validator->expectRecords(range.size());
     }
-    sink.write(layout.head);
+    if (shard.isFirst()) {
+        sink.write(layout.head);
+    }
     // Blocks of up to 1,024 records and about 256 KiB of text (judged by the first record:
     // custom providers can make values of a megabyte), so memory stays small.
     std::int64_t blockSize = 1024;
-    if (count > 0) {
+    if (range.size() > 0) {
         std::vector<std::string> values;
         std::string text;
-        generator.generate(0, values);
-        layout.appendRecord(text, 0, values);
+        generator.generate(options.firstRecord + range.begin, values);
+        layout.appendRecord(text, range.begin, values);
         blockSize = std::clamp<std::int64_t>(
             static_cast<std::int64_t>((256 << 10) / std::max<std::size_t>(text.size(), 1)), 1,
             blockSize);
     }
     // Below a few blocks, starting threads costs more than it saves.
-    const unsigned workers = count > 4 * blockSize ? options.workerThreads : 0;
-    BlockPipeline(sink, layout, generator, count, blockSize, workers, options).run();
-    if (!sink.failed()) {
+    const unsigned workers = range.size() > 4 * blockSize ? options.workerThreads : 0;
+    BlockPipeline(sink, layout, generator, range, blockSize, workers, options).run();
+    if (!sink.failed() && shard.isLast()) {
         sink.write(layout.tail);
     }
 }

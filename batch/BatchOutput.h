@@ -4,6 +4,7 @@
 #include "OutputFormat.h"
 #include "OutputSink.h"
 #include "RecordGenerator.h"
+#include "Shard.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,15 @@ struct WriteOptions {
     // The TypeScript record type's name exactly as given (a TypeScript identifier, such as the
     // interface the source was read from), instead of the one typeNameFromTable makes.
     std::optional<std::string> typeScriptTypeName;
+    // Record i of the output is generated with the record index firstRecord + i.
+    std::int64_t firstRecord = 0;
+    // Writes only this part of the output: its share of the records, the text before the
+    // records only in the first part and the text after them only in the last. The parts of
+    // one output, written one after another, make the whole output byte for byte. The
+    // validator sees the part's records only.
+    std::optional<Shard> shard;
+    // CSV: the header line with the field names (without it the first record starts the text).
+    bool csvHeader = true;
 };
 
 // Writes `count` records from `generator` in `format` to `sink`. Stops early when

@@ -40,17 +40,20 @@ std::string escapeCSVCell(std::string_view text) {
     return out;
 }
 
-output::RecordLayout output::csvLayout(const RecordGenerator& generator) {
-    std::string header;
-    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool header) {
+    std::string names;
+    for (std::size_t c = 0; header && c < generator.columnCount(); ++c) {
         if (c > 0) {
-            header.push_back(',');
+            names.push_back(',');
         }
-        appendCSVCell(header, generator.columnName(c));
+        appendCSVCell(names, generator.columnName(c));
     }
-    return {std::move(header),
-            [](std::string& out, std::int64_t, const std::vector<std::string>& values) {
-                out.push_back('\n');
+    // Lines are separated, not ended: no line break after the last record.
+    return {std::move(names),
+            [header](std::string& out, std::int64_t index, const std::vector<std::string>& values) {
+                if (header || index > 0) {
+                    out.push_back('\n');
+                }
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.push_back(',');

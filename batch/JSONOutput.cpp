@@ -83,4 +83,24 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
             "\n]"};
 }
 
+output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
+    std::vector<std::string> keys;
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        keys.push_back((c == 0 ? "{" : ",") + encodeJSONString(generator.columnName(c)) + ":");
+    }
+    return {{},
+            [keys = std::move(keys)](std::string& out, std::int64_t,
+                                     const std::vector<std::string>& values) {
+                if (values.empty()) {
+                    out.push_back('{');
+                }
+                for (std::size_t c = 0; c < values.size(); ++c) {
+                    out.append(keys[c]);
+                    appendJSONString(out, values[c]);
+                }
+                out.append("}\n");
+            },
+            {}};
+}
+
 } // namespace pelto

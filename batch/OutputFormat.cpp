@@ -15,6 +15,8 @@ std::string_view rawValue(OutputFormat format) {
         return "SQL";
     case OutputFormat::typescript:
         return "TypeScript";
+    case OutputFormat::jsonLines:
+        return "JSON Lines";
     }
     return {};
 }
@@ -40,6 +42,9 @@ std::optional<OutputFormat> outputFormatFromName(std::string_view name) {
             return format;
         }
     }
+    if (sameLetters(name, fileExtension(OutputFormat::jsonLines))) {
+        return OutputFormat::jsonLines;
+    }
     return std::nullopt;
 }
 
@@ -53,6 +58,8 @@ std::string_view fileExtension(OutputFormat format) {
         return "sql";
     case OutputFormat::typescript:
         return "ts";
+    case OutputFormat::jsonLines:
+        return "jsonl";
     }
     return {};
 }
@@ -70,6 +77,8 @@ std::string outputGuarantee(std::string_view outputText, OutputFormat format) {
         return "Quoted SQL identifiers";
     case OutputFormat::typescript:
         return "Type + factory + records";
+    case OutputFormat::jsonLines:
+        return "One JSON object per line";
     }
     return {};
 }

@@ -118,12 +118,14 @@ struct RecordLayout {
 };
 
 RecordLayout jsonLayout(const RecordGenerator& generator, std::int64_t count);
-RecordLayout csvLayout(const RecordGenerator& generator);
+RecordLayout jsonLinesLayout(const RecordGenerator& generator);
+RecordLayout csvLayout(const RecordGenerator& generator, bool header);
 RecordLayout sqlLayout(const std::optional<std::string>& tableName,
                        const RecordGenerator& generator);
-// `typeName` names the record type (and with it the factories and the collection).
+// `typeName` names the record type (and with it the factories and the collection); the
+// factory's values are those of the record `firstRecord`.
 RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,
-                              std::int64_t count);
+                              std::int64_t count, std::int64_t firstRecord);
 
 void appendJSONString(std::string& out, std::string_view text);
 void appendCSVCell(std::string& out, std::string_view text);

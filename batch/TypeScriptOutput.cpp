@@ -205,8 +205,8 @@ std::string typeScriptLiteral(std::string_view value, FieldValueKind kind) {
 }
 
 output::RecordLayout output::typeScriptLayout(const std::string& typeName,
-                                              const RecordGenerator& generator,
-                                              std::int64_t count) {
+                                              const RecordGenerator& generator, std::int64_t count,
+                                              std::int64_t firstRecord) {
     const std::string& type = typeName;
     const std::string factory = "create" + type;
     const std::string collection = plural(lowerFirst(type));
@@ -246,7 +246,7 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
 
     std::vector<std::string> values(generator.columnCount());
     if (count >= 1) {
-        generator.generate(0, values);
+        generator.generate(firstRecord, values);
     }
     appendLines(text, values);
     text.append("\n    ...overrides,\n  };\n}\n\nexport function create").append(plural(type));

@@ -121,6 +121,8 @@ void generateTwice(benchmark::State& state) {
             text = renderTypeScript(schema.tableName, mappings, providers, 1000,
                                     SupportedLocale::englishUS, seed);
             break;
+        case OutputFormat::jsonLines: // not one of the window's formats
+            break;
         }
         benchmark::DoNotOptimize(text.size());
     }

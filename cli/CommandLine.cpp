@@ -148,6 +148,23 @@ Expected<Command, UsageError> parseGen(Arguments args) {
     return options;
 }
 
+// "I/K": the I-th of K shards, 1 <= I <= K.
+Expected<Shard, UsageError> shardFrom(const std::string& text) {
+    const auto slash = text.find('/');
+    const auto index = slash == std::string::npos
+                           ? std::nullopt
+                           : parseNumber<std::int64_t>(text.substr(0, slash));
+    const auto count = slash == std::string::npos
+                           ? std::nullopt
+                           : parseNumber<std::int64_t>(text.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count) {
+        return unexpected(UsageError{"--shard expects I/K, part I of K with 1 <= I <= K (such as "
+                                     "2/8), not \"" +
+                                     text + "\""});
+    }
+    return Shard{*index, *count};
+}
+
 Expected<Command, UsageError> parseBatch(Arguments args) {
     BatchOptions options;
     // What a recipe already fixes; naming it beside --recipe is a mistake worth telling.
@@ -165,9 +182,13 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.strict = true;
                 continue;
             }
-            if (!isOneOf(name,
-                         {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
-                          "--unique", "--nullable", "--output", "-o", "--table", "--recipe"})) {
+            if (name == "--no-header" && !attached) {
+                options.noHeader = true;
+                continue;
+            }
+            if (!isOneOf(name, {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
+                                "--unique", "--nullable", "--output", "-o", "--table", "--recipe",
+                                "--first-row", "--shard"})) {
                 return unexpected(unknownOption("batch", name));
             }
             PELTO_TRY(text, args.value(name, attached));
@@ -180,7 +201,7 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
             } else if (name == "--format" || name == "-f") {
                 options.format = outputFormatFromName(*text);
                 if (!options.format) {
-                    return unexpected(UsageError{"--format expects json, csv, sql or "
+                    return unexpected(UsageError{"--format expects json, jsonl, csv, sql or "
                                                  "typescript (or ts), not \"" +
                                                  *text + "\""});
                 }
@@ -206,6 +227,12 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.table = *text;
             } else if (name == "--recipe") {
                 options.recipe = *text;
+            } else if (name == "--first-row") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, INT64_MIN));
+                options.firstRow = *value;
+            } else if (name == "--shard") {
+                PELTO_TRY(shard, shardFrom(*text));
+                options.shard = *shard;
             } else {
                 return unexpected(unknownOption("batch", name));
             }
@@ -219,6 +246,12 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
     if (options.recipe && fixedByRecipe) {
         return unexpected(UsageError{"--recipe brings its own source, providers, rules and seed: " +
                                      *fixedByRecipe + " cannot go with it"});
+    }
+    // A recipe's format is known once it is loaded.
+    if (!options.recipe || options.format) {
+        if (auto conflict = formatConflict(options, options.format.value_or(OutputFormat::json))) {
+            return unexpected(std::move(*conflict));
+        }
     }
     return options;
 }
@@ -317,6 +350,17 @@ Expected<Command, UsageError> parseOpen(const std::vector<std::string>& argument
 }
 
 } // namespace
+
+std::optional<UsageError> formatConflict(const BatchOptions& options, OutputFormat format) {
+    if (options.shard && (format == OutputFormat::json || format == OutputFormat::typescript)) {
+        return UsageError{"--shard needs --format jsonl, csv or sql: " +
+                          std::string(rawValue(format)) + " parts cannot be concatenated"};
+    }
+    if (options.noHeader && format != OutputFormat::csv) {
+        return UsageError{"--no-header is for CSV output, not " + std::string(rawValue(format))};
+    }
+    return std::nullopt;
+}
 
 Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {

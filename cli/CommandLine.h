@@ -2,6 +2,7 @@
 
 #include "batch/BatchRowCount.h"
 #include "batch/OutputFormat.h"
+#include "batch/Shard.h"
 #include "engine/Expected.h"
 
 #include <cstdint>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace pelto::cli {
+
+// Why the arguments were refused; the message is printed after "pelto: ".
+struct UsageError {
+    std::string message;
+    const std::string& description() const { return message; }
+};
 
 struct GenOptions {
     std::string provider;
@@ -37,7 +44,16 @@ struct BatchOptions {
     std::vector<std::string> nullable;
     std::optional<std::string> output;
     bool strict = false;
+    // The record index of the first record (default 0).
+    std::int64_t firstRow = 0;
+    // Only this part of the records, made to be concatenated with the others.
+    std::optional<Shard> shard;
+    bool noHeader = false; // CSV without its header line
 };
+
+// Why `format` cannot go with the options (--shard with a format whose parts cannot be
+// concatenated, --no-header with a format other than CSV), if it cannot.
+std::optional<UsageError> formatConflict(const BatchOptions& options, OutputFormat format);
 
 struct InspectOptions {
     std::optional<std::string> source;
@@ -76,12 +92,6 @@ struct StartApp {};
 using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
                              RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
                              OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest>;
-
-// Why the arguments were refused; the message is printed after "pelto: ".
-struct UsageError {
-    std::string message;
-    const std::string& description() const { return message; }
-};
 
 // Reads the arguments after the program name. Never throws; anything it cannot
 // make sense of is a UsageError.

@@ -481,6 +481,14 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
 int runBatch(const BatchOptions& options) {
     const SupportedLocale locale = localeFrom(options.locale);
     const BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
+    if (auto conflict = formatConflict(options, plan.format)) {
+        throw Failure{exitUsage, conflict->message};
+    }
+    if (plan.rows > 0 && options.firstRow > INT64_MAX - (plan.rows - 1)) {
+        throw Failure{exitUsage, "--first-row plus --rows passes the largest record index"};
+    }
+    const std::int64_t records =
+        options.shard ? recordsOf(*options.shard, plan.rows).size() : plan.rows;
 
     std::optional<OutputTarget> target;
     std::optional<InterruptCleanup> cleanup;
@@ -498,7 +506,7 @@ int runBatch(const BatchOptions& options) {
     }
     const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
-    Progress progress(plan.rows);
+    Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
     WriteOptions write;
     write.validator = &validator;
@@ -507,6 +515,9 @@ int runBatch(const BatchOptions& options) {
     // past a few workers the writing thread is the limit.
     write.workerThreads = std::min(std::max(std::thread::hardware_concurrency(), 1U), 8U) - 1;
     write.typeScriptTypeName = plan.typeName;
+    write.firstRecord = options.firstRow;
+    write.shard = options.shard;
+    write.csvHeader = !options.noHeader;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();
     progress.finish();

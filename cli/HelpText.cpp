@@ -12,7 +12,7 @@ Usage:
   pelto batch [FILE|-] [options]
                                turn a JSON sample, JSON schema, SQL CREATE TABLE (or a
                                whole dump) or TypeScript interfaces into records
-                               (JSON, CSV, SQL, TypeScript)
+                               (JSON, CSV, SQL, TypeScript, JSON Lines)
   pelto batch --recipe NAME [--rows N] [--format F] [-o FILE]
                                run a recipe saved in the batch window
   pelto inspect [FILE|-] [--table NAME] [--json]
@@ -77,8 +77,10 @@ the provider the batch window would propose, then N records are generated from t
 and written to standard output (or --output FILE).
 
   -n, --rows N            number of records (default 10; no upper limit)
-  -f, --format FORMAT     json, csv, sql or typescript (or ts), in any letter case
-                          (default json)
+  -f, --format FORMAT     json, csv, sql, typescript (or ts) or jsonl (JSON Lines: one
+                          compact object per line, keys in field order), in any letter
+                          case (default json)
+  --no-header             CSV without its header line
   --seed N                seed (default: today's date as yyyymmdd); the same source,
                           providers, locale and seed always give the same records
   --locale TAG            en-US, tr-TR or de-DE (default: the app's setting, else en-US)
@@ -94,6 +96,10 @@ and written to standard output (or --output FILE).
                           `pelto recipes`): its source, providers, rules, seed, row count
                           and format; --rows and --format replace its own
   --strict                exit with status 3 when the contract check fails
+  --first-row R           the record index of the first record (default 0): records
+                          R, R+1, ... are those of a longer run from record 0
+  --shard I/K             write only part I of K (1 <= I <= K): the I-th of K equal
+                          contiguous ranges of the --rows records (see Shards)
 
 Sources of several tables or types (a database dump, a migration, a file of
 interfaces): without --table the first one is used, and standard error names the
@@ -128,6 +134,19 @@ is byte for byte what the batch window shows for the same source, providers, loc
 (with --recipe: for the recipe as the window loads it).
 
 On a terminal, long runs show a progress bar on standard error.
+
+Shards: every value depends only on the seed, the record index, the field and the
+provider, so a run can be split across processes or machines with nothing shared. The
+K parts of --shard 1/K ... K/K, concatenated in order, are byte for byte the single run:
+CSV writes its header in part 1 only (or in none with --no-header), SQL and JSON Lines
+have one record per line. JSON and TypeScript parts cannot be concatenated, so --shard
+needs --format csv, sql or jsonl. The contract check and --unique cover the part's own
+records only. Kubernetes Indexed Job or Slurm array:
+  pelto batch schema.sql -n 100000000 -f jsonl --seed 7 \
+      --shard $((JOB_COMPLETION_INDEX + 1))/$K -o part-$JOB_COMPLETION_INDEX.jsonl
+  pelto batch schema.sql -n 100000000 -f csv --seed 7 \
+      --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT -o part-$SLURM_ARRAY_TASK_ID.csv
+(the Slurm array numbered 1-K); then concatenate the parts in index order.
 
 A source without fields exits with status 2.
 

@@ -16,7 +16,7 @@ _pelto() {
         return
         ;;
     --format | -f)
-        COMPREPLY=($(compgen -W "json csv sql typescript ts" -- "$cur"))
+        COMPREPLY=($(compgen -W "json csv sql typescript ts jsonl" -- "$cur"))
         return
         ;;
     --table)
@@ -39,7 +39,7 @@ _pelto() {
         _filedir
         return
         ;;
-    -n | --count | --rows | --seed | --row | --field | --unique | --nullable | --set)
+    -n | --count | --rows | --seed | --row | --field | --unique | --nullable | --set | --first-row | --shard)
         return
         ;;
     esac
@@ -57,7 +57,7 @@ _pelto() {
         ;;
     batch)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--rows --format --seed --locale --table --recipe --set --unique --nullable --output --strict --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "--rows --format --seed --locale --table --recipe --set --unique --nullable --output --strict --first-row --shard --no-header --help" -- "$cur"))
         else
             _filedir
         fi

@@ -112,6 +112,111 @@ TEST(BatchOutput, NoRecordsAndNoFields) {
         << ts;
 }
 
+TEST(BatchOutput, JSONLinesAndCSVWithoutHeader) {
+    const Example e;
+    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 1);
+    const auto text = [&](OutputFormat format, std::int64_t count, const WriteOptions& options) {
+        StringSink sink;
+        writeOutput(sink, format, std::nullopt, generator, count, options);
+        return sink.take();
+    };
+    EXPECT_EQ(text(OutputFormat::jsonLines, 2, {}),
+              "{\"id\":\"v0.0\",\"full name\":\"O'Brien, \\\"Jr\\\"\",\"note\":\"\"}\n"
+              "{\"id\":\"v1.0\",\"full name\":\"O'Brien, \\\"Jr\\\"\",\"note\":\"\"}\n");
+    EXPECT_EQ(text(OutputFormat::jsonLines, 0, {}), "");
+    WriteOptions noHeader;
+    noHeader.csvHeader = false;
+    EXPECT_EQ(text(OutputFormat::csv, 2, noHeader), "v0.0,\"O'Brien, \"\"Jr\"\"\",\n"
+                                                    "v1.0,\"O'Brien, \"\"Jr\"\"\",");
+    EXPECT_EQ(text(OutputFormat::csv, 0, noHeader), "");
+    // The first record's index moves the records, not the text around them.
+    WriteOptions from3;
+    from3.firstRecord = 3;
+    EXPECT_EQ(text(OutputFormat::csv, 1, from3),
+              "id,full name,note\nv3.0,\"O'Brien, \"\"Jr\"\"\",");
+    from3.firstRecord = INT64_MAX - 1;
+    EXPECT_EQ(text(OutputFormat::sql, 2, from3),
+              "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES "
+              "('v9223372036854775806.0', 'O''Brien, \"Jr\"', '');\n"
+              "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES "
+              "('v9223372036854775807.0', 'O''Brien, \"Jr\"', '');");
+}
+
+TEST(BatchOutput, ShardsOfEveryFormatConcatenateToTheWholeOutput) {
+    const Example e;
+    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    for (auto format : {OutputFormat::json, OutputFormat::jsonLines, OutputFormat::csv,
+                        OutputFormat::sql, OutputFormat::typescript}) {
+        for (std::int64_t count : {0, 5000}) {
+            WriteOptions options;
+            options.firstRecord = -2;
+            StringSink whole;
+            writeOutput(whole, format, std::string("people"), generator, count, options);
+            // With worker threads, so that parts made in blocks out of order still join.
+            options.workerThreads = 2;
+            std::string joined;
+            for (std::int64_t i = 1; i <= 3; ++i) {
+                options.shard = Shard{i, 3};
+                StringSink part;
+                writeOutput(part, format, std::string("people"), generator, count, options);
+                joined += part.text();
+            }
+            EXPECT_EQ(joined, whole.text()) << rawValue(format) << " " << count;
+        }
+    }
+}
+
+TEST(BatchOutput, ShardRangesCoverTheRecordsInOrder) {
+    for (std::int64_t rows :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{10}, std::int64_t{1001}, INT64_MAX}) {
+        for (std::int64_t k : {std::int64_t{1}, std::int64_t{2}, std::int64_t{7}, INT64_MAX}) {
+            std::int64_t end = 0;
+            std::int64_t smallest = INT64_MAX;
+            std::int64_t largest = 0;
+            // Every shard of a few, else the first and last few of a huge count.
+            std::vector<std::int64_t> shards;
+            for (std::int64_t i = 1; i <= std::min<std::int64_t>(k, 4); ++i) {
+                shards.push_back(i);
+            }
+            for (std::int64_t i = std::max<std::int64_t>(k - 3, 5); k > 4 && i <= k - 1; ++i) {
+                shards.push_back(i);
+            }
+            if (k > 4) {
+                shards.push_back(k);
+            }
+            for (std::int64_t i : shards) {
+                const auto range = recordsOf(Shard{i, k}, rows);
+                if (i == 1 || k <= 16) {
+                    EXPECT_EQ(range.begin, i == 1 ? 0 : end) << rows << " " << i << "/" << k;
+                }
+                end = range.end;
+                smallest = std::min(smallest, range.size());
+                largest = std::max(largest, range.size());
+            }
+            EXPECT_EQ(end, rows) << rows << " " << k;
+            EXPECT_LE(largest - smallest, 1) << rows << " " << k;
+        }
+    }
+}
+
+TEST(BatchOutput, AShardsContractCoversItsOwnRecords) {
+    const Example e;
+    const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
+    // "full name" holds one value in every record: unique in a shard of one record only.
+    const std::vector<BatchFieldRule> rules{{"full name", true, false}};
+    for (const auto& [shard, uniquePassed] :
+         {std::pair{std::optional<Shard>(), 0}, std::pair{std::optional(Shard{1, 3}), 1},
+          std::pair{std::optional(Shard{2, 2}), 0}}) {
+        ContractValidator validator(e.mappings, rules);
+        WriteOptions options;
+        options.validator = &validator;
+        options.shard = shard;
+        StringSink sink;
+        writeOutput(sink, OutputFormat::csv, std::nullopt, generator, 3, options);
+        EXPECT_EQ(validator.result().uniquePassed, uniquePassed) << (shard ? shard->index : 0);
+    }
+}
+
 TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
     const Example e;
     RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);

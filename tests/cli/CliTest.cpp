@@ -216,7 +216,7 @@ TEST(CommandLine, BatchOptionsAndFailures) {
          {"batch", users, "--format", "xml"},
          2,
          "",
-         "--format expects json, csv, sql or typescript"},
+         "--format expects json, jsonl, csv, sql or typescript"},
         {"output folder missing",
          {"batch", users, "-o", home.path("no/such/file.json").string()},
          2,

@@ -29,6 +29,8 @@ expect phoneNumber pelto gen pho
 expect tr-TR pelto gen email --locale t
 expect typescript pelto batch x.sql --format t
 expect --strict pelto batch x.sql --st
+expect --shard pelto batch x.sql --sh
+expect jsonl pelto batch x.sql -f j
 expect quick pelto open q
 expect recipes pelto rec
 expect --table pelto batch x.sql --ta
