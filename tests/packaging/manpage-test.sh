@@ -20,7 +20,7 @@ overview=$("$pelto" --help)
 for command in $(sed -n 's/^  pelto \([a-z][a-z]*\).*/\1/p' <<<"$overview" | sort -u); do
     expect "pelto $command" "pelto --help"
 done
-for topic in "" gen batch inspect providers open palette; do
+for topic in "" gen batch inspect providers recipes open palette; do
     text=$("$pelto" ${topic:+$topic} --help)
     for option in $(grep -oE '(^|[[ ,|])--?[a-zA-Z][a-zA-Z-]*' <<<"$text" | sed 's/^[[ ,|]//' | sort -u); do
         expect "$option" "pelto $topic --help"
