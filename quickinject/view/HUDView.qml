@@ -205,8 +205,11 @@ Item {
                 id: status
                 objectName: "statusLine"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
+                width: parent.width - (helpButton.visible ? helpButton.width + 8 : 0)
                 visible: root.viewModel.hasStatusMessage
+                // Announced when it changes, like a live region.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 text: root.viewModel.statusMessage
                 color: Theme.warning
                 elide: Text.ElideRight
@@ -214,6 +217,16 @@ Item {
                 font.family: Theme.textFamily
                 font.pixelSize: 12
                 font.weight: Font.Medium
+            }
+
+            PlainButton {
+                id: helpButton
+                objectName: "directTypingHelpButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.viewModel.offersDirectTypingHelp
+                text: "How to allow typing"
+                onClicked: root.viewModel.openDirectTypingHelp()
             }
 
             Row {
@@ -227,6 +240,8 @@ Item {
                         required property var modelData
                         keys: modelData.keys
                         label: modelData.label
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.accessibleName
                     }
                 }
             }

@@ -30,6 +30,7 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
                                          std::function<void()> onOpenQuick, QObject* parent)
     : QObject(parent)
     , activeWindow_(activeWindow)
+    , injectionEngine_(injectionEngine)
     , viewModel_(registryManager, injectionEngine, permissionService, pasteboard, settings,
                  std::move(onBatchCommand), std::move(onOpenQuick),
                  FuzzySearch(FuzzySearch::defaultCommonNames())) {
@@ -57,6 +58,7 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
             self->preparePaste(std::move(paste));
         }
     };
+    connect(&viewModel_, &HUDViewModel::injectionStarted, panel_.get(), &HUDPanel::holdKeys);
     connect(&viewModel_, &HUDViewModel::injectionFailed, this,
             &HUDWindowController::injectionFailed);
     connect(panel_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -102,8 +104,13 @@ void HUDWindowController::close() {
     hiddenForPaste_ = false;
     refocusPoll_.stop();
     awaitingFirstFrame_ = false;
+    const std::vector<KeyStroke> held = panel_->takeHeldKeys();
     panel_->releaseKeyboard();
     panel_->hide();
+    // After the paste, which the target has fetched by now (the clipboard was restored).
+    if (!held.empty() && !injectionEngine_.replayKeys(held)) {
+        qCWarning(lcHUD) << "Keys typed while the value was being typed could not be passed on";
+    }
 }
 
 bool HUDWindowController::isVisible() const {
@@ -169,6 +176,11 @@ void HUDWindowController::pasteWhenTargetIsActive(std::function<void()> paste, i
 }
 
 void HUDWindowController::injectionFailed() {
+    // The palette stays and takes the keyboard again; what was typed meanwhile is dropped, as
+    // the application it was meant for got no value either.
+    if (const auto dropped = panel_->takeHeldKeys(); !dropped.empty()) {
+        qCInfo(lcHUD) << "Dropped" << dropped.size() << "key events typed during a failed paste";
+    }
     // The palette stays to show the message; it was only out of the way for the paste.
     if (hiddenForPaste_) {
         hiddenForPaste_ = false;

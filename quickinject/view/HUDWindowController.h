@@ -38,7 +38,8 @@ public:
 
     // Re-searches the query, places the panel and shows it without taking the focus.
     void show();
-    // Hides the panel; it and the view model stay for the next showing.
+    // Hides the panel; it and the view model stay for the next showing. Keys typed after Return
+    // while the value was being typed go to the target application now, in order.
     void close();
     bool isVisible() const;
 
@@ -66,6 +67,7 @@ private:
     void injectionFailed();
 
     ActiveWindow& activeWindow_;
+    InjectionEngine& injectionEngine_;
     HUDViewModel viewModel_;
     std::unique_ptr<HUDPanel> panel_;
     // The application that had the focus when the palette opened (used in windowFocus mode).
