@@ -9,9 +9,11 @@
 #include <QCursor>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -113,7 +115,22 @@ void AppCoordinator::start() {
     statusItem_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         qCWarning(lcCoordinator) << "No system tray found; the Pelto icon appears when one starts";
+        // Without an icon the user would not know Pelto runs, nor how to reach or quit it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            noTrayNotice_ = std::make_unique<QMessageBox>(
+                QMessageBox::Information, QStringLiteral("Pelto"),
+                QStringLiteral("Pelto is running, but this desktop shows no system tray icons."),
+                QMessageBox::Ok);
+            noTrayNotice_->setInformativeText(
+                QStringLiteral("Open the palette with %1 and the batch workspace with %2. Run "
+                               "\"pelto\" to open the main window and \"pelto quit\" to quit.")
+                    .arg(hotkeyManager_.hudChord().displayText(),
+                         hotkeyManager_.batchChord().displayText()));
+            noTrayNotice_->setModal(false);
+            noTrayNotice_->show();
+        }
     }
+    connect(&hotkeyManager_, &HotkeyManager::shortcutTaken, this, &AppCoordinator::notify);
     rebuildMenu();
 
     providersSubscription_ = connect(&registryManager_, &RegistryManager::providersChanged, this,
@@ -166,9 +183,8 @@ void AppCoordinator::rebuildMenu() {
     if (onOpenSettings) {
         menu->addAction(QStringLiteral("Settings..."), this, [this] { onOpenSettings(); });
     }
-    QAction* quit =
-        menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    // No key hint: a tray menu's shortcut works nowhere while the menu is closed.
+    menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
 
     statusItem_->setContextMenu(menu.get());
     if (menu_) {
@@ -236,6 +252,8 @@ void AppCoordinator::showPalette() {
                  }
              }},
         });
+        connect(&hudWindowController_->viewModel(), &HUDViewModel::notice, this,
+                &AppCoordinator::notify);
         connect(hudWindowController_.get(), &HUDWindowController::painted, this, [this](qint64) {
             const qint64 elapsed = paletteRequested_.elapsed();
             qCInfo(lcCoordinator).noquote()
@@ -316,6 +334,13 @@ void AppCoordinator::quickGenerate(QAction* item) {
         }
         qCCritical(lcCoordinator).noquote()
             << QStringLiteral("Quick generate failed to write %1 to clipboard").arg(name);
+    }
+}
+
+void AppCoordinator::notify(const QString& message) {
+    qCInfo(lcCoordinator).noquote() << QStringLiteral("Notice: %1").arg(message);
+    if (statusItem_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+        statusItem_->showMessage(QStringLiteral("Pelto"), message);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,6 +70,9 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
     case InstanceCommand::Kind::openBatch:
         coordinator.openBatch(command.rows);
         break;
+    case InstanceCommand::Kind::quit:
+        QCoreApplication::quit();
+        break;
     }
 }
 
@@ -76,6 +80,13 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
 
 int runPeltoApp(int argc, char** argv) {
     installSystemLog();
+    // Without a display there is nothing to show or type into; staying would only take the lock
+    // from the start that has one. A platform chosen on purpose (offscreen) is let through.
+    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!platformChosen && !graphicalSessionName()) {
+        std::fprintf(stderr, "pelto: %s\n", noDisplayMessage);
+        return noDisplayStatus;
+    }
     std::optional<InstanceLock> lock = InstanceLock::tryAcquire();
     if (!lock) {
         if (std::getenv(startedForCommandVariable)) {
@@ -85,9 +96,8 @@ int runPeltoApp(int argc, char** argv) {
     }
     ::unsetenv(startedForCommandVariable);
 
-    // Without a display Qt would abort; the offscreen platform keeps Pelto reachable through
-    // the pelto command and lets it say what is missing.
-    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    // A display that cannot be reached would make Qt abort; the offscreen platform lets Pelto say
+    // so in one line and leave.
     if (!platformChosen) {
         qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
     }
@@ -100,8 +110,9 @@ int runPeltoApp(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelto/MenubarGlyph-64.png")));
     quitOnSignals(application);
     if (!platformChosen && QApplication::platformName() == QLatin1String("offscreen")) {
-        qCCritical(lcApp) << "No display available (DISPLAY is unset or unreachable): Pelto "
-                             "keeps running without tray icon, shortcuts or direct typing";
+        std::fprintf(stderr, "pelto: cannot open the display %s\n",
+                     graphicalSessionName().value_or(std::string()).c_str());
+        return noDisplayStatus;
     }
 
     Platform platform = createNativePlatform();

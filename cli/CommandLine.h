@@ -67,6 +67,7 @@ struct OpenBatchRequest {
     // Clamped to the batch window's range, as the palette's "batch N" is.
     int rows = defaultBatchRowCount;
 };
+struct QuitRequest {};
 // No arguments: start the desktop app.
 struct StartApp {};
 
@@ -74,7 +75,7 @@ struct StartApp {};
 // handles does not compile.
 using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
                              RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
-                             OpenQuickRequest, OpenBatchRequest>;
+                             OpenQuickRequest, OpenBatchRequest, QuitRequest>;
 
 // Why the arguments were refused; the message is printed after "pelto: ".
 struct UsageError {

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
             [&](const cli::PaletteRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenQuickRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenBatchRequest& request) { return toRunningApp(request); },
+            [](const cli::QuitRequest&) { return quitInstance(); },
             [](const auto& headless) { return cli::runHeadless(headless); },
         },
         *command);
