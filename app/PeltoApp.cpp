@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -100,6 +101,13 @@ int runPeltoApp(int argc, char** argv) {
     // so in one line and leave.
     if (!platformChosen) {
         qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
+    }
+    // Qt Quick's software renderer for Pelto's windows: where only Mesa's software OpenGL is
+    // there, it paints the palette's first frame several times sooner and with far less memory
+    // (bench/AppStartBench.cpp measures both). QT_QUICK_BACKEND still chooses.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") &&
+        !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelto"));
