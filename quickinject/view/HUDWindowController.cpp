@@ -3,6 +3,7 @@
 #include "QuickInjectQml.h"
 #include "ui/DesignFonts.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -59,6 +60,9 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
         }
     };
     connect(&viewModel_, &HUDViewModel::injectionStarted, panel_.get(), &HUDPanel::holdKeys);
+    // Queued: the list follows the selection through a binding first.
+    connect(&viewModel_, &HUDViewModel::selectedIndexChanged, this,
+            &HUDWindowController::announceSelection, Qt::QueuedConnection);
     connect(&viewModel_, &HUDViewModel::injectionFailed, this,
             &HUDWindowController::injectionFailed);
     connect(panel_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -173,6 +177,21 @@ void HUDWindowController::pasteWhenTargetIsActive(std::function<void()> paste, i
                 pasteWhenTargetIsActive(std::move(paste), attemptsLeft - 1);
             });
     refocusPoll_.start(refocusPollMilliseconds);
+}
+
+void HUDWindowController::announceSelection() {
+    // The keyboard stays in the search field; a screen reader learns of the new selection as a
+    // focus change to the selected row.
+    if (!panel_->isVisible() || !QAccessible::isActive()) {
+        return;
+    }
+    QObject* root = view();
+    auto* list = root ? root->findChild<QQuickItem*>(QStringLiteral("results")) : nullptr;
+    auto* row = list ? list->property("currentItem").value<QQuickItem*>() : nullptr;
+    if (row) {
+        QAccessibleEvent event(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void HUDWindowController::injectionFailed() {

@@ -65,6 +65,7 @@ private:
     void preparePaste(std::function<void()> paste);
     void pasteWhenTargetIsActive(std::function<void()> paste, int attemptsLeft);
     void injectionFailed();
+    void announceSelection();
 
     ActiveWindow& activeWindow_;
     InjectionEngine& injectionEngine_;
