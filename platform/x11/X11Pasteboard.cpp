@@ -74,8 +74,11 @@ public:
         }
         const xcb_screen_t* screen = screens.data;
         window_ = xcb_generate_id(connection_);
+        // Property changes tell when the next piece of a large transfer has arrived.
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &events);
         clipboard_ = internAtom(connection_, "CLIPBOARD");
         property_ = internAtom(connection_, "PELTO_CLIPBOARD_SNAPSHOT");
         incr_ = internAtom(connection_, "INCR");
@@ -131,7 +134,7 @@ public:
 
 private:
     // The owner's answer for one target: nothing when it did not come in time, a null array when
-    // the owner refused the target or sent it in increments.
+    // the owner refused the target (or gave up sending it in pieces).
     std::optional<QByteArray> convert(xcb_atom_t target) {
         xcb_convert_selection(connection_, window_, clipboard_, target, property_,
                               XCB_CURRENT_TIME);
@@ -143,42 +146,97 @@ private:
         if (*notify == XCB_ATOM_NONE) {
             return QByteArray();
         }
-        auto answer =
-            reply(xcb_get_property_reply(connection_,
-                                         xcb_get_property(connection_, 1, window_, property_,
-                                                          XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000),
-                                         nullptr));
-        if (!answer || answer->type == incr_ || answer->type == XCB_ATOM_NONE) {
+        // Deleting the property also asks an owner that sends in pieces for the first one.
+        auto answer = takeProperty();
+        if (!answer || answer->type == XCB_ATOM_NONE) {
             return QByteArray();
         }
-        const int length = xcb_get_property_value_length(answer.get());
-        QByteArray bytes(static_cast<const char*>(xcb_get_property_value(answer.get())), length);
+        if (answer->type == incr_) {
+            return readPieces();
+        }
+        return valueOf(*answer);
+    }
+
+    Reply<xcb_get_property_reply_t> takeProperty() {
+        return reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 1, window_, property_,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000),
+                                   nullptr));
+    }
+
+    static QByteArray valueOf(xcb_get_property_reply_t& answer) {
+        const int length = xcb_get_property_value_length(&answer);
+        QByteArray bytes(static_cast<const char*>(xcb_get_property_value(&answer)), length);
         if (bytes.isNull()) {
             bytes = QByteArray(""); // an empty but present format
         }
         return bytes;
     }
 
+    // A large content comes in pieces (ICCCM's INCR), each a new value of the property, until an
+    // empty one. The owner answered, so it gets a budget of its own; past that the format is
+    // left out (null), the rest of the content is still saved.
+    QByteArray readPieces() {
+        const auto giveUp = Clock::now() + std::chrono::seconds(2);
+        QByteArray bytes("");
+        for (;;) {
+            const bool arrived = waitFor(giveUp, [this](const xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+                    return false;
+                }
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                return notify->window == window_ && notify->atom == property_ &&
+                       notify->state == XCB_PROPERTY_NEW_VALUE;
+            });
+            auto piece =
+                arrived ? takeProperty() : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
+            if (!piece) {
+                return QByteArray();
+            }
+            const int length = xcb_get_property_value_length(piece.get());
+            if (length == 0) {
+                return bytes;
+            }
+            bytes.append(static_cast<const char*>(xcb_get_property_value(piece.get())), length);
+        }
+    }
+
     // The property the owner wrote (XCB_ATOM_NONE: refused), or nothing at the deadline.
     std::optional<xcb_atom_t> waitForNotify() {
+        xcb_atom_t property = XCB_ATOM_NONE;
+        const bool notified =
+            waitFor(deadline_, [this, &property](const xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+                    return false;
+                }
+                const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+                if (notify->requestor != window_) {
+                    return false;
+                }
+                property = notify->property;
+                return true;
+            });
+        return notified ? std::optional<xcb_atom_t>(property) : std::nullopt;
+    }
+
+    // Reads events until one matches (true) or the time is up (false); others are dropped.
+    template <typename Match> bool waitFor(Clock::time_point until, Match match) {
         const int fd = xcb_get_file_descriptor(connection_);
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 const auto owned = reply(event);
-                if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
-                    const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-                    if (notify->requestor == window_) {
-                        return notify->property;
-                    }
+                if (match(event)) {
+                    return true;
                 }
             }
             if (xcb_connection_has_error(connection_)) {
-                return std::nullopt;
+                return false;
             }
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (left.count() <= 0) {
-                return std::nullopt;
+                return false;
             }
             pollfd entry{fd, POLLIN, 0};
             ::poll(&entry, 1, int(left.count()));

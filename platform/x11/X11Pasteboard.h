@@ -31,7 +31,8 @@ namespace x11 {
 // Reads every content format the CLIPBOARD owner offers, as Qt names them ("text/plain" for
 // UTF8_STRING, MIME types as they are). Blocks the calling thread until the owner has answered
 // every request or the deadline has passed; nothing in the latter case, or when no X server is
-// reachable. Formats the owner refuses, or sends in increments (very large ones), are left out.
+// reachable. Formats the owner refuses are left out, and so are large ones it sends in pieces
+// when the pieces take longer than two seconds.
 std::optional<PasteboardContent> readClipboard(std::chrono::steady_clock::time_point deadline);
 
 } // namespace x11

@@ -23,11 +23,33 @@ Item {
         cornerRadius: 18
     }
 
-    // The panel moves when its background is dragged.
-    DragHandler {
-        target: null
-        onActiveChanged: if (active && root.Window.window)
-            root.Window.window.startSystemMove()
+    // The panel moves when its background or header is dragged. It moves itself, following the
+    // pointer in screen coordinates: window managers differ in honouring a request to move it.
+    MouseArea {
+        id: mover
+
+        property point pressedAt
+        property point windowAt
+
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.ArrowCursor
+        onPressed: mouse => {
+            pressedAt = mapToGlobal(mouse.x, mouse.y);
+            windowAt = Qt.point(root.Window.window.x, root.Window.window.y);
+        }
+        onPositionChanged: mouse => {
+            const now = mapToGlobal(mouse.x, mouse.y);
+            root.Window.window.x = windowAt.x + now.x - pressedAt.x;
+            root.Window.window.y = windowAt.y + now.y - pressedAt.y;
+        }
+        // Turning the wheel moves the selection, as the arrow keys do.
+        onWheel: wheel => {
+            if (wheel.angleDelta.y > 0)
+                root.viewModel.moveSelectionUp();
+            else if (wheel.angleDelta.y < 0)
+                root.viewModel.moveSelectionDown();
+        }
     }
 
     Item {
@@ -182,6 +204,19 @@ Item {
                 accessibleHint: root.viewModel.rowAccessibilityHint
                 // qmllint enable unqualified
             }
+        }
+
+        // Shows that more rows lie below (or above) the visible ones, and where the list stands.
+        Rectangle {
+            objectName: "scrollIndicator"
+            anchors.right: results.right
+            y: results.y + results.visibleArea.yPosition * results.height
+            width: 3
+            height: results.visibleArea.heightRatio * results.height
+            radius: 1.5
+            color: Theme.secondary
+            opacity: 0.6
+            visible: results.contentHeight > results.height + 1
         }
 
         Rectangle {

@@ -5,6 +5,7 @@ palette_atspi.py APP   with the palette open and holding the keyboard:
   1. Down moves the selection; the newly selected row must be announced as focused
      (object:state-changed:focused) and report the focused state.
   2. Ctrl+C copies; the status line must be readable as an alert named "Copied.".
+  3. The mouse wheel over the rows moves the selection down, as the arrow key does.
 Prints what it checked; exits non-zero with the reason on failure.
 """
 import subprocess
@@ -106,6 +107,21 @@ def main():
     if not alerts:
         fail("no status line readable as an alert named 'Copied.'")
     print("status line readable: %r" % alerts[0].name)
+
+    rows = find(app_name, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM)
+    before = [r.name for r in rows if r.getState().contains(pyatspi.STATE_FOCUSED)]
+    box = rows[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "5"], check=True)
+    deadline = time.time() + 5
+    after = before
+    while time.time() < deadline and after == before:
+        time.sleep(0.2)
+        rows = find(app_name, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM)
+        after = [r.name for r in rows if r.getState().contains(pyatspi.STATE_FOCUSED)]
+    if after == before:
+        fail("the wheel did not move the selection from %r" % before)
+    print("wheel: the selection moved from %r to %r" % (before, after))
     return 0
 
 

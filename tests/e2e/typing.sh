@@ -3,6 +3,7 @@
 #  - keys typed right after Return (no gap, and 5 to 120 ms later) reach the field after the value,
 #    in order, and not the palette's query;
 #  - a double Return types the value once and the user's clipboard text comes back;
+#  - a large image on the clipboard (sent in pieces) comes back byte for byte;
 #  - a clipboard owner stopped with SIGSTOP costs no wait: the value is typed at once, the status
 #    says the earlier content could not be kept;
 #  - a field whose window closed while the palette was open: the value is left on the clipboard,
@@ -66,6 +67,20 @@ for gap in 0.02 0.1; do
 done
 [[ $(e2e_count "$APP" "Return while a value is being typed: ignored") -eq 0 ]] ||
     e2e_log "(a second Return reached the palette itself and was ignored)"
+
+# -- a large image (8 MiB: xclip sends it in pieces) comes back byte for byte
+head -c 8388608 /dev/urandom >"$TMP/large.png"
+e2e_clipboard_owner xclip_large image/png "$TMP/large.png"
+open_entry large
+palette_with_query uuid
+xdotool key Return
+e2e_wait 10 "the palette to close" e2e_palette_closed || e2e_fail "large image: the palette stayed open"
+image_back() { xclip -selection clipboard -t image/png -o 2>/dev/null | cmp -s - "$TMP/large.png"; }
+e2e_wait 20 "the image back on the clipboard" image_back || e2e_fail "the large image was not restored"
+close_entry
+[[ $(cat "$TMP/large.out") =~ ^${UUID}$ ]] || e2e_fail "large image: the field got '$(cat "$TMP/large.out")'"
+e2e_log "a large image on the clipboard came back byte for byte"
+e2e_clipboard_owner xclip_text3 UTF8_STRING "$TMP/before.txt"
 
 # -- a clipboard owner that does not answer
 printf 'frozen-text' >"$TMP/frozen.txt"
