@@ -218,7 +218,14 @@ void AppCoordinator::togglePalette() {
     showPalette();
 }
 
+void AppCoordinator::dismissNoTrayNotice() {
+    if (noTrayNotice_) {
+        noTrayNotice_->hide();
+    }
+}
+
 void AppCoordinator::showPalette() {
+    dismissNoTrayNotice();
     paletteRequested_.start();
     if (!hudWindowController_) {
         QPointer<AppCoordinator> weak(this);
@@ -267,6 +274,7 @@ void AppCoordinator::showPalette() {
 }
 
 void AppCoordinator::openBatch(int rows) {
+    dismissNoTrayNotice();
     const bool received = notifications_.hasReceivers();
     notifications_.post(NotificationCenter::openBatch, rows);
     qCInfo(lcCoordinator).noquote()
@@ -278,6 +286,7 @@ void AppCoordinator::openBatch(int rows) {
 }
 
 void AppCoordinator::openQuick() {
+    dismissNoTrayNotice();
     const bool received = notifications_.hasReceivers();
     notifications_.post(NotificationCenter::openQuick);
     qCInfo(lcCoordinator).noquote()
@@ -288,6 +297,7 @@ void AppCoordinator::openQuick() {
 }
 
 void AppCoordinator::openMainWindow() {
+    dismissNoTrayNotice();
     activateApplication();
     if (mainWindow_) {
         if (mainWindow_->windowStates() & Qt::WindowMinimized) {

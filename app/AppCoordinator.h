@@ -69,7 +69,8 @@ public:
     // Tells the user something they must learn outside Pelto's windows: a tray notification
     // where there is a tray, the log always.
     void notify(const QString& message);
-    // Where there is no tray: the window that says Pelto runs and how to reach it; else null.
+    // Where there is no tray: the window that says Pelto runs and how to reach it; else null. It
+    // goes once the user has reached Pelto (the palette or the main window).
     QMessageBox* noTrayNotice() const { return noTrayNotice_.get(); }
 
     // The four menu actions.
@@ -102,6 +103,7 @@ signals:
 
 private:
     void activateApplication();
+    void dismissNoTrayNotice();
 
     RegistryManager& registryManager_;
     AccessibilityPermissionService& permissionService_;

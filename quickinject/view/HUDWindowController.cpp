@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcHUD, "pelto.palette")
 namespace {
 
 constexpr int refocusPollMilliseconds = 10;
+constexpr int replayHeldMilliseconds = 20;
 
 } // namespace
 
@@ -72,6 +73,9 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
         }
     });
     refocusPoll_.setSingleShot(true);
+    replayHeld_.setSingleShot(true);
+    replayHeld_.setInterval(replayHeldMilliseconds);
+    connect(&replayHeld_, &QTimer::timeout, this, &HUDWindowController::replayHeldKeys);
 }
 
 HUDWindowController::~HUDWindowController() {
@@ -84,6 +88,10 @@ QObject* HUDWindowController::view() const {
 }
 
 void HUDWindowController::show() {
+    if (replayHeld_.isActive()) {
+        replayHeld_.stop();
+        replayHeldKeys();
+    }
     sinceShow_.start();
     awaitingFirstFrame_ = true;
     hiddenForPaste_ = false;
@@ -108,10 +116,16 @@ void HUDWindowController::close() {
     hiddenForPaste_ = false;
     refocusPoll_.stop();
     awaitingFirstFrame_ = false;
-    const std::vector<KeyStroke> held = panel_->takeHeldKeys();
     panel_->releaseKeyboard();
     panel_->hide();
+    if (panel_->holdsKeys()) {
+        replayHeld_.start();
+    }
+}
+
+void HUDWindowController::replayHeldKeys() {
     // After the paste, which the target has fetched by now (the clipboard was restored).
+    const std::vector<KeyStroke> held = panel_->takeHeldKeys();
     if (!held.empty() && !injectionEngine_.replayKeys(held)) {
         qCWarning(lcHUD) << "Keys typed while the value was being typed could not be passed on";
     }

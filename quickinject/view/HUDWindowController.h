@@ -66,6 +66,7 @@ private:
     void pasteWhenTargetIsActive(std::function<void()> paste, int attemptsLeft);
     void injectionFailed();
     void announceSelection();
+    void replayHeldKeys();
 
     ActiveWindow& activeWindow_;
     InjectionEngine& injectionEngine_;
@@ -75,6 +76,9 @@ private:
     std::optional<WindowIdentity> target_;
     bool hiddenForPaste_ = false;
     QTimer refocusPoll_;
+    // Keys the server sent before the palette let go of the keyboard may still be on their way
+    // through Qt's queue when it closes; they are kept this long, then replayed with the rest.
+    QTimer replayHeld_;
     QElapsedTimer sinceShow_;
     bool awaitingFirstFrame_ = false;
 };

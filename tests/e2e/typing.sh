@@ -12,7 +12,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-press_palette_chord() { xdotool key --clearmodifiers super+shift+m; }
 UUID='[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}'
 
 e2e_start_x
@@ -22,8 +21,10 @@ e2e_start_app app
 APP=$TMP/app.log
 
 # palette_with_query TEXT: the palette is open over the focused field with TEXT as its query.
+# Opened by the pelto command: a shortcut press lost while the grab is set up would type its key
+# into the field.
 palette_with_query() {
-    e2e_palette_open_with press_palette_chord
+    e2e_palette_open_with "$PELTO" palette
     xdotool key --clearmodifiers ctrl+a BackSpace
     xdotool type --delay 20 "$1"
 }
