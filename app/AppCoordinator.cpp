@@ -9,9 +9,11 @@
 #include <QCursor>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -113,7 +115,22 @@ void AppCoordinator::start() {
     statusItem_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         qCWarning(lcCoordinator) << "No system tray found; the Pelto icon appears when one starts";
+        // Without an icon the user would not know Pelto runs, nor how to reach or quit it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            noTrayNotice_ = std::make_unique<QMessageBox>(
+                QMessageBox::Information, QStringLiteral("Pelto"),
+                QStringLiteral("Pelto is running, but this desktop shows no system tray icons."),
+                QMessageBox::Ok);
+            noTrayNotice_->setInformativeText(
+                QStringLiteral("Open the palette with %1 and the batch workspace with %2. Run "
+                               "\"pelto\" to open the main window and \"pelto quit\" to quit.")
+                    .arg(hotkeyManager_.hudChord().displayText(),
+                         hotkeyManager_.batchChord().displayText()));
+            noTrayNotice_->setModal(false);
+            noTrayNotice_->show();
+        }
     }
+    connect(&hotkeyManager_, &HotkeyManager::shortcutTaken, this, &AppCoordinator::notify);
     rebuildMenu();
 
     providersSubscription_ = connect(&registryManager_, &RegistryManager::providersChanged, this,
@@ -167,9 +184,8 @@ void AppCoordinator::rebuildMenu() {
         kitMenuItems_(*menu);
         menu->addSeparator();
     }
-    QAction* quit =
-        menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    // No key hint: a tray menu's shortcut works nowhere while the menu is closed.
+    menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
 
     statusItem_->setContextMenu(menu.get());
     if (menu_) {
@@ -203,7 +219,14 @@ void AppCoordinator::togglePalette() {
     showPalette();
 }
 
+void AppCoordinator::dismissNoTrayNotice() {
+    if (noTrayNotice_) {
+        noTrayNotice_->hide();
+    }
+}
+
 void AppCoordinator::showPalette() {
+    dismissNoTrayNotice();
     paletteRequested_.start();
     if (!hudWindowController_) {
         QPointer<AppCoordinator> weak(this);
@@ -237,6 +260,8 @@ void AppCoordinator::showPalette() {
                  }
              }},
         });
+        connect(&hudWindowController_->viewModel(), &HUDViewModel::notice, this,
+                &AppCoordinator::notify);
         connect(hudWindowController_.get(), &HUDWindowController::painted, this, [this](qint64) {
             const qint64 elapsed = paletteRequested_.elapsed();
             qCInfo(lcCoordinator).noquote()
@@ -250,6 +275,7 @@ void AppCoordinator::showPalette() {
 }
 
 void AppCoordinator::openBatch(int rows) {
+    dismissNoTrayNotice();
     const bool received = notifications_.hasReceivers();
     notifications_.post(NotificationCenter::openBatch, rows);
     qCInfo(lcCoordinator).noquote()
@@ -261,6 +287,7 @@ void AppCoordinator::openBatch(int rows) {
 }
 
 void AppCoordinator::openQuick() {
+    dismissNoTrayNotice();
     const bool received = notifications_.hasReceivers();
     notifications_.post(NotificationCenter::openQuick);
     qCInfo(lcCoordinator).noquote()
@@ -271,6 +298,7 @@ void AppCoordinator::openQuick() {
 }
 
 void AppCoordinator::openMainWindow() {
+    dismissNoTrayNotice();
     activateApplication();
     if (mainWindow_) {
         if (mainWindow_->windowStates() & Qt::WindowMinimized) {
@@ -317,6 +345,13 @@ void AppCoordinator::quickGenerate(QAction* item) {
         }
         qCCritical(lcCoordinator).noquote()
             << QStringLiteral("Quick generate failed to write %1 to clipboard").arg(name);
+    }
+}
+
+void AppCoordinator::notify(const QString& message) {
+    qCInfo(lcCoordinator).noquote() << QStringLiteral("Notice: %1").arg(message);
+    if (statusItem_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+        statusItem_->showMessage(QStringLiteral("Pelto"), message);
     }
 }
 

@@ -21,6 +21,7 @@
 
 class QAction;
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 
 namespace pelto {
@@ -65,6 +66,13 @@ public:
     // Copies one value of the provider the menu item names; a stale item does nothing.
     void quickGenerate(QAction* item);
 
+    // Tells the user something they must learn outside Pelto's windows: a tray notification
+    // where there is a tray, the log always.
+    void notify(const QString& message);
+    // Where there is no tray: the window that says Pelto runs and how to reach it; else null. It
+    // goes once the user has reached Pelto (the palette or the main window).
+    QMessageBox* noTrayNotice() const { return noTrayNotice_.get(); }
+
     // The four menu actions.
     void openPeltoFromMenu() { openMainWindow(); }
     void showQuickInjectPaletteFromMenu() { showPalette(); }
@@ -97,6 +105,7 @@ signals:
 
 private:
     void activateApplication();
+    void dismissNoTrayNotice();
 
     RegistryManager& registryManager_;
     AccessibilityPermissionService& permissionService_;
@@ -112,6 +121,7 @@ private:
     QString statusItemTitle_;
     QPointer<QWindow> mainWindow_;
     std::unique_ptr<HUDWindowController> hudWindowController_;
+    std::unique_ptr<QMessageBox> noTrayNotice_;
     // When the palette was last asked for, to report how long it took to appear.
     QElapsedTimer paletteRequested_;
     QMetaObject::Connection providersSubscription_;

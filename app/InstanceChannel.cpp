@@ -87,6 +87,8 @@ std::string instanceCommandLine(const InstanceCommand& command) {
         return "open batch " + std::to_string(command.rows);
     case InstanceCommand::Kind::openSettings:
         return "open settings";
+    case InstanceCommand::Kind::quit:
+        return "quit";
     }
     return {};
 }
@@ -98,6 +100,9 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
     }
     if (line == "palette") {
         return InstanceCommand{InstanceCommand::Kind::palette};
+    }
+    if (line == "quit") {
+        return InstanceCommand{InstanceCommand::Kind::quit};
     }
     if (line == "open quick") {
         return InstanceCommand{InstanceCommand::Kind::openQuick};
@@ -128,12 +133,44 @@ std::filesystem::path instanceDirectory() {
     return folder;
 }
 
+std::optional<std::string> graphicalSessionName() {
+    const auto variable = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    std::string name;
+    if (const std::string wayland = variable("WAYLAND_DISPLAY"); !wayland.empty()) {
+        name = wayland;
+    } else if (std::string x11 = variable("DISPLAY"); !x11.empty()) {
+        // ":1.0" and ":1" are the same server.
+        const auto colon = x11.rfind(':');
+        const auto dot = x11.find('.', colon == std::string::npos ? 0 : colon);
+        if (colon != std::string::npos && dot != std::string::npos) {
+            x11.erase(dot);
+        }
+        name = "x11" + x11;
+    } else {
+        return std::nullopt;
+    }
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+namespace {
+
+std::string instanceFileName(const char* extension) {
+    const auto session = graphicalSessionName();
+    return (session ? "pelto-" + *session : std::string("pelto")) + extension;
+}
+
+} // namespace
+
 std::filesystem::path instanceSocketPath() {
-    return instanceDirectory() / "pelto.socket";
+    return instanceDirectory() / instanceFileName(".socket");
 }
 
 std::filesystem::path instanceLockPath() {
-    return instanceDirectory() / "pelto.lock";
+    return instanceDirectory() / instanceFileName(".lock");
 }
 
 std::optional<InstanceLock> InstanceLock::tryAcquire() {
@@ -268,8 +305,28 @@ bool startInstance() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+int quitInstance() {
+    using namespace std::chrono_literals;
+    if (!graphicalSessionName()) {
+        std::fprintf(stderr, "pelto: %s\n", noDisplayMessage);
+        return noDisplayStatus;
+    }
+    const auto reply = sendInstanceCommand(InstanceCommand{InstanceCommand::Kind::quit}, 10s);
+    if (!reply) {
+        std::fprintf(stderr, "pelto: %s\n",
+                     reply.error().notListening ? "Pelto is not running on this display"
+                                                : reply.error().message.c_str());
+        return 1;
+    }
+    return *reply == "ok" ? 0 : 1;
+}
+
 int deliverToInstance(const InstanceCommand& command) {
     using namespace std::chrono_literals;
+    if (!graphicalSessionName()) {
+        std::fprintf(stderr, "pelto: %s\n", noDisplayMessage);
+        return noDisplayStatus;
+    }
     constexpr auto startupBudget = 20s; // a cold start on a loaded machine, with margin
     constexpr auto answerBudget = 10s;
     auto reply = sendInstanceCommand(command, answerBudget);

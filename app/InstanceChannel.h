@@ -12,13 +12,15 @@
 
 namespace pelto {
 
-// One Pelto per user session. The running app holds a lock file and listens on a local socket,
-// both in $XDG_RUNTIME_DIR (or a private folder under /tmp); `pelto palette` and `pelto open …`
-// send it one line and wait for "ok". This is also how a Wayland desktop's own shortcut settings
-// reach Pelto. Plain C++, so that these commands never need Qt or a display.
+// One Pelto per graphical session (per display). The running app holds a lock file and listens on
+// a local socket, both named after the display and kept in $XDG_RUNTIME_DIR (or a private folder
+// under /tmp), so a start on another display, or one without any, never stands in for it; `pelto
+// palette` and `pelto open …` send it one line and wait for "ok". This is also how a Wayland
+// desktop's own shortcut settings reach Pelto. Plain C++, so that these commands never need Qt or a
+// display.
 
 struct InstanceCommand {
-    enum class Kind { show, palette, openQuick, openBatch, openSettings };
+    enum class Kind { show, palette, openQuick, openBatch, openSettings, quit };
     Kind kind = Kind::show;
     // For openBatch: within the batch window's range.
     int rows = defaultBatchRowCount;
@@ -30,13 +32,17 @@ struct InstanceCommand {
 std::string instanceCommandLine(const InstanceCommand& command);
 std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line);
 
+// The graphical session of this process as a file-name part: WAYLAND_DISPLAY ("wayland-0"), else
+// "x11" and DISPLAY without its screen number ("x11:1"); nothing when neither is set.
+std::optional<std::string> graphicalSessionName();
+
 // Where the lock and the socket live; created (mode 0700) when missing.
 std::filesystem::path instanceDirectory();
 std::filesystem::path instanceSocketPath();
 std::filesystem::path instanceLockPath();
 
 // Held by the running app for its whole life; the kernel drops it when the process ends, so a
-// crash never leaves a stale lock. The lock file ("pelto.lock") holds the app's process id.
+// crash never leaves a stale lock. The lock file ("pelto-x11:1.lock") holds the app's process id.
 class InstanceLock {
 public:
     // Nothing when another process holds it.
@@ -73,6 +79,15 @@ inline constexpr const char* startedForCommandVariable = "PELTO_STARTED_FOR_COMM
 
 // Starts the app (this executable without arguments) detached from the caller.
 bool startInstance();
+
+// Without a display the app cannot run: it exits at once with this status and one line.
+inline constexpr int noDisplayStatus = 2;
+inline constexpr const char* noDisplayMessage =
+    "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset); start Pelto from the desktop";
+
+// `pelto quit`: asks the running app to quit; never starts one. 0 once asked, 1 when none runs
+// on this display (said on standard error), noDisplayStatus without a display.
+int quitInstance();
 
 // The `pelto palette` / `pelto open …` path: delivers the command, starting the app first when
 // none runs. Returns the process exit status; errors go to standard error.

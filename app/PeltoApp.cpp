@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -74,6 +76,9 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
     case InstanceCommand::Kind::openSettings:
         delegate.showSettings();
         break;
+    case InstanceCommand::Kind::quit:
+        QCoreApplication::quit();
+        break;
     }
 }
 
@@ -81,6 +86,13 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
 
 int runPeltoApp(int argc, char** argv) {
     installSystemLog();
+    // Without a display there is nothing to show or type into; staying would only take the lock
+    // from the start that has one. A platform chosen on purpose (offscreen) is let through.
+    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!platformChosen && !graphicalSessionName()) {
+        std::fprintf(stderr, "pelto: %s\n", noDisplayMessage);
+        return noDisplayStatus;
+    }
     const bool launchedAtLogin =
         std::find_if(argv + 1, argv + argc, [](const char* argument) {
             return std::strcmp(argument, AppServices::autostartArgument) == 0;
@@ -94,11 +106,17 @@ int runPeltoApp(int argc, char** argv) {
     }
     ::unsetenv(startedForCommandVariable);
 
-    // Without a display Qt would abort; the offscreen platform keeps Pelto reachable through
-    // the pelto command and lets it say what is missing.
-    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    // A display that cannot be reached would make Qt abort; the offscreen platform lets Pelto say
+    // so in one line and leave.
     if (!platformChosen) {
         qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
+    }
+    // Qt Quick's software renderer for Pelto's windows: where only Mesa's software OpenGL is
+    // there, it paints the palette's first frame several times sooner and with far less memory
+    // (bench/AppStartBench.cpp measures both). QT_QUICK_BACKEND still chooses.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") &&
+        !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelto"));
@@ -109,8 +127,9 @@ int runPeltoApp(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelto/MenubarGlyph-64.png")));
     quitOnSignals(application);
     if (!platformChosen && QApplication::platformName() == QLatin1String("offscreen")) {
-        qCCritical(lcApp) << "No display available (DISPLAY is unset or unreachable): Pelto "
-                             "keeps running without tray icon, shortcuts or direct typing";
+        std::fprintf(stderr, "pelto: cannot open the display %s\n",
+                     graphicalSessionName().value_or(std::string()).c_str());
+        return noDisplayStatus;
     }
 
     Platform platform = createNativePlatform();

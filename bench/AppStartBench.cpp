@@ -1,5 +1,8 @@
 // The desktop app's start: from starting `pelto` to its "Registry loaded with N providers" line
-// (the tray icon and the shortcuts come before it), and the resident memory once it is idle.
+// (the tray icon and the shortcuts come before it), and the resident memory once it is idle; then
+// `pelto palette`: how long the palette took to paint its first frame, and the resident memory
+// with the palette open. QT_QUICK_BACKEND in the environment reaches the app (compare
+// "software" with "opengl").
 // Runs the real binary on an X server of its own (Xvfb, when installed; otherwise Qt's offscreen
 // platform), with throw-away XDG folders.
 #include <benchmark/benchmark.h>
@@ -60,8 +63,10 @@ Child spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     return {pid, pipeFds[0]};
 }
 
-// Reads the child's standard error until a line contains the text; false on timeout or exit.
-bool waitForLine(int fd, const std::string& text, std::chrono::milliseconds timeout) {
+// Reads the child's standard error until a line contains the text; that line, or nothing on
+// timeout or exit.
+std::optional<std::string> readLine(int fd, const std::string& text,
+                                    std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     std::string buffer;
     while (Clock::now() < deadline) {
@@ -74,14 +79,23 @@ bool waitForLine(int fd, const std::string& text, std::chrono::milliseconds time
         char chunk[4096];
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got <= 0) {
-            return false;
+            return std::nullopt;
         }
         buffer.append(chunk, std::size_t(got));
-        if (buffer.find(text) != std::string::npos) {
-            return true;
+        if (const auto at = buffer.find(text); at != std::string::npos) {
+            const auto end = buffer.find('\n', at);
+            if (end != std::string::npos) {
+                const auto start = buffer.rfind('\n', at);
+                return buffer.substr(start == std::string::npos ? 0 : start + 1,
+                                     end - (start == std::string::npos ? 0 : start + 1));
+            }
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool waitForLine(int fd, const std::string& text, std::chrono::milliseconds timeout) {
+    return readLine(fd, text, timeout).has_value();
 }
 
 void stop(Child& child) {
@@ -160,6 +174,9 @@ void appStartToRegistryLoaded(benchmark::State& state) {
 
     long rssTotal = 0;
     int rssSamples = 0;
+    long paletteRssTotal = 0;
+    double paintTotal = 0;
+    int paletteSamples = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         Child app = spawn({PELTO_BINARY}, environment);
@@ -176,10 +193,27 @@ void appStartToRegistryLoaded(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         rssTotal += residentKiB(app.pid);
         ++rssSamples;
+        Child request = spawn({PELTO_BINARY, "palette"}, environment);
+        const auto painted =
+            readLine(app.stderrFd, "Quick Inject Palette painted", std::chrono::seconds(30));
+        int requestStatus = 0;
+        ::waitpid(request.pid, &requestStatus, 0);
+        ::close(request.stderrFd);
+        if (painted) {
+            const auto number = painted->find("painted ") + 8;
+            paintTotal += std::strtod(painted->c_str() + number, nullptr);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            paletteRssTotal += residentKiB(app.pid);
+            ++paletteSamples;
+        }
         stop(app);
     }
     if (rssSamples > 0) {
         state.counters["idle_rss_MiB"] = double(rssTotal) / rssSamples / 1024.0;
+    }
+    if (paletteSamples > 0) {
+        state.counters["palette_first_paint_ms"] = paintTotal / paletteSamples;
+        state.counters["palette_open_rss_MiB"] = double(paletteRssTotal) / paletteSamples / 1024.0;
     }
     state.SetLabel(xserver.display.empty() ? "offscreen" : "Xvfb " + xserver.display);
     std::filesystem::remove_all(folder);

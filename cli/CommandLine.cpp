@@ -398,6 +398,13 @@ Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& a
     if (command == "open") {
         return parseOpen(arguments);
     }
+    if (command == "quit") {
+        if (arguments.size() > 1) {
+            return arguments[1] == "--help" ? Expected<Command, UsageError>(HelpRequest{"quit"})
+                                            : unexpected(extraArgument("quit", arguments[1]));
+        }
+        return QuitRequest{};
+    }
     return unexpected(UsageError{"unknown command \"" + command + "\" (see pelto --help)"});
 }
 

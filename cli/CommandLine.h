@@ -84,6 +84,7 @@ struct OpenBatchRequest {
     // Clamped to the batch window's range, as the palette's "batch N" is.
     int rows = defaultBatchRowCount;
 };
+struct QuitRequest {};
 // No arguments: start the desktop app.
 struct StartApp {};
 
@@ -91,7 +92,8 @@ struct StartApp {};
 // handles does not compile.
 using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
                              RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
-                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest>;
+                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest,
+                             QuitRequest>;
 
 // Reads the arguments after the program name. Never throws; anything it cannot
 // make sense of is a UsageError.

@@ -24,6 +24,7 @@ Usage:
   pelto open quick             open the running app's quick inject workspace
   pelto open batch [ROWS]      open the running app's batch workspace
   pelto open settings          open the running app's settings window
+  pelto quit                   quit the running app
   pelto COMMAND --help         help for one command
   pelto --version              version and build
 
@@ -197,16 +198,18 @@ built-in, the UUID, the category, and whether it is built-in or custom.
   --json      an array of {"id", "displayName", "category", "isLocked", "searchTokens"}
 )";
 
-constexpr const char* appHelp = R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS]
+constexpr const char* appHelp =
+    R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS] | pelto quit
        pelto open settings
 
-Sends a request to the running desktop app, starting it when none runs:
+Sends a request to the running desktop app, starting it when none runs (but quit):
   palette           show the palette, or hide it when it is showing
   open quick        show the quick inject workspace
   open batch [ROWS] show the batch workspace with ROWS records (default 10); like the
                     palette's "batch N", a whole number below 1 or above 1000 is clamped
                     to 1 or 1000
   open settings     show the settings window
+  quit              quit the app (the way to quit on a desktop without a system tray)
 
 Bind these to keys in your desktop's shortcut settings where global shortcuts are not
 available to applications (for example on Wayland).
@@ -230,7 +233,7 @@ std::string helpText(const std::string& topic) {
     if (topic == "recipes") {
         return recipesHelp;
     }
-    if (topic == "palette" || topic == "open") {
+    if (topic == "palette" || topic == "open" || topic == "quit") {
         return appHelp;
     }
     return overview;

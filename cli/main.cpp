@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
             [&](const cli::OpenQuickRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenBatchRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenSettingsRequest& request) { return toRunningApp(request); },
+            [](const cli::QuitRequest&) { return quitInstance(); },
             [](const auto& headless) { return cli::runHeadless(headless); },
         },
         *command);

@@ -6,6 +6,7 @@
 #include "x11/X11ActiveWindow.h"
 #include "x11/X11GlobalShortcuts.h"
 #include "x11/X11KeystrokePoster.h"
+#include "x11/X11Pasteboard.h"
 #include "x11/X11TrustChecker.h"
 
 #include <QFileInfo>
@@ -71,6 +72,7 @@ Platform createNativePlatform() {
     const QString qpa = QGuiApplication::platformName();
     if (qpa == QLatin1String("xcb")) {
         platform.name = QStringLiteral("x11");
+        platform.pasteboard = std::make_unique<X11Pasteboard>(QGuiApplication::clipboard());
         platform.keystrokes = std::make_unique<X11KeystrokePoster>();
         platform.trust = std::make_unique<X11TrustChecker>();
         platform.shortcuts = std::make_unique<X11GlobalShortcuts>();

@@ -27,6 +27,11 @@ QByteArray PasteboardContent::data(const QString& format) const {
     return found == formats.end() ? QByteArray() : found->second;
 }
 
+void Pasteboard::readContent(std::chrono::milliseconds,
+                             std::function<void(std::optional<PasteboardContent>)> done) const {
+    done(content());
+}
+
 std::optional<QString> PasteboardContent::text() const {
     if (!hasFormat(plainText)) {
         return std::nullopt;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +51,11 @@ public:
     // takes as long as it needs to answer (Qt gives up after a few seconds); what could not be
     // fetched is missing.
     virtual PasteboardContent content() const = 0;
+    // content(), without ever holding up the main thread for longer than `deadline`: `done` runs
+    // on the main thread with the content, or with nothing when the owner did not answer in time
+    // (a stopped process). It may run before this returns. The base reads content() at once.
+    virtual void readContent(std::chrono::milliseconds deadline,
+                             std::function<void(std::optional<PasteboardContent>)> done) const;
     // Only the plain text, which is cheaper than content() when nothing else matters.
     virtual std::optional<QString> text() const = 0;
     virtual std::uint64_t changeCount() const = 0;

@@ -15,7 +15,7 @@ namespace pelto {
 // Qt emits dataChanged synchronously for our own writes and, on X11, once more later when the
 // server echoes them back. Counting every signal would make our own echo look like somebody
 // else's write, so a signal counts only when the clipboard no longer holds what we last wrote.
-class QtPasteboard final : public QObject, public Pasteboard {
+class QtPasteboard : public QObject, public Pasteboard {
     Q_OBJECT
 public:
     explicit QtPasteboard(QClipboard* clipboard, QObject* parent = nullptr);
@@ -25,6 +25,9 @@ public:
     PasteboardContent content() const override;
     std::optional<QString> text() const override;
     std::uint64_t changeCount() const override { return changeCount_; }
+
+protected:
+    QClipboard* clipboard() const { return clipboard_; }
 
 private:
     void clipboardChanged();

@@ -3,6 +3,7 @@
 #include "platform/DesktopTexts.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 namespace pelto {
 
@@ -21,7 +22,59 @@ HotkeyManager::HotkeyManager(GlobalShortcuts& shortcuts, KeyChord hudChord, KeyC
     : QObject(parent)
     , shortcuts_(shortcuts)
     , hudChord_(hudChord)
-    , batchChord_(batchChord) {}
+    , batchChord_(batchChord) {
+    retry_.setInterval(retryInterval);
+    connect(&retry_, &QTimer::timeout, this, &HotkeyManager::retryTaken);
+}
+
+namespace {
+
+// Statuses from the window system (positive) mean somebody else holds the chord; negative ones
+// are ours (no window system, no such key) and waiting would not change them.
+bool heldElsewhere(int status) {
+    return status > 0;
+}
+
+} // namespace
+
+QString HotkeyManager::takenShortcutsText() const {
+    QStringList taken;
+    if (hudTaken_) {
+        taken.push_back(hudChord_.displayText());
+    }
+    if (batchTaken_) {
+        taken.push_back(batchChord_.displayText());
+    }
+    if (taken.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("%1 %2 used by another application; Pelto takes %3 as soon as %4 free.")
+        .arg(taken.join(QStringLiteral(" and ")),
+             taken.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             taken.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+             taken.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+}
+
+void HotkeyManager::retryTaken() {
+    const auto retry = [this](bool& taken, bool& registered, const KeyChord& chord,
+                              std::uint32_t id) {
+        if (!taken) {
+            return;
+        }
+        if (shortcuts_.registerShortcut(chord, HotKeyID{signature, id}) == 0) {
+            taken = false;
+            registered = true;
+            qCInfo(lcHotkey).noquote()
+                << QStringLiteral("Registered hotkey id %1 now that it is free").arg(id);
+        }
+    };
+    retry(hudTaken_, hudHotKey_, hudChord_, hudHotKeyID);
+    retry(batchTaken_, batchHotKey_, batchChord_, batchHotKeyID);
+    if (!hudTaken_ && !batchTaken_) {
+        retry_.stop();
+        setRegistrationFailed(false);
+    }
+}
 
 void HotkeyManager::setRegistrationFailed(bool failed) {
     if (registrationFailed_ != failed) {
@@ -53,6 +106,10 @@ void HotkeyManager::registerHotkeys() {
 
     hudHotKey_ = registerHotKey(hudChord_, hudHotKeyID);
     batchHotKey_ = registerHotKey(batchChord_, batchHotKeyID);
+    if (hudTaken_ || batchTaken_) {
+        retry_.start();
+        emit shortcutTaken(takenShortcutsText());
+    }
 }
 
 bool HotkeyManager::registerHotKey(const KeyChord& chord, std::uint32_t id) {
@@ -61,12 +118,16 @@ bool HotkeyManager::registerHotKey(const KeyChord& chord, std::uint32_t id) {
         setRegistrationFailed(true);
         qCCritical(lcHotkey).noquote()
             << desktopText(u"Failed to register hotkey id %1 (OSStatus: %2)").arg(id).arg(status);
+        (id == hudHotKeyID ? hudTaken_ : batchTaken_) = heldElsewhere(status);
         return false;
     }
     return true;
 }
 
 void HotkeyManager::unregisterHotkeys() {
+    retry_.stop();
+    hudTaken_ = false;
+    batchTaken_ = false;
     if (hudHotKey_) {
         shortcuts_.unregisterShortcut(HotKeyID{signature, hudHotKeyID});
         hudHotKey_ = false;

@@ -3,7 +3,9 @@
 #include "platform/GlobalShortcuts.h"
 
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,8 +13,9 @@
 namespace pelto {
 
 // The two system-wide shortcuts: the palette (Super+Shift+M unless configured otherwise) and the
-// batch workspace (Super+Shift+B). Registration failures are logged and recorded, never shown and
-// never fatal: a shortcut that could not be registered simply does nothing.
+// batch workspace (Super+Shift+B). Registration failures are logged and recorded, never fatal. A
+// shortcut another application holds is reported (shortcutTaken) and registered again as soon as
+// it is free: the manager tries every retryInterval until it gets it.
 class HotkeyManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool registrationFailed READ registrationFailed NOTIFY registrationFailedChanged)
@@ -25,6 +28,7 @@ public:
     static constexpr const char* batchShortcutKey = "batchShortcut";
     static KeyChord defaultHUDChord();
     static KeyChord defaultBatchChord();
+    static constexpr std::chrono::milliseconds retryInterval{2000};
 
     HotkeyManager(GlobalShortcuts& shortcuts, KeyChord hudChord, KeyChord batchChord,
                   QObject* parent = nullptr);
@@ -48,13 +52,19 @@ public:
     const KeyChord& hudChord() const { return hudChord_; }
     const KeyChord& batchChord() const { return batchChord_; }
 
+    // What the user reads about shortcuts other applications hold; empty when none is taken.
+    QString takenShortcutsText() const;
+
 signals:
     void registrationFailedChanged();
+    // A shortcut is held by another application; message: what the user is told.
+    void shortcutTaken(const QString& message);
 
 private:
     void setRegistrationFailed(bool failed);
     bool registerHotKey(const KeyChord& chord, std::uint32_t id);
     void hotKeyPressed(std::uint32_t id);
+    void retryTaken();
 
     GlobalShortcuts& shortcuts_;
     KeyChord hudChord_;
@@ -63,6 +73,10 @@ private:
     bool eventHandler_ = false;
     bool hudHotKey_ = false;
     bool batchHotKey_ = false;
+    // Shortcuts another client held when they were registered, tried again by the timer.
+    bool hudTaken_ = false;
+    bool batchTaken_ = false;
+    QTimer retry_;
 };
 
 } // namespace pelto

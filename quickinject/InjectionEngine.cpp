@@ -3,6 +3,7 @@
 #include "platform/DesktopTexts.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 
@@ -33,12 +34,18 @@ QString description(InjectionError error) {
         return desktopText(u"Unable to write generated text to the pasteboard.");
     case InjectionError::eventPostFailed:
         return QStringLiteral("Unable to create the paste keyboard event.");
+    case InjectionError::noFocusedWindow:
+        return QStringLiteral("No window has the keyboard focus, so nothing was typed. The value "
+                              "is on the clipboard.");
     }
     return {};
 }
 
 struct InjectionEngine::Pending {
-    PasteboardContent previous;
+    QString text;
+    ChordGate gate;
+    // The value is on the clipboard (the chord may still be waiting for the gate).
+    bool written = false;
     std::uint64_t changeCountAfterWrite = 0;
     QPromise<InjectionResult> promise;
     QTimer timer;
@@ -88,56 +95,119 @@ InjectionEngine::~InjectionEngine() {
     finishPendingInjections();
 }
 
-QFuture<InjectionResult> InjectionEngine::inject(const QString& text) {
+QFuture<InjectionResult> InjectionEngine::inject(const QString& text, ChordGate gate) {
     if (!permissionService_.isTrusted()) {
         return finished(InjectionError::accessibilityPermissionMissing);
     }
-
-    // Every format, not only the text: an image or a file list the user copied survives.
-    PasteboardContent previous = pasteboard_.content();
-
-    // Clipboard-history tools skip content marked as a secret, so the short-lived value does not
-    // end up in the user's history.
-    PasteboardContent value = PasteboardContent::fromText(text);
-    value.formats.emplace_back(QString::fromLatin1(passwordManagerHintFormat),
-                               QByteArray(passwordManagerHintSecret));
-    pasteboard_.clear();
-    if (!pasteboard_.setContent(value)) {
-        restoreAfterFailure(previous);
-        qCWarning(lcInjection).noquote() << description(InjectionError::pasteboardWriteFailed);
-        return finished(InjectionError::pasteboardWriteFailed);
-    }
-    const std::uint64_t changeCountAfterWrite = pasteboard_.changeCount();
-
-    if (const auto error = postPasteKeystroke()) {
-        restoreAfterFailure(previous);
-        qCWarning(lcInjection).noquote() << description(*error);
-        return finished(*error);
-    }
-
     auto pending = std::make_unique<Pending>();
     Pending* raw = pending.get();
-    raw->previous = std::move(previous);
-    raw->changeCountAfterWrite = changeCountAfterWrite;
+    raw->text = text;
+    raw->gate = std::move(gate);
     raw->promise.start();
     QFuture<InjectionResult> future = raw->promise.future();
     raw->timer.setSingleShot(true);
     // QTimer runs on the monotonic clock; a precise timer keeps the delay at what was asked for.
     raw->timer.setTimerType(Qt::PreciseTimer);
-    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { finish(raw); });
-    raw->timer.start(restoreDelay_);
+    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { finish(raw, {}, true); });
     pending_.push_back(std::move(pending));
+
+    if (saved_) {
+        // An injection is still waiting to restore: the user's content is the one it saved, not
+        // the value it wrote.
+        proceed(raw);
+    } else if (!reading_) {
+        // Every format, not only the text: an image or a file list the user copied survives.
+        reading_ = true;
+        QPointer<InjectionEngine> self(this);
+        pasteboard_.readContent(snapshotDeadline, [self](std::optional<PasteboardContent> content) {
+            if (self) {
+                self->saved(std::move(content));
+            }
+        });
+    }
     return future;
+}
+
+void InjectionEngine::saved(std::optional<PasteboardContent> content) {
+    reading_ = false;
+    if (pending_.empty()) {
+        return; // finished meanwhile (the app quits)
+    }
+    if (!content) {
+        // Never the content itself: only that it could not be saved.
+        qCWarning(lcInjection) << "The clipboard's owner did not hand over its content in time; "
+                                  "typing without saving it, so it will not be restored";
+        emit previousContentUnavailable();
+    }
+    saved_ = std::move(content);
+    std::vector<Pending*> waiting;
+    for (const auto& entry : pending_) {
+        if (!entry->written) {
+            waiting.push_back(entry.get());
+        }
+    }
+    for (Pending* pending : waiting) {
+        if (isPending(pending)) {
+            proceed(pending);
+        }
+    }
+}
+
+bool InjectionEngine::isPending(const Pending* pending) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [pending](const auto& entry) { return entry.get() == pending; });
+}
+
+void InjectionEngine::proceed(Pending* pending) {
+    // Clipboard-history tools skip content marked as a secret, so the short-lived value does not
+    // end up in the user's history.
+    PasteboardContent value = PasteboardContent::fromText(pending->text);
+    value.formats.emplace_back(QString::fromLatin1(passwordManagerHintFormat),
+                               QByteArray(passwordManagerHintSecret));
+    pasteboard_.clear();
+    if (!pasteboard_.setContent(value)) {
+        qCWarning(lcInjection).noquote() << description(InjectionError::pasteboardWriteFailed);
+        finish(pending, InjectionError::pasteboardWriteFailed, true);
+        return;
+    }
+    pending->written = true;
+    pending->changeCountAfterWrite = pasteboard_.changeCount();
+    if (!pending->gate) {
+        post(pending);
+        return;
+    }
+    ChordGate gate = std::move(pending->gate);
+    QPointer<InjectionEngine> self(this);
+    gate([self, pending] {
+        if (self && self->isPending(pending)) {
+            self->post(pending);
+        }
+    });
+}
+
+void InjectionEngine::post(Pending* pending) {
+    // The gate may have taken a while: the permission is checked again right before typing.
+    if (!permissionService_.isTrusted()) {
+        finish(pending, InjectionError::accessibilityPermissionMissing, true);
+        return;
+    }
+    if (const auto error = postPasteKeystroke()) {
+        qCWarning(lcInjection).noquote() << description(*error);
+        // With nobody to paste into, the value stays where the user can still paste it.
+        finish(pending, *error, *error != InjectionError::noFocusedWindow);
+        return;
+    }
+    pending->timer.start(restoreDelay_);
 }
 
 void InjectionEngine::finishPendingInjections() {
     // Oldest first, as their timers would have fired.
     while (!pending_.empty()) {
-        finish(pending_.front().get());
+        finish(pending_.front().get(), {}, true);
     }
 }
 
-void InjectionEngine::finish(Pending* pending) {
+void InjectionEngine::finish(Pending* pending, InjectionResult result, bool restore) {
     const auto found = std::find_if(pending_.begin(), pending_.end(), [pending](const auto& entry) {
         return entry.get() == pending;
     });
@@ -148,21 +218,24 @@ void InjectionEngine::finish(Pending* pending) {
     pending_.erase(found);
     owned->timer.stop();
 
-    // Somebody else's write (the user copying, another injection) stays.
-    if (pasteboard_.changeCount() == owned->changeCountAfterWrite) {
-        pasteboard_.clear();
-        if (!owned->previous.isEmpty()) {
-            pasteboard_.setContent(owned->previous);
-        }
+    // Somebody else's write (the user copying, a later injection) stays.
+    if (restore && (!owned->written || pasteboard_.changeCount() == owned->changeCountAfterWrite)) {
+        restoreSaved();
     }
-    owned->promise.addResult(InjectionResult());
+    if (pending_.empty()) {
+        saved_.reset();
+    }
+    owned->promise.addResult(result);
     owned->promise.finish();
 }
 
-void InjectionEngine::restoreAfterFailure(const PasteboardContent& previous) {
+void InjectionEngine::restoreSaved() {
+    if (!saved_ || !*saved_) {
+        return; // not read yet, or its owner did not answer: the clipboard is left as it is
+    }
     pasteboard_.clear();
-    if (!previous.isEmpty()) {
-        pasteboard_.setContent(previous);
+    if (!(*saved_)->isEmpty()) {
+        pasteboard_.setContent(**saved_);
     }
 }
 
@@ -199,10 +272,8 @@ std::optional<InjectionError> InjectionEngine::postPasteKeystroke() {
     const auto window = activeWindow_.activeWindow();
     const PasteChord chord = pasteChordFor(window, terminalClasses());
     if (!window) {
-        // The target may have closed since the user asked; the chord then reaches nobody.
-        qCInfo(lcInjection).noquote()
-            << QStringLiteral("No window has the keyboard focus; posting %1 anyway")
-                   .arg(displayText(chord));
+        // The target closed since the user asked: a chord would reach nobody.
+        return InjectionError::noFocusedWindow;
     }
     if (!keystrokes_.postPasteChord(chord)) {
         return InjectionError::eventPostFailed;

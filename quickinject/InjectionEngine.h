@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ enum class InjectionError {
     accessibilityPermissionMissing,
     pasteboardWriteFailed,
     eventPostFailed,
+    // No window had the keyboard focus (the target closed): nothing was posted and the value
+    // stays on the clipboard for the user to paste.
+    noFocusedWindow,
 };
 
 // The message callers show in their status line.
@@ -32,7 +36,9 @@ using InjectionResult = std::optional<InjectionError>;
 // Types a value into the focused field of another application: the value goes on the clipboard,
 // the paste chord is posted, and restoreDelay later the clipboard gets back what it held before,
 // in every format it had, unless somebody wrote it in the meantime. One instance for the app;
-// everything runs on the main thread, and the wait does not block the event loop.
+// everything runs on the main thread, and no step blocks the event loop: the earlier content is
+// read with a deadline (snapshotDeadline), and an owner that misses it costs the restore, never
+// the injection.
 class InjectionEngine final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +47,13 @@ public:
     // which paste with Ctrl+Shift+V instead of Ctrl+V.
     static constexpr const char* terminalClassesKey = "terminalWindowClasses";
     static QStringList defaultTerminalClasses();
+    // How long the clipboard's owner has to hand over its content before the value is typed
+    // without it (that content is then not restored).
+    static constexpr std::chrono::milliseconds snapshotDeadline{300};
+
+    // Runs when the paste chord is due, with the step that posts it; it must run that step once,
+    // at once or later (after handing the keyboard to the target application).
+    using ChordGate = std::function<void(std::function<void()> post)>;
 
     InjectionEngine(AccessibilityPermissionService& permissionService, Pasteboard& pasteboard,
                     KeystrokePoster& keystrokes, ActiveWindow& activeWindow,
@@ -51,14 +64,17 @@ public:
     ~InjectionEngine() override;
 
     // Finishes with the error, or with nothing after the clipboard was restored (about
-    // restoreDelay after the chord was posted). Failing before the chord, it finishes at once with
-    // the previous content already back. Injections may overlap: each restores only while the
-    // clipboard still holds its own write.
-    QFuture<InjectionResult> inject(const QString& text);
+    // restoreDelay after the chord was posted). Failing before the chord, it finishes with the
+    // previous content already back. Injections may overlap: the content saved before the first
+    // of them is the one every one of them restores (never another injection's value), and only
+    // while the clipboard still holds the restoring injection's own write.
+    QFuture<InjectionResult> inject(const QString& text, ChordGate gate = {});
 
     // Ends every pending wait now; each restores as it would have (used when the app quits).
     void finishPendingInjections();
     int pendingInjections() const { return int(pending_.size()); }
+    // Posts key events the user typed while an injection held them back.
+    bool replayKeys(const std::vector<KeyStroke>& keys) { return keystrokes_.postKeys(keys); }
 
     std::chrono::milliseconds restoreDelay() const { return restoreDelay_; }
 
@@ -68,12 +84,23 @@ public:
     // The list in the settings, or the default list when the key is absent.
     QStringList terminalClasses() const;
 
+signals:
+    // The injection going on now cannot restore the earlier clipboard content: its owner did not
+    // hand it over in time.
+    void previousContentUnavailable();
+
 private:
     struct Pending;
 
+    void saved(std::optional<PasteboardContent> content);
+    bool isPending(const Pending* pending) const;
+    void proceed(Pending* pending);
+    void post(Pending* pending);
     std::optional<InjectionError> postPasteKeystroke();
-    void restoreAfterFailure(const PasteboardContent& previous);
-    void finish(Pending* pending);
+    void restoreSaved();
+    // Ends the injection with the result; `restore`: put the saved content back, unless somebody
+    // wrote the clipboard after this injection did.
+    void finish(Pending* pending, InjectionResult result, bool restore);
 
     AccessibilityPermissionService& permissionService_;
     Pasteboard& pasteboard_;
@@ -82,6 +109,10 @@ private:
     const SettingsStore& settings_;
     std::chrono::milliseconds restoreDelay_;
     std::list<std::unique_ptr<Pending>> pending_;
+    // While injections are pending: the content the user had before the first of them (nothing
+    // inside: its owner did not answer), and whether it is still being read.
+    std::optional<std::optional<PasteboardContent>> saved_;
+    bool reading_ = false;
 };
 
 } // namespace pelto

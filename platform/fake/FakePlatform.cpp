@@ -24,9 +24,26 @@ PasteboardContent FakePasteboard::content() const {
     return content_;
 }
 
+void FakePasteboard::readContent(std::chrono::milliseconds,
+                                 std::function<void(std::optional<PasteboardContent>)> done) const {
+    if (!ownerAnswers) {
+        done(std::nullopt);
+        return;
+    }
+    done(content());
+}
+
 void FakePasteboard::writeFromElsewhere(const PasteboardContent& content) {
     content_ = content;
     ++changeCount_;
+}
+
+bool FakeKeystrokePoster::postKeys(const std::vector<KeyStroke>& replayed) {
+    if (fails) {
+        return false;
+    }
+    keys.insert(keys.end(), replayed.begin(), replayed.end());
+    return true;
 }
 
 bool FakeKeystrokePoster::postPasteChord(PasteChord chord) {

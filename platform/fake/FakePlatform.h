@@ -21,6 +21,9 @@ public:
     void clear() override;
     bool setContent(const PasteboardContent& content) override;
     PasteboardContent content() const override;
+    // With ownerAnswers false, answers at once with nothing, as a timed-out read does.
+    void readContent(std::chrono::milliseconds deadline,
+                     std::function<void(std::optional<PasteboardContent>)> done) const override;
     std::optional<QString> text() const override { return content_.text(); }
     std::uint64_t changeCount() const override { return changeCount_; }
 
@@ -30,6 +33,8 @@ public:
     // The next setContent() fails: the clipboard ends up empty, as when the window system
     // refused to make us the owner.
     bool failNextWrite = false;
+    // false: the owner of the clipboard does not answer (a stopped process).
+    bool ownerAnswers = true;
     // Every content written through this object, in order (clears are not recorded).
     std::vector<PasteboardContent> writes;
     mutable int reads = 0;
@@ -42,9 +47,11 @@ private:
 class FakeKeystrokePoster final : public KeystrokePoster {
 public:
     bool postPasteChord(PasteChord chord) override;
+    bool postKeys(const std::vector<KeyStroke>& keys) override;
 
     bool fails = false;
     std::vector<PasteChord> posted;
+    std::vector<KeyStroke> keys;
     // Runs while the chord is "posted", for example to check what the target would paste.
     std::function<void(PasteChord)> onPost;
 };

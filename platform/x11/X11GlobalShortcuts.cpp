@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace pelto {
+
+Q_LOGGING_CATEGORY(lcShortcuts, "pelto.hotkey")
 
 namespace {
 
@@ -103,12 +106,21 @@ public:
         std::uint16_t modifiers = 0;
         std::vector<std::uint16_t> variants; // every modifier set actually grabbed
         bool held = false;
+        xcb_keysym_t keysym = 0;
+        Qt::KeyboardModifiers chordModifiers;
     };
 
     Impl()
         : session_(x11::session()) {
         if (session_.connection) {
             symbols_ = xcb_key_symbols_alloc(session_.connection);
+            // Layout switches arrive as XKB events on Qt's connection (Qt selects them).
+            std::unique_ptr<xcb_query_extension_reply_t, FreeDeleter> xkb(xcb_query_extension_reply(
+                session_.connection, xcb_query_extension(session_.connection, 9, "XKEYBOARD"),
+                nullptr));
+            if (xkb && xkb->present) {
+                xkbEventBase_ = xkb->first_event;
+            }
         }
     }
 
@@ -158,17 +170,28 @@ public:
         if (!keysym) {
             return GlobalShortcuts::keyNotOnKeyboard;
         }
+        Grab grab;
+        grab.id = id;
+        grab.keysym = *keysym;
+        grab.chordModifiers = chord.modifiers;
+        const int status = grabKey(grab);
+        if (status == 0) {
+            grabs_.push_back(std::move(grab));
+        }
+        return status;
+    }
+
+    // Grabs the chord's key where the current layout puts it; on failure nothing stays grabbed.
+    int grabKey(Grab& grab) {
+        grab.variants.clear();
         std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(
-            xcb_key_symbols_get_keycode(symbols_, *keysym));
+            xcb_key_symbols_get_keycode(symbols_, grab.keysym));
         if (!codes || codes.get()[0] == XCB_NO_SYMBOL) {
             return GlobalShortcuts::keyNotOnKeyboard;
         }
         masks_ = readModifierMasks(session_.connection, symbols_);
-
-        Grab grab;
-        grab.id = id;
         grab.keycode = codes.get()[0];
-        grab.modifiers = modifierMask(chord.modifiers);
+        grab.modifiers = modifierMask(grab.chordModifiers);
         std::vector<std::uint16_t> locks{0, XCB_MOD_MASK_LOCK};
         if (masks_.numLock != 0) {
             locks.push_back(masks_.numLock);
@@ -192,11 +215,36 @@ public:
         }
         if (status != 0) {
             ungrab(grab); // the variants that did succeed
+            grab.variants.clear();
             xcb_flush(session_.connection);
-            return status;
         }
-        grabs_.push_back(std::move(grab));
-        return 0;
+        return status;
+    }
+
+    // The keyboard mapping changed (a layout switch): the chords' keys may sit on other key codes
+    // now, so every grab moves to where the new layout puts its key.
+    void followKeyboardMapping() {
+        xcb_key_symbols_free(symbols_);
+        symbols_ = xcb_key_symbols_alloc(session_.connection);
+        for (Grab& grab : grabs_) {
+            const xcb_keycode_t before = grab.keycode;
+            ungrab(grab);
+            if (const int status = grabKey(grab); status != 0) {
+                qCWarning(lcShortcuts).noquote()
+                    << QStringLiteral("After a keyboard layout change, shortcut id %1 could not be "
+                                      "grabbed again (status %2)")
+                           .arg(grab.id.id)
+                           .arg(status);
+            } else if (grab.keycode != before) {
+                qCInfo(lcShortcuts).noquote()
+                    << QStringLiteral("Keyboard layout changed: shortcut id %1 moved from key code "
+                                      "%2 to %3")
+                           .arg(grab.id.id)
+                           .arg(before)
+                           .arg(grab.keycode);
+            }
+        }
+        xcb_flush(session_.connection);
     }
 
     void unregisterShortcut(HotKeyID id) {
@@ -215,6 +263,13 @@ public:
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const std::uint8_t type = event->response_type & 0x7f;
+        // XKB's new-keyboard (0) and map (1) notifications, or the core mapping notification;
+        // Qt still handles the event too.
+        const bool xkbMapChange = xkbEventBase_ != 0 && type == xkbEventBase_ && event->pad0 <= 1;
+        if ((xkbMapChange || type == XCB_MAPPING_NOTIFY) && !grabs_.empty()) {
+            followKeyboardMapping();
+            return false;
+        }
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) {
             return false;
         }
@@ -293,6 +348,7 @@ private:
     Handler handler_;
     std::vector<Grab> grabs_;
     bool filterInstalled_ = false;
+    std::uint8_t xkbEventBase_ = 0;
 };
 
 X11GlobalShortcuts::X11GlobalShortcuts()

@@ -37,18 +37,35 @@ void releaseHeldModifiers(Display* display) {
     XSync(display, False);
 }
 
-} // namespace
-
-bool X11KeystrokePoster::postPasteChord(PasteChord chord) {
-    Display* display = x11::session().display;
-    if (!display) {
-        return false;
-    }
+bool hasXTest(Display* display) {
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+    return display && XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
+}
+
+} // namespace
+
+bool X11KeystrokePoster::postKeys(const std::vector<KeyStroke>& keys) {
+    Display* display = x11::session().display;
+    if (!hasXTest(display)) {
+        return false;
+    }
+    for (const KeyStroke& key : keys) {
+        if (key.nativeKeyCode < 8 || key.nativeKeyCode > 255) {
+            continue; // not an X keycode
+        }
+        XTestFakeKeyEvent(display, key.nativeKeyCode, key.press ? True : False, CurrentTime);
+    }
+    // Ordered after whatever the caller sent before (the paste), before anything it sends next.
+    XSync(display, False);
+    return true;
+}
+
+bool X11KeystrokePoster::postPasteChord(PasteChord chord) {
+    Display* display = x11::session().display;
+    if (!hasXTest(display)) {
         return false;
     }
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);

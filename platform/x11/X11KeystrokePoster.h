@@ -8,6 +8,7 @@ namespace pelto {
 class X11KeystrokePoster final : public KeystrokePoster {
 public:
     bool postPasteChord(PasteChord chord) override;
+    bool postKeys(const std::vector<KeyStroke>& keys) override;
 };
 
 } // namespace pelto

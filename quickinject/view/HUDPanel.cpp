@@ -4,6 +4,9 @@
 #include <QLoggingCategory>
 #include <QSurfaceFormat>
 
+#include <algorithm>
+#include <utility>
+
 namespace pelto {
 
 Q_LOGGING_CATEGORY(lcPanel, "pelto.palette")
@@ -79,7 +82,38 @@ void HUDPanel::tryGrab() {
     }
 }
 
+void HUDPanel::holdKeys() {
+    holdingKeys_ = true;
+    heldKeys_.clear();
+}
+
+std::vector<KeyStroke> HUDPanel::takeHeldKeys() {
+    holdingKeys_ = false;
+    return std::exchange(heldKeys_, {});
+}
+
+void HUDPanel::keyReleaseEvent(QKeyEvent* event) {
+    if (holdingKeys_) {
+        const auto code = std::uint32_t(event->nativeScanCode());
+        const bool pressedWhileHolding =
+            std::any_of(heldKeys_.begin(), heldKeys_.end(), [code](const KeyStroke& key) {
+                return key.press && key.nativeKeyCode == code;
+            });
+        if (pressedWhileHolding) {
+            heldKeys_.push_back(KeyStroke{code, false});
+        }
+        event->accept();
+        return;
+    }
+    QQuickView::keyReleaseEvent(event);
+}
+
 void HUDPanel::keyPressEvent(QKeyEvent* event) {
+    if (holdingKeys_) {
+        heldKeys_.push_back(KeyStroke{std::uint32_t(event->nativeScanCode()), true});
+        event->accept();
+        return;
+    }
     if (!event->isAutoRepeat()) {
         for (const ChordAction& entry : chordActions_) {
             if (event->key() == entry.chord.key &&

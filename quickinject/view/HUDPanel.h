@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GlobalShortcuts.h"
+#include "platform/KeystrokePoster.h"
 
 #include <QQuickView>
 #include <QTimer>
@@ -45,11 +46,20 @@ public:
     };
     void setChordActions(std::vector<ChordAction> actions) { chordActions_ = std::move(actions); }
 
+    // From Return until the value is typed, key events do not reach the palette: they are kept,
+    // in order, for the application the value goes to.
+    void holdKeys();
+    bool holdsKeys() const { return holdingKeys_; }
+    // Stops holding and hands over what was kept; a release whose press came before holding
+    // began (the Return itself) is left out.
+    std::vector<KeyStroke> takeHeldKeys();
+
     // How often a refused grab is tried again before the panel takes the focus instead.
     void setGrabAttempts(int attempts) { grabAttempts_ = attempts; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -66,6 +76,8 @@ private:
     int failedGrabs_ = 0;
     QTimer grabRetry_;
     std::vector<ChordAction> chordActions_;
+    bool holdingKeys_ = false;
+    std::vector<KeyStroke> heldKeys_;
 };
 
 } // namespace pelto

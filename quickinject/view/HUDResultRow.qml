@@ -22,6 +22,10 @@ SelectableRow {
     Accessible.description: accessibleValue + ". " + accessibleHint
     Accessible.selectable: true
     Accessible.selected: isSelected
+    // The typing stays in the search field; the selected row is announced as the focus, so a
+    // screen reader speaks it when the arrows move the selection.
+    Accessible.focusable: true
+    Accessible.focused: isSelected
 
     Row {
         anchors.fill: parent

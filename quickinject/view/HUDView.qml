@@ -23,11 +23,33 @@ Item {
         cornerRadius: 18
     }
 
-    // The panel moves when its background is dragged.
-    DragHandler {
-        target: null
-        onActiveChanged: if (active && root.Window.window)
-            root.Window.window.startSystemMove()
+    // The panel moves when its background or header is dragged. It moves itself, following the
+    // pointer in screen coordinates: window managers differ in honouring a request to move it.
+    MouseArea {
+        id: mover
+
+        property point pressedAt
+        property point windowAt
+
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.ArrowCursor
+        onPressed: mouse => {
+            pressedAt = mapToGlobal(mouse.x, mouse.y);
+            windowAt = Qt.point(root.Window.window.x, root.Window.window.y);
+        }
+        onPositionChanged: mouse => {
+            const now = mapToGlobal(mouse.x, mouse.y);
+            root.Window.window.x = windowAt.x + now.x - pressedAt.x;
+            root.Window.window.y = windowAt.y + now.y - pressedAt.y;
+        }
+        // Turning the wheel moves the selection, as the arrow keys do.
+        onWheel: wheel => {
+            if (wheel.angleDelta.y > 0)
+                root.viewModel.moveSelectionUp();
+            else if (wheel.angleDelta.y < 0)
+                root.viewModel.moveSelectionDown();
+        }
     }
 
     Item {
@@ -184,6 +206,19 @@ Item {
             }
         }
 
+        // Shows that more rows lie below (or above) the visible ones, and where the list stands.
+        Rectangle {
+            objectName: "scrollIndicator"
+            anchors.right: results.right
+            y: results.y + results.visibleArea.yPosition * results.height
+            width: 3
+            height: results.visibleArea.heightRatio * results.height
+            radius: 1.5
+            color: Theme.secondary
+            opacity: 0.6
+            visible: results.contentHeight > results.height + 1
+        }
+
         Rectangle {
             id: divider
             anchors.bottom: footer.top
@@ -205,8 +240,11 @@ Item {
                 id: status
                 objectName: "statusLine"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
+                width: parent.width - (helpButton.visible ? helpButton.width + 8 : 0)
                 visible: root.viewModel.hasStatusMessage
+                // Announced when it changes, like a live region.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 text: root.viewModel.statusMessage
                 color: Theme.warning
                 elide: Text.ElideRight
@@ -214,6 +252,16 @@ Item {
                 font.family: Theme.textFamily
                 font.pixelSize: 12
                 font.weight: Font.Medium
+            }
+
+            PlainButton {
+                id: helpButton
+                objectName: "directTypingHelpButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.viewModel.offersDirectTypingHelp
+                text: "How to allow typing"
+                onClicked: root.viewModel.openDirectTypingHelp()
             }
 
             Row {
@@ -227,6 +275,8 @@ Item {
                         required property var modelData
                         keys: modelData.keys
                         label: modelData.label
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.accessibleName
                     }
                 }
             }

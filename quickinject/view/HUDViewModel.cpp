@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelto {
 
@@ -31,6 +32,12 @@ const QString copiedUntrustedMessage =
 constexpr char16_t enableAccessibilityMessage[] =
     u"Enable Pelto in System Settings > Privacy & Security > Accessibility.";
 constexpr const char* defaultLocaleRaw = "en-US";
+const QString typedWithoutRestoreMessage =
+    QStringLiteral("Typed. The earlier clipboard content could not be kept: the program holding "
+                   "it did not answer.");
+const QString copiedNoWindowMessage =
+    QStringLiteral("Copied. The window you were typing in is gone; paste the value where you "
+                   "need it.");
 
 } // namespace
 
@@ -52,6 +59,11 @@ HUDViewModel::HUDViewModel(RegistryManager& registryManager, InjectionEngine& in
     generationLocaleRaw_ =
         fromStd(settings_.string(generationLocaleKey).value_or(defaultLocaleRaw));
     // Settings are written on the main thread; a write from elsewhere is followed there.
+    connect(&injectionEngine_, &InjectionEngine::previousContentUnavailable, this, [this] {
+        if (injecting_) {
+            previousContentLost_ = true;
+        }
+    });
     settingsObserver_ = settings_.addObserver([this](std::string_view key) {
         if (key == generationLocaleKey) {
             QMetaObject::invokeMethod(this, &HUDViewModel::followGenerationLocale,
@@ -121,7 +133,15 @@ void HUDViewModel::submit() {
     if (selectedIndex_ < 0 || selectedIndex_ >= int(visibleProviders_.size())) {
         return;
     }
-    // Returns at once; a second Return meanwhile starts a second, independent injection.
+    if (injecting_) {
+        qCInfo(lcPalette) << "Return while a value is being typed: ignored";
+        return;
+    }
+    if (permissionService_.isTrusted()) {
+        setInjecting(true);
+        previousContentLost_ = false;
+        emit injectionStarted();
+    }
     QMetaObject::invokeMethod(
         this,
         [this, provider = visibleProviders_[std::size_t(selectedIndex_)]] {
@@ -161,42 +181,68 @@ void HUDViewModel::close() {
     closePalette();
 }
 
+void HUDViewModel::openDirectTypingHelp() {
+    if (const auto error = permissionService_.openAccessibilitySettings()) {
+        setStatusMessage(AccessibilityPermissionService::description(*error));
+    }
+}
+
 void HUDViewModel::injectSelected(const AnyMockProvider& provider) {
     const QString sample = sampleFor(provider);
     if (!permissionService_.isTrusted()) {
+        setInjecting(false);
         pasteboard_.clear();
         if (!pasteboard_.setText(sample)) {
             // Nothing was copied, so the palette stays to say so.
             setStatusMessage(description(InjectionError::pasteboardWriteFailed));
             return;
         }
+        // The palette stays, so the hint is read, and offers the page that explains it.
+        offersDirectTypingHelp_ = true;
         setStatusMessage(copiedUntrustedMessage);
-        closePalette();
         return;
     }
+    setInjecting(true);
     QPointer<HUDViewModel> self(this);
-    auto paste = [self, sample] {
-        if (!self) {
-            return;
-        }
-        auto* watcher = new QFutureWatcher<InjectionResult>(self);
-        connect(watcher, &QFutureWatcher<InjectionResult>::finished, self, [self, watcher] {
-            watcher->deleteLater();
+    InjectionEngine::ChordGate gate;
+    if (onPreparePaste) {
+        gate = [self](std::function<void()> post) {
+            if (self && self->onPreparePaste) {
+                self->onPreparePaste(std::move(post));
+            } else {
+                post();
+            }
+        };
+    }
+    auto* watcher = new QFutureWatcher<InjectionResult>(this);
+    connect(watcher, &QFutureWatcher<InjectionResult>::finished, this, [self, watcher] {
+        watcher->deleteLater();
+        if (self) {
             self->finishInjection(watcher->future().resultCount() > 0
                                       ? watcher->result()
                                       : InjectionResult(InjectionError::eventPostFailed));
-        });
-        watcher->setFuture(self->injectionEngine_.inject(sample));
-    };
-    if (onPreparePaste) {
-        onPreparePaste(std::move(paste));
-    } else {
-        paste();
+        }
+    });
+    watcher->setFuture(injectionEngine_.inject(sample, std::move(gate)));
+}
+
+void HUDViewModel::setInjecting(bool injecting) {
+    if (injecting == injecting_) {
+        return;
     }
+    injecting_ = injecting;
+    emit injectingChanged();
 }
 
 void HUDViewModel::finishInjection(InjectionResult result) {
-    if (!result) {
+    setInjecting(false);
+    if (!result || *result == InjectionError::noFocusedWindow) {
+        const bool lost = std::exchange(previousContentLost_, false);
+        if (result || lost) {
+            const QString message = result ? copiedNoWindowMessage : typedWithoutRestoreMessage;
+            setStatusMessage(message);
+            emit notice(message);
+        }
         closePalette();
         return;
     }
@@ -254,9 +300,14 @@ QString HUDViewModel::rowAccessibleValue(const QString& sample, bool selected) c
 }
 
 QVariantList HUDViewModel::shortcutChips() const {
+    // spokenKeys: what a screen reader says for the keys ("⏎" is read as a symbol name).
     const auto chip = [](const QString& keys, const QString& label) {
-        return QVariantMap{{QStringLiteral("keys"), desktopText(keys)},
-                           {QStringLiteral("label"), label}};
+        const QString shown = desktopText(keys);
+        const QString spoken = shown == QStringLiteral("⏎") ? QStringLiteral("Return") : shown;
+        return QVariantMap{
+            {QStringLiteral("keys"), shown},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("accessibleName"), spoken + QStringLiteral(": ") + label}};
     };
     return {chip(QStringLiteral("⏎"), QStringLiteral("Inject")),
             chip(QStringLiteral("⌘C"), QStringLiteral("Copy")),
@@ -288,6 +339,9 @@ void HUDViewModel::setSelectedIndex(int index) {
 }
 
 void HUDViewModel::setStatusMessage(std::optional<QString> message) {
+    if (message != copiedUntrustedMessage) {
+        offersDirectTypingHelp_ = false;
+    }
     if (message == statusMessage_) {
         return;
     }

@@ -41,6 +41,10 @@ class HUDViewModel final : public QObject {
     Q_PROPERTY(QVariantList shortcutChips READ shortcutChips CONSTANT)
     Q_PROPERTY(QString rowAccessibilityHint READ rowAccessibilityHint CONSTANT)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder CONSTANT)
+    // The status says direct typing is not allowed: the footer offers the page explaining it.
+    Q_PROPERTY(bool offersDirectTypingHelp READ offersDirectTypingHelp NOTIFY statusMessageChanged)
+    // A value is being typed; Return does nothing until it is done.
+    Q_PROPERTY(bool injecting READ injecting NOTIFY injectingChanged)
 
 public:
     static constexpr int resultLimit = 8;
@@ -68,6 +72,8 @@ public:
     const std::optional<QString>& statusMessage() const { return statusMessage_; }
     QString statusText() const { return statusMessage_.value_or(QString()); }
     bool hasStatusMessage() const { return statusMessage_.has_value(); }
+    bool offersDirectTypingHelp() const { return offersDirectTypingHelp_; }
+    bool injecting() const { return injecting_; }
     QString generationLocaleRaw() const { return generationLocaleRaw_; }
     QVariantList rows() const { return rows_; }
     QVariantList shortcutChips() const;
@@ -83,7 +89,8 @@ public:
     Q_INVOKABLE void moveSelectionDown();
     // Return: a batch command opens the batch workspace and closes; otherwise the selected
     // provider's sample is typed into the target application, starting on the next turn of the
-    // event loop.
+    // event loop (injectionStarted comes at once). While a value is being typed, Return does
+    // nothing: one Return, one value.
     Q_INVOKABLE void submit();
     // Ctrl+C: exactly the shown sample goes on the clipboard; the palette stays open.
     Q_INVOKABLE void copySelected();
@@ -93,9 +100,13 @@ public:
     Q_INVOKABLE void openQuickWorkspace();
     // Escape.
     Q_INVOKABLE void close();
+    // The page on allowing direct typing (where the desktop grants it, or Pelto's own help).
+    Q_INVOKABLE void openDirectTypingHelp();
 
-    // Without trust the sample is copied and the palette closes; otherwise it is typed, and the
-    // palette closes once the clipboard was restored, or stays open with the failure's message.
+    // Without trust the sample is copied and the palette stays open to say how to allow typing;
+    // otherwise it is typed, and the palette closes once the clipboard was restored, or stays
+    // open with the failure's message. With no window to type into, the value stays on the
+    // clipboard and the palette closes saying so.
     void injectSelected(const AnyMockProvider& provider);
 
     // "batch" → 10, "Batch 50" → 50, counts clamped to 1…1000, an unreadable count → 10;
@@ -115,8 +126,13 @@ signals:
     void selectedIndexChanged();
     void statusMessageChanged();
     void generationLocaleChanged();
+    void injectingChanged();
+    // Return started typing a value: keys typed from now on belong to the target application.
+    void injectionStarted();
     // An injection that was started ended with an error; the palette stays open.
     void injectionFailed();
+    // An outcome the user must learn although the palette closes (shown as a notification).
+    void notice(const QString& message);
 
 private:
     QString sampleFor(const AnyMockProvider& provider) const;
@@ -125,6 +141,7 @@ private:
     void rebuildRows();
     void followGenerationLocale();
     void finishInjection(InjectionResult result);
+    void setInjecting(bool injecting);
     void closePalette();
 
     RegistryManager& registryManager_;
@@ -142,6 +159,10 @@ private:
     std::unordered_map<Uuid, QString> samplePreviews_;
     int selectedIndex_ = 0;
     std::optional<QString> statusMessage_;
+    bool offersDirectTypingHelp_ = false;
+    bool injecting_ = false;
+    // The running injection could not save the earlier clipboard content.
+    bool previousContentLost_ = false;
     QString generationLocaleRaw_;
     QVariantList rows_;
 };

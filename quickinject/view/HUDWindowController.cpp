@@ -3,6 +3,7 @@
 #include "QuickInjectQml.h"
 #include "ui/DesignFonts.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -18,6 +19,7 @@ Q_LOGGING_CATEGORY(lcHUD, "pelto.palette")
 namespace {
 
 constexpr int refocusPollMilliseconds = 10;
+constexpr int replayHeldMilliseconds = 20;
 
 } // namespace
 
@@ -30,6 +32,7 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
                                          std::function<void()> onOpenQuick, QObject* parent)
     : QObject(parent)
     , activeWindow_(activeWindow)
+    , injectionEngine_(injectionEngine)
     , viewModel_(registryManager, injectionEngine, permissionService, pasteboard, settings,
                  std::move(onBatchCommand), std::move(onOpenQuick),
                  FuzzySearch(FuzzySearch::defaultCommonNames())) {
@@ -57,6 +60,10 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
             self->preparePaste(std::move(paste));
         }
     };
+    connect(&viewModel_, &HUDViewModel::injectionStarted, panel_.get(), &HUDPanel::holdKeys);
+    // Queued: the list follows the selection through a binding first.
+    connect(&viewModel_, &HUDViewModel::selectedIndexChanged, this,
+            &HUDWindowController::announceSelection, Qt::QueuedConnection);
     connect(&viewModel_, &HUDViewModel::injectionFailed, this,
             &HUDWindowController::injectionFailed);
     connect(panel_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -66,6 +73,9 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
         }
     });
     refocusPoll_.setSingleShot(true);
+    replayHeld_.setSingleShot(true);
+    replayHeld_.setInterval(replayHeldMilliseconds);
+    connect(&replayHeld_, &QTimer::timeout, this, &HUDWindowController::replayHeldKeys);
 }
 
 HUDWindowController::~HUDWindowController() {
@@ -78,6 +88,10 @@ QObject* HUDWindowController::view() const {
 }
 
 void HUDWindowController::show() {
+    if (replayHeld_.isActive()) {
+        replayHeld_.stop();
+        replayHeldKeys();
+    }
     sinceShow_.start();
     awaitingFirstFrame_ = true;
     hiddenForPaste_ = false;
@@ -104,6 +118,17 @@ void HUDWindowController::close() {
     awaitingFirstFrame_ = false;
     panel_->releaseKeyboard();
     panel_->hide();
+    if (panel_->holdsKeys()) {
+        replayHeld_.start();
+    }
+}
+
+void HUDWindowController::replayHeldKeys() {
+    // After the paste, which the target has fetched by now (the clipboard was restored).
+    const std::vector<KeyStroke> held = panel_->takeHeldKeys();
+    if (!held.empty() && !injectionEngine_.replayKeys(held)) {
+        qCWarning(lcHUD) << "Keys typed while the value was being typed could not be passed on";
+    }
 }
 
 bool HUDWindowController::isVisible() const {
@@ -168,7 +193,27 @@ void HUDWindowController::pasteWhenTargetIsActive(std::function<void()> paste, i
     refocusPoll_.start(refocusPollMilliseconds);
 }
 
+void HUDWindowController::announceSelection() {
+    // The keyboard stays in the search field; a screen reader learns of the new selection as a
+    // focus change to the selected row.
+    if (!panel_->isVisible() || !QAccessible::isActive()) {
+        return;
+    }
+    QObject* root = view();
+    auto* list = root ? root->findChild<QQuickItem*>(QStringLiteral("results")) : nullptr;
+    auto* row = list ? list->property("currentItem").value<QQuickItem*>() : nullptr;
+    if (row) {
+        QAccessibleEvent event(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void HUDWindowController::injectionFailed() {
+    // The palette stays and takes the keyboard again; what was typed meanwhile is dropped, as
+    // the application it was meant for got no value either.
+    if (const auto dropped = panel_->takeHeldKeys(); !dropped.empty()) {
+        qCInfo(lcHUD) << "Dropped" << dropped.size() << "key events typed during a failed paste";
+    }
     // The palette stays to show the message; it was only out of the way for the paste.
     if (hiddenForPaste_) {
         hiddenForPaste_ = false;

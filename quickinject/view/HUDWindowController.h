@@ -38,7 +38,8 @@ public:
 
     // Re-searches the query, places the panel and shows it without taking the focus.
     void show();
-    // Hides the panel; it and the view model stay for the next showing.
+    // Hides the panel; it and the view model stay for the next showing. Keys typed after Return
+    // while the value was being typed go to the target application now, in order.
     void close();
     bool isVisible() const;
 
@@ -64,14 +65,20 @@ private:
     void preparePaste(std::function<void()> paste);
     void pasteWhenTargetIsActive(std::function<void()> paste, int attemptsLeft);
     void injectionFailed();
+    void announceSelection();
+    void replayHeldKeys();
 
     ActiveWindow& activeWindow_;
+    InjectionEngine& injectionEngine_;
     HUDViewModel viewModel_;
     std::unique_ptr<HUDPanel> panel_;
     // The application that had the focus when the palette opened (used in windowFocus mode).
     std::optional<WindowIdentity> target_;
     bool hiddenForPaste_ = false;
     QTimer refocusPoll_;
+    // Keys the server sent before the palette let go of the keyboard may still be on their way
+    // through Qt's queue when it closes; they are kept this long, then replayed with the rest.
+    QTimer replayHeld_;
     QElapsedTimer sinceShow_;
     bool awaitingFirstFrame_ = false;
 };

@@ -71,7 +71,8 @@ TEST_F(AppCoordinatorTest, StartShowsTheMenuLoadsTheRegistryAndRebuildsTheMenu) 
     EXPECT_EQ(coordinator->statusItem()->contextMenu(), coordinator->menu());
     EXPECT_EQ(titles(coordinator->menu()), (QStringList{"Open Pelto", "Quick Inject Palette",
                                                         "Quick Generate", "---", "Quit Pelto"}));
-    EXPECT_EQ(coordinator->menu()->actions().at(4)->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_TRUE(coordinator->menu()->actions().at(4)->shortcut().isEmpty())
+        << "a tray menu's key hint would promise a key that works nowhere";
     const QMenu* loading = quickGenerateMenu(coordinator->menu());
     ASSERT_EQ(loading->actions().size(), 1);
     EXPECT_EQ(loading->actions()[0]->text(), QStringLiteral("Loading Providers..."));

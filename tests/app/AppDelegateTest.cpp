@@ -28,7 +28,11 @@ protected:
         auto shortcuts = std::make_unique<FakeGlobalShortcuts>();
         fakeShortcuts = shortcuts.get();
         platform.shortcuts = std::move(shortcuts);
-        platform.activeWindow = std::make_unique<FakeActiveWindow>();
+        auto activeWindow = std::make_unique<FakeActiveWindow>();
+        // Another application's field has the focus, so a paste has somewhere to go.
+        activeWindow->window =
+            WindowIdentity{42, QStringLiteral("zenity"), QStringLiteral("Zenity")};
+        platform.activeWindow = std::move(activeWindow);
         platform.urlOpener = std::make_unique<FakeUrlOpener>();
         platform.settings = std::make_unique<MemorySettingsStore>();
         loader->set({fixedProvider(1, "Email", "mail-")});

@@ -64,21 +64,25 @@ no_live_active_window() {
 printf 'third' >"$TMP/third.txt"
 e2e_clipboard_owner xclip_third UTF8_STRING "$TMP/third.txt"
 e2e_wait 10 "the focused window to be gone" no_live_active_window
+# Nothing is typed into nowhere: the value stays on the clipboard, and the result says so.
 inject nofocus "lost-value"
-[[ $RESULT == ok ]] || e2e_fail "no focus: injection reported '$RESULT'"
-e2e_log_has "$TMP/nofocus.log" "No window has the keyboard focus; posting Ctrl+V anyway" ||
-    e2e_fail "no focus: not logged"
-e2e_wait 10 "the text to be restored" bash -c '[[ $(xclip -selection clipboard -o) == third ]]' ||
+[[ $RESULT == "No window has the keyboard focus, so nothing was typed. The value is on the clipboard." ]] ||
+    e2e_fail "no focus: injection reported '$RESULT'"
+[[ $(xclip -selection clipboard -o) == lost-value ]] ||
     e2e_fail "no focus: clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 
 # -- fault: the clipboard owner never answers (a stopped xclip)
 printf 'stuck' >"$TMP/stuck.txt"
 e2e_clipboard_owner xclip_stuck UTF8_STRING "$TMP/stuck.txt"
 kill -STOP "$PID_xclip_stuck"
+open_entry stuck-entry
 inject stuck "value-despite-stuck-owner"
 kill -CONT "$PID_xclip_stuck"
 [[ $RESULT == ok ]] || e2e_fail "stuck owner: injection reported '$RESULT'"
-e2e_log_has "$TMP/stuck.log" "The clipboard owner did not answer within" ||
+close_entry
+[[ $(cat "$TMP/stuck-entry.out") == value-despite-stuck-owner ]] ||
+    e2e_fail "stuck owner: the field got '$(cat "$TMP/stuck-entry.out")'"
+e2e_log_has "$TMP/stuck.log" "The clipboard owner did not answer within 300 ms" ||
     e2e_fail "stuck owner: not logged"
 
 e2e_log "PASS"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 E2E_PIDS=()
-INJECT="" GRAB="" HOLD="" PELTO="" ARTIFACTS=""
+INJECT="" GRAB="" HOLD="" TEXT_TARGET="" PELTO="" ARTIFACTS=""
 
 e2e_init() {
     while (($#)); do
@@ -12,6 +12,7 @@ e2e_init() {
         --inject) INJECT="$2"; shift 2 ;;
         --grab) GRAB="$2"; shift 2 ;;
         --hold) HOLD="$2"; shift 2 ;;
+        --text-target) TEXT_TARGET="$2"; shift 2 ;;
         --pelto) PELTO="$2"; shift 2 ;;
         --artifacts) ARTIFACTS="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 64 ;;
@@ -133,8 +134,9 @@ e2e_start_app() {
 # e2e_adopt_spawned_app: an app that `pelto …` started is nobody's child here; its PID is in
 # the instance lock file, and it is ended with the rest.
 e2e_adopt_spawned_app() {
-    e2e_wait 30 "the started app's lock file" test -s "$XDG_RUNTIME_DIR/pelto.lock"
-    E2E_PIDS+=("$(head -n1 "$XDG_RUNTIME_DIR/pelto.lock")")
+    local lock="$XDG_RUNTIME_DIR/pelto-x11${DISPLAY%.*}.lock"
+    e2e_wait 30 "the started app's lock file" test -s "$lock"
+    E2E_PIDS+=("$(head -n1 "$lock")")
 }
 
 # e2e_stop PID: ends one process with SIGTERM (a clean quit for the app) and waits for it.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The palette on an X server without XTEST (no direct typing): Return puts the selected value on
-# the clipboard, where xclip reads it, and the palette closes with the untrusted message.
+# the clipboard, where xclip reads it, and the palette stays open with the untrusted message, so
+# it is read; Escape closes it.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -21,8 +22,11 @@ PALETTE=$(palette_window)
 xdotool type --window "$PALETTE" --delay 30 email
 xdotool key --window "$PALETTE" Return
 e2e_wait_log 30 "$APP" "Status: Copied. Enable Accessibility for direct injection."
-e2e_wait 10 "the palette to close" e2e_palette_closed || e2e_fail "the untrusted copy left the palette open"
 copied=$(xclip -selection clipboard -o)
 [[ $copied =~ ^[^@[:space:]]+@[^@[:space:]]+\.[a-z]+$ ]] || e2e_fail "the clipboard holds '$copied'"
-e2e_log "copied $copied and closed"
+sleep 0.5
+e2e_palette_open || e2e_fail "the palette closed before the hint could be read"
+xdotool key --window "$PALETTE" Escape
+e2e_wait 10 "the palette to close" e2e_palette_closed || e2e_fail "Escape left the palette open"
+e2e_log "copied $copied; the palette stayed with the hint until Escape"
 e2e_log "PASS"

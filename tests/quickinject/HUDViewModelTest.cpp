@@ -235,30 +235,42 @@ TEST_F(HUDViewModelTest, CopyPutsExactlyTheShownSampleOnTheClipboardAndStaysOpen
               QStringLiteral("Unable to write generated text to the clipboard."));
 }
 
-TEST_F(HUDViewModelTest, WithoutTrustReturnCopiesTheSampleClosesAndSaysWhy) {
+// Mend: the hint used to flash by as the palette closed; it stays, with the page that explains
+// how to allow direct typing one action away.
+TEST_F(HUDViewModelTest, WithoutTrustReturnCopiesTheSampleStaysOpenAndOffersHelp) {
     trust.trusted = false;
-    auto model = makeViewModel();
-    model->setQuery(QStringLiteral("uuid"));
-    model->refresh();
+    const QUrl help =
+        QUrl::fromLocalFile(QStringLiteral("/usr/share/pelto/help/direct-typing.html"));
+    AccessibilityPermissionService withHelp{trust, urlOpener, help};
+    HUDViewModel model(registry, engine, withHelp, pasteboard, settings, {}, {});
+    model.onClose = [this] { ++closes; };
+    QSignalSpy started(&model, &HUDViewModel::injectionStarted);
+    model.setQuery(QStringLiteral("uuid"));
+    model.refresh();
 
-    model->submit();
-    EXPECT_EQ(closes, 0) << "Return only starts the work";
+    model.submit();
     QCoreApplication::processEvents();
 
     EXPECT_EQ(pasteboard.text(), QStringLiteral("uuid-1"));
     EXPECT_FALSE(pasteboard.content().hasFormat(QString::fromLatin1(passwordManagerHintFormat)))
         << "a copy is the user's own value";
-    EXPECT_EQ(model->statusMessage(),
+    EXPECT_EQ(model.statusMessage(),
               QStringLiteral("Copied. Enable Accessibility for direct injection."));
-    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(model.offersDirectTypingHelp());
+    EXPECT_EQ(closes, 0) << "open, so the hint is read";
+    EXPECT_EQ(started.count(), 0) << "no keys are held back for a paste that never comes";
     EXPECT_TRUE(keystrokes.posted.empty());
     EXPECT_EQ(trust.requests, 0) << "the palette copies instead of asking";
 
+    model.openDirectTypingHelp();
+    EXPECT_EQ(urlOpener.opened, std::vector<QUrl>{help});
+
     // Showing the palette again re-searches the same query, with new samples and no message.
-    model->refresh();
-    EXPECT_EQ(model->query(), QStringLiteral("uuid"));
-    EXPECT_EQ(model->rows()[0].toMap().value("sample").toString(), QStringLiteral("uuid-2"));
-    EXPECT_FALSE(model->hasStatusMessage());
+    model.refresh();
+    EXPECT_EQ(model.query(), QStringLiteral("uuid"));
+    EXPECT_EQ(model.rows()[0].toMap().value("sample").toString(), QStringLiteral("uuid-2"));
+    EXPECT_FALSE(model.hasStatusMessage());
+    EXPECT_FALSE(model.offersDirectTypingHelp());
 }
 
 TEST_F(HUDViewModelTest, ReturnTypesTheShownSampleThenRestoresTheClipboardAndCloses) {
@@ -329,24 +341,68 @@ TEST_F(HUDViewModelTest, OtherInjectionErrorsShowInTheFooterAndTheTextStaysOpen)
     }
 }
 
-TEST_F(HUDViewModelTest, ASecondReturnStartsASecondIndependentInjection) {
+// Mend: a double Return typed the value twice and left it on the clipboard. One Return, one
+// value; the user's own content comes back.
+TEST_F(HUDViewModelTest, ASecondReturnWhileTypingDoesNothing) {
     auto model = makeViewModel();
     model->setQuery(QStringLiteral("mail"));
     model->refresh();
+    QSignalSpy started(model.get(), &HUDViewModel::injectionStarted);
 
     model->submit();
+    EXPECT_TRUE(model->injecting()) << "at once, before the next key is read";
+    EXPECT_EQ(started.count(), 1);
     QCoreApplication::processEvents();
     ASSERT_EQ(keystrokes.posted.size(), 1u);
-    EXPECT_EQ(engine.pendingInjections(), 1) << "the first one waits to restore";
     model->submit();
     QCoreApplication::processEvents();
-    EXPECT_EQ(keystrokes.posted.size(), 2u);
-    EXPECT_EQ(engine.pendingInjections(), 2);
+    EXPECT_EQ(keystrokes.posted.size(), 1u);
+    EXPECT_EQ(started.count(), 1);
 
-    ASSERT_TRUE(waitFor([&] { return closes == 2; }));
-    // The first leaves the clipboard alone (the second wrote it since); the second puts back what
-    // it found, which is the first one's value.
-    EXPECT_EQ(pasteboard.text(), QStringLiteral("mail-1"));
+    ASSERT_TRUE(waitFor([&] { return closes == 1; }));
+    EXPECT_FALSE(model->injecting());
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("before"));
+}
+
+// Outcomes the user must learn although the palette closes: said in the status and as a notice.
+TEST_F(HUDViewModelTest, TypingThatCannotKeepTheClipboardOrFindsNoWindowSaysSo) {
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        QString message;
+        int chords;
+    };
+    const std::vector<Row> rows{
+        {"clipboard owner does not answer", [&] { pasteboard.ownerAnswers = false; },
+         QStringLiteral("Typed. The earlier clipboard content could not be kept: the program "
+                        "holding it did not answer."),
+         1},
+        {"target window gone", [&] { activeWindow.window.reset(); },
+         QStringLiteral("Copied. The window you were typing in is gone; paste the value where you "
+                        "need it."),
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pasteboard.ownerAnswers = true;
+        activeWindow.window = WindowIdentity{targetWindowId, {}, {}};
+        keystrokes.posted.clear();
+        closes = 0;
+        auto model = makeViewModel();
+        model->setQuery(QStringLiteral("mail"));
+        model->refresh();
+        QSignalSpy notices(model.get(), &HUDViewModel::notice);
+        row.arrange();
+
+        model->submit();
+        ASSERT_TRUE(waitFor([&] { return closes == 1; }));
+        EXPECT_EQ(model->statusMessage(), row.message);
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_EQ(notices.front().front().toString(), row.message);
+        EXPECT_EQ(keystrokes.posted.size(), std::size_t(row.chords));
+        EXPECT_TRUE(pasteboard.text()->startsWith(QStringLiteral("mail-")))
+            << "the value stays on the clipboard";
+    }
 }
 
 TEST_F(HUDViewModelTest, WithoutResultsOnlyTheBatchCommandDoesAnything) {

@@ -233,15 +233,21 @@ TEST_F(HUDWindowControllerTest, WithTheFocusTakenAPasteFirstGivesItBackToTheTarg
     EXPECT_FALSE(controller->isVisible());
 }
 
-TEST_F(HUDWindowControllerTest, ATargetThatNeverComesBackStillGetsThePasteAfterATimeout) {
+// The target closed while the palette had the focus: after the wait, nobody has the focus, so
+// the value is left on the clipboard instead of a chord into nowhere.
+TEST_F(HUDWindowControllerTest, ATargetThatNeverComesBackGetsTheValueOnTheClipboard) {
     LogCapture log;
     showAndWaitForFocus();
     activeWindow.activates = false;
     activeWindow.window.reset();
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keystrokes.posted.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->viewModel().hasStatusMessage(); }, 5000));
     EXPECT_TRUE(log.contains("palette", "The application that had the focus did not get it back "
                                         "in time; pasting anyway"));
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_TRUE(keystrokes.posted.empty());
+    EXPECT_TRUE(controller->viewModel().statusMessage()->startsWith(QStringLiteral("Copied.")));
+    EXPECT_NE(pasteboard.text(), QStringLiteral("before"));
 }
 
 TEST_F(HUDWindowControllerTest, AFailedPasteBringsThePanelBackWithTheMessage) {

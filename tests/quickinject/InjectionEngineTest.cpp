@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -165,7 +166,9 @@ TEST_F(InjectionEngineTest, SomebodyElsesWriteDuringTheWaitStays) {
     EXPECT_EQ(pasteboard.content(), theirs);
 }
 
-TEST_F(InjectionEngineTest, OverlappingInjectionsEachRestoreOnlyTheirOwnWrite) {
+// Mend: a second injection while the first waits must not save the first one's value as "the
+// user's content": the content from before the first comes back, once, after the last.
+TEST_F(InjectionEngineTest, OverlappingInjectionsRestoreTheContentFromBeforeTheFirst) {
     pasteboard.writeFromElsewhere(PasteboardContent::fromText(QStringLiteral("original")));
     QFuture<InjectionResult> first = engine.inject(QStringLiteral("first"));
     QFuture<InjectionResult> second = engine.inject(QStringLiteral("second"));
@@ -173,12 +176,30 @@ TEST_F(InjectionEngineTest, OverlappingInjectionsEachRestoreOnlyTheirOwnWrite) {
 
     EXPECT_EQ(await(first), InjectionResult());
     EXPECT_EQ(await(second), InjectionResult());
-    // The first saw the second's write and left it alone; the second found the first's value on
-    // the clipboard and put that back. "original" was never written again.
-    const std::vector<PasteboardContent> expected{secretValue(QStringLiteral("first")),
-                                                  secretValue(QStringLiteral("second")),
-                                                  secretValue(QStringLiteral("first"))};
+    const std::vector<PasteboardContent> expected{
+        secretValue(QStringLiteral("first")), secretValue(QStringLiteral("second")),
+        PasteboardContent::fromText(QStringLiteral("original"))};
     EXPECT_EQ(pasteboard.writes, expected);
+    EXPECT_EQ(pasteboard.reads, 1) << "the user's content is read once for both";
+}
+
+// Mend: an owner that does not hand over its content (a stopped process) costs the restore, not
+// the injection: the value is typed at once, the clipboard is left as it is, and it is said.
+TEST_F(InjectionEngineTest, AnOwnerThatDoesNotAnswerIsTypedOverWithoutARestore) {
+    LogCapture log;
+    pasteboard.writeFromElsewhere(PasteboardContent::fromText(QStringLiteral("frozen")));
+    pasteboard.ownerAnswers = false;
+    QSignalSpy unavailable(&engine, &InjectionEngine::previousContentUnavailable);
+
+    QFuture<InjectionResult> future = engine.inject(QStringLiteral("value"));
+    EXPECT_EQ(keystrokes.posted.size(), 1u) << "typed without waiting for the owner";
+    EXPECT_EQ(await(future), InjectionResult());
+    EXPECT_EQ(unavailable.count(), 1);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("value")) << "nothing to restore";
+    EXPECT_TRUE(log.contains("injection",
+                             "The clipboard's owner did not hand over its content in time; typing "
+                             "without saving it, so it will not be restored"));
+    EXPECT_FALSE(log.contains("injection", "frozen")) << "never the content";
 }
 
 TEST_F(InjectionEngineTest, FinishingPendingInjectionsRestoresAtOnce) {
@@ -201,13 +222,16 @@ TEST_F(InjectionEngineTest, DestroyingTheEngineRestoresPendingInjections) {
     EXPECT_EQ(pasteboard.text(), QStringLiteral("before"));
 }
 
-TEST_F(InjectionEngineTest, WithoutAFocusedWindowTheChordIsPostedAndLogged) {
-    LogCapture log;
+// Mend: a target that closed gets no chord; the value stays on the clipboard for the user.
+TEST_F(InjectionEngineTest, WithoutAFocusedWindowTheValueStaysOnTheClipboard) {
+    pasteboard.writeFromElsewhere(PasteboardContent::fromText(QStringLiteral("before")));
     activeWindow.window.reset();
-    EXPECT_EQ(await(engine.inject(QStringLiteral("value"))), InjectionResult());
-    EXPECT_EQ(keystrokes.posted, std::vector{PasteChord::controlV});
-    EXPECT_TRUE(
-        log.contains("injection", "No window has the keyboard focus; posting Ctrl+V anyway"));
+    EXPECT_EQ(await(engine.inject(QStringLiteral("value"))), InjectionError::noFocusedWindow);
+    EXPECT_TRUE(keystrokes.posted.empty());
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("value"));
+    EXPECT_EQ(description(InjectionError::noFocusedWindow),
+              QStringLiteral("No window has the keyboard focus, so nothing was typed. The value "
+                             "is on the clipboard."));
 }
 
 TEST_F(InjectionEngineTest, TerminalsGetCtrlShiftV) {

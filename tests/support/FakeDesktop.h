@@ -26,7 +26,12 @@ struct FakeDesktop {
         , engine(permission, pasteboard, keystrokes, activeWindow, settings, restoreDelay) {
         QObject::connect(&registry, &pelto::RegistryManager::customLoadErrorsChanged,
                          [this] { ++appliedLoads; });
+        // Another application's text field has the keyboard focus, as when the user works.
+        activeWindow.window = pelto::WindowIdentity{targetWindowId, QStringLiteral("zenity"),
+                                                    QStringLiteral("Zenity")};
     }
+
+    static constexpr std::uint64_t targetWindowId = 4242;
 
     // Reloads the registry and runs the event loop until the result is applied.
     bool loadRegistry(int timeoutMs = 10000) {
