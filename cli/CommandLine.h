@@ -92,8 +92,7 @@ struct StartApp {};
 // handles does not compile.
 using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
                              RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
-                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest,
-                             QuitRequest>;
+                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest, QuitRequest>;
 
 // Reads the arguments after the program name. Never throws; anything it cannot
 // make sense of is a UsageError.

@@ -16,8 +16,7 @@ TEST(InstanceCommand, LinesRoundTripAndStrangersAreRefused) {
     for (const InstanceCommand& command :
          {InstanceCommand{Kind::show}, InstanceCommand{Kind::palette},
           InstanceCommand{Kind::openQuick}, InstanceCommand{Kind::openBatch, 25},
-          InstanceCommand{Kind::openSettings},
-          InstanceCommand{Kind::quit}}) {
+          InstanceCommand{Kind::openSettings}, InstanceCommand{Kind::quit}}) {
         EXPECT_EQ(pelto::parseInstanceCommandLine(pelto::instanceCommandLine(command) + "\r\n"),
                   command);
     }
