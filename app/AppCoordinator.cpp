@@ -271,6 +271,10 @@ void AppCoordinator::showPalette() {
         });
     }
     hudWindowController_->show();
+    // Opened some other way because its shortcut is held elsewhere: say so where the user looks.
+    if (const QString taken = hotkeyManager_.takenShortcutsText(); !taken.isEmpty()) {
+        hudWindowController_->viewModel().showNotice(taken);
+    }
     qCInfo(lcCoordinator) << "Quick Inject Palette shown";
 }
 

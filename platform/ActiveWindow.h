@@ -35,6 +35,9 @@ public:
         static_cast<void>(changed);
         return false;
     }
+    // Whether a compositing manager draws the screen, so that the see-through parts of a window
+    // show what lies behind it; without one they come out black.
+    virtual bool composites() const { return true; }
 };
 
 } // namespace pelto

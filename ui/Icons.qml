@@ -59,7 +59,9 @@ QtObject {
         "hand.raised": "hand-raised.svg",
         "info.circle": "info-circle.svg",
         "stethoscope": "stethoscope.svg",
-        "arrow.down.circle": "arrow-down-circle.svg"
+        "arrow.down.circle": "arrow-down-circle.svg",
+        // The Return key in key hints: drawn, since fonts draw the glyph at very different sizes
+        "return": "return.svg"
     })
 
     // The icon's URL, or an empty URL for a name the table does not know.

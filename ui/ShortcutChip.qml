@@ -11,7 +11,7 @@ Row {
 
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
-        width: keysText.implicitWidth + 16
+        width: (returnKey.visible ? returnKey.width : keysText.implicitWidth) + 16
         height: keysText.implicitHeight + 10
         radius: 4
         color: "transparent"
@@ -19,9 +19,18 @@ Row {
         border.color: Theme.chipOutline
         antialiasing: true
 
+        // Fonts draw "⏎" anywhere from tiny to huge, so the Return key is an icon.
+        Icon {
+            id: returnKey
+            anchors.centerIn: parent
+            visible: chip.keys === "⏎"
+            name: "return"
+            size: 12
+        }
         Text {
             id: keysText
             anchors.centerIn: parent
+            visible: !returnKey.visible
             text: chip.keys
             color: Theme.chipKeys
             font.family: Theme.monoFamily

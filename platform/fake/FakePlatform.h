@@ -80,6 +80,7 @@ public:
         watcher = std::move(changed);
         return true;
     }
+    bool composites() const override { return compositing; }
     // The window system makes the window the active one (nothing: no window is active).
     void activate(std::optional<WindowIdentity> active) {
         window = std::move(active);
@@ -91,6 +92,7 @@ public:
     std::optional<WindowIdentity> window;
     std::function<void()> watcher;
     bool activates = true;
+    bool compositing = true;
     std::vector<std::uint64_t> activationRequests;
 };
 

@@ -198,4 +198,27 @@ bool X11ActiveWindow::requestActivation(std::uint64_t windowId) {
     return true;
 }
 
+bool X11ActiveWindow::composites() const {
+    const x11::Session session = x11::session();
+    if (!session.connection) {
+        return true;
+    }
+    // A compositing manager owns the selection _NET_WM_CM_Sn of its screen n.
+    int screen = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(session.connection)); it.rem;
+         xcb_screen_next(&it), ++screen) {
+        if (it.data->root == session.root) {
+            break;
+        }
+    }
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = internAtom(session.connection, name.constData());
+    if (selection == XCB_ATOM_NONE) {
+        return false;
+    }
+    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        session.connection, xcb_get_selection_owner(session.connection, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 } // namespace pelto

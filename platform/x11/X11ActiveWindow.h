@@ -18,6 +18,7 @@ public:
     bool requestActivation(std::uint64_t windowId) override;
     // PropertyNotify of _NET_ACTIVE_WINDOW on the root window, taken from Qt's event loop.
     bool watchActivations(std::function<void()> changed) override;
+    bool composites() const override;
 
 private:
     class Watcher;

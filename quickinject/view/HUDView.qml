@@ -10,6 +10,8 @@ Item {
 
     // The HUDViewModel, handed over by the window.
     required property HUDViewModel viewModel
+    // False where no compositing manager runs: the corners outside a rounded panel would be black.
+    property bool roundCorners: true
 
     width: 560
     height: 390
@@ -20,7 +22,7 @@ Item {
 
     VisualEffectView {
         anchors.fill: parent
-        cornerRadius: 18
+        cornerRadius: root.roundCorners ? 18 : 0
     }
 
     // The panel moves when its background or header is dragged. It moves itself, following the

@@ -102,6 +102,8 @@ public:
     Q_INVOKABLE void close();
     // The page on allowing direct typing (where the desktop grants it, or Pelto's own help).
     Q_INVOKABLE void openDirectTypingHelp();
+    // A line for the status area until the next action replaces it (a shortcut held elsewhere).
+    void showNotice(const QString& text) { setStatusMessage(text); }
 
     // Without trust the sample is copied and the palette stays open to say how to allow typing;
     // otherwise it is typed, and the palette closes once the clipboard was restored, or stays

@@ -105,6 +105,10 @@ void HUDWindowController::show() {
             target_.reset();
         }
     }
+    if (QObject* root = view()) {
+        // Round corners need a compositing manager; without one they would show as black.
+        root->setProperty("roundCorners", activeWindow_.composites());
+    }
     panel_->show();
     panel_->raise();
     if (QObject* root = view()) {

@@ -215,6 +215,18 @@ TEST_F(AppCoordinatorTest, ThePalettePostsItsRequestsThroughTheCoordinator) {
     EXPECT_FALSE(coordinator->hudWindowController()->isVisible()) << "closed at termination";
 }
 
+TEST_F(AppCoordinatorTest, APaletteShortcutHeldElsewhereIsToldInThePalette) {
+    shortcuts.registerStatus[HotkeyManager::hudHotKeyID] = 10; // BadAccess: another client has it
+    auto coordinator = makeCoordinator();
+    coordinator->start();
+    waitForProviders(3);
+    coordinator->showPalette(); // from the tray menu
+    EXPECT_EQ(coordinator->hudWindowController()->viewModel().statusText(),
+              QStringLiteral("Super+Shift+M is used by another application; Pelto takes it as "
+                             "soon as it is free."));
+    coordinator->teardown();
+}
+
 TEST_F(AppCoordinatorTest, RequestsWithoutReceiversAreLogged) {
     NotificationCenter lonely;
     LogCapture log;

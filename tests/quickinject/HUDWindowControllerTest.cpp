@@ -97,6 +97,13 @@ TEST_F(HUDWindowControllerTest, ShowsAFramelessFloatingPanelWithTheSearchFieldFo
     auto* results = root->findChild<QQuickItem*>(QStringLiteral("results"));
     ASSERT_TRUE(results);
     EXPECT_EQ(results->property("count").toInt(), 3);
+    EXPECT_TRUE(root->property("roundCorners").toBool());
+
+    // Without a compositing manager the corners are square rather than black.
+    controller->close();
+    activeWindow.compositing = false;
+    controller->show();
+    EXPECT_FALSE(root->property("roundCorners").toBool());
 }
 
 TEST_F(HUDWindowControllerTest, KeysDriveTheViewModel) {
