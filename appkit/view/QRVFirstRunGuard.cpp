@@ -39,10 +39,12 @@ void QRVFirstRunGuard::present(const QRVKitContext& context, QRVFirstRunOnboardi
 }
 
 void QRVFirstRunGuard::complete(const QString& slug) {
-    if (shouldShow(slug)) {
-        qCInfo(lcAppKit) << "First-run welcome completed";
-    }
+    const bool completing = shouldShow(slug);
     defaults_.setValue(completionKey(slug), true);
     defaults_.sync();
+    // Logged once the key is on disk: whoever follows the log may read the file right away.
+    if (completing) {
+        qCInfo(lcAppKit) << "First-run welcome completed";
+    }
     presenter_.close(windowIdentifier(slug));
 }
