@@ -216,13 +216,13 @@ struct NameLists {
     std::vector<std::string> lastNames;
 };
 
-MockGenerator fullNameGenerator(std::string id, NameLists names) {
+MockAppender fullNameAppender(std::string id, NameLists names) {
     auto shared = std::make_shared<const NameLists>(std::move(names));
-    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
-        std::string text = randomElement(c, firstKey, shared->firstNames);
+    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c,
+                                                                      std::string& text) {
+        text += randomElement(c, firstKey, shared->firstNames);
         text += ' ';
         text += randomElement(c, lastKey, shared->lastNames);
-        return text;
     };
 }
 
@@ -277,8 +277,8 @@ splitAt(std::string_view text, std::string_view placeholder, CompiledTemplate::P
     return pieces;
 }
 
-MockGenerator templateGenerator(const std::string& id, const std::string& templateText,
-                                std::shared_ptr<const NameLocalParts> names) {
+MockAppender templateAppender(const std::string& id, const std::string& templateText,
+                              std::shared_ptr<const NameLocalParts> names) {
     auto compiled = std::make_shared<CompiledTemplate>();
     // "{firstName}" is replaced before "{lastName}"; the replacements are lower-case
     // ASCII letters and digits, so they can never form a placeholder themselves.
@@ -304,13 +304,16 @@ MockGenerator templateGenerator(const std::string& id, const std::string& templa
     }
     compiled->names = std::move(names);
     return [compiled = std::shared_ptr<const CompiledTemplate>(std::move(compiled)),
-            firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
+            firstKey = id + ".first",
+            lastKey = id + ".last"](const GenerationContext& c, std::string& out) {
         const auto& localParts = compiled->names->localParts();
         const auto& first =
             localParts.firstNames[randomIndex(c, firstKey, localParts.firstNames.size())];
         const auto& last =
             localParts.lastNames[randomIndex(c, lastKey, localParts.lastNames.size())];
-        std::string text;
+        // A template with non-ASCII text is lower-cased as a whole, in a text of its own.
+        std::string whole;
+        std::string& text = compiled->lowerWholeValue ? whole : out;
         for (const auto& [part, literal] : compiled->parts) {
             switch (part) {
             case CompiledTemplate::Part::literal:
@@ -324,16 +327,18 @@ MockGenerator templateGenerator(const std::string& id, const std::string& templa
                 break;
             }
         }
-        return compiled->lowerWholeValue ? lowercased(text) : text;
+        if (compiled->lowerWholeValue) {
+            out += lowercased(whole);
+        }
     };
 }
 
 // `templateNames` holds the name lists of the template providers once the first one has read
 // them: every template provider of a load shares them.
-Expected<MockGenerator, LoaderError>
-makeGenerator(const ResourceReader& readResource, const ProviderEntry& entry,
-              std::shared_ptr<const NameLocalParts>& templateNames) {
-    if (auto localized = LocalizedMockCatalog::localizedGenerator(entry.id)) {
+Expected<MockAppender, LoaderError>
+makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
+             std::shared_ptr<const NameLocalParts>& templateNames) {
+    if (auto localized = LocalizedMockCatalog::localizedAppender(entry.id)) {
         return std::move(*localized);
     }
     if (entry.strategy == "dataset") {
@@ -350,8 +355,8 @@ makeGenerator(const ResourceReader& readResource, const ProviderEntry& entry,
             return unexpected(error(Kind::emptyDataset, file));
         }
         auto shared = std::make_shared<const std::vector<std::string>>(std::move(*values));
-        return MockGenerator([shared, key = entry.id](const GenerationContext& c) {
-            return randomElement(c, key, *shared);
+        return MockAppender([shared, key = entry.id](const GenerationContext& c, std::string& out) {
+            out += randomElement(c, key, *shared);
         });
     }
     if (entry.strategy == "fullName") {
@@ -378,7 +383,7 @@ makeGenerator(const ResourceReader& readResource, const ProviderEntry& entry,
         if (names.firstNames.empty() || names.lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, file));
         }
-        return fullNameGenerator(entry.id, std::move(names));
+        return fullNameAppender(entry.id, std::move(names));
     }
     if (entry.strategy == "template") {
         if (!entry.templateText || entry.templateText->empty()) {
@@ -399,10 +404,10 @@ makeGenerator(const ResourceReader& readResource, const ProviderEntry& entry,
         if (templateNames->names().firstNames.empty() || templateNames->names().lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, entry.id));
         }
-        return templateGenerator(entry.id, *entry.templateText, templateNames);
+        return templateAppender(entry.id, *entry.templateText, templateNames);
     }
     // "generated"
-    if (auto generated = LocalizedMockCatalog::generatedGenerator(entry.id)) {
+    if (auto generated = LocalizedMockCatalog::generatedAppender(entry.id)) {
         return std::move(*generated);
     }
     return unexpected(error(Kind::unsupportedGeneratedProvider, entry.id));
@@ -556,12 +561,13 @@ loadBuiltInProviders(const ResourceReader& readResource) {
         if (!seen.insert(entry.id).second) {
             return unexpected(error(Kind::duplicateID, entry.id));
         }
-        auto generator = makeGenerator(readResource, entry, templateNames);
-        if (!generator) {
-            return unexpected(generator.error());
+        auto appender = makeAppender(readResource, entry, templateNames);
+        if (!appender) {
+            return unexpected(appender.error());
         }
         providers.push_back(BuiltInMockProvider{*uuid, entry.displayName, entry.category,
-                                                entry.searchTokens, true, std::move(*generator)});
+                                                entry.searchTokens, true,
+                                                generatorAppending(std::move(*appender))});
     }
     return providers;
 }
@@ -599,7 +605,8 @@ std::vector<AnyMockProvider> loadBuiltInCatalog(const std::filesystem::path& res
     }
     std::vector<AnyMockProvider> providers;
     providers.reserve(loaded->size());
-    // The built-in record's own generator, without a forwarding call in front of it.
+    // The built-in record's own generator, without a forwarding call in front of it (which
+    // would also hide its appender from RecordGenerator).
     for (auto& provider : *loaded) {
         providers.push_back(AnyMockProvider{std::move(provider.id), std::move(provider.displayName),
                                             provider.category, std::move(provider.searchTokens),
