@@ -23,7 +23,12 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         column.kind = mapping.field.valueKind;
         if (mapping.providerID) {
             if (const auto found = byID.find(*mapping.providerID); found != byID.end()) {
-                column.generator = found->second->generator;
+                const auto& generator = found->second->generator;
+                if (const auto* appending = generator.target<AppendingGenerator>()) {
+                    column.appender = appending->append;
+                } else {
+                    column.generator = generator;
+                }
             }
         }
         column.sourceColumn = firstColumnByName.emplace(mapping.field.name, i).first->second;
@@ -41,6 +46,11 @@ void RecordGenerator::generate(std::int64_t recordIndex, std::vector<std::string
         const auto& column = columns_[i];
         if (column.sourceColumn != i) {
             values[i] = values[column.sourceColumn];
+        } else if (column.appender) {
+            // Cleared, not replaced: the text keeps its room from the record before.
+            values[i].clear();
+            context.fieldIndex = static_cast<std::int64_t>(i);
+            column.appender(context, values[i]);
         } else if (column.generator) {
             context.fieldIndex = static_cast<std::int64_t>(i);
             values[i] = column.generator(context);

@@ -35,7 +35,10 @@ private:
     struct Column {
         std::string name;
         FieldValueKind kind = FieldValueKind::string;
-        MockGenerator generator; // empty: no provider, the value is ""
+        // The provider's appender when its generator has one (values then need no text of
+        // their own), else its generator; neither: no provider, the value is "".
+        MockAppender appender;
+        MockGenerator generator;
         std::size_t sourceColumn = 0;
     };
     std::vector<Column> columns_;

@@ -1,17 +1,23 @@
 #include "AppSettingsFile.h"
 
+#include "engine/LocalStorage.h"
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace pelto::cli {
 
 AppSettingsFile::AppSettingsFile(std::filesystem::path path) {
-    std::ifstream file(path);
-    std::string line;
+    const auto bytes = readFileContents(path);
+    if (!bytes) {
+        return;
+    }
+    std::string_view rest = *bytes;
     bool general = false;
-    while (std::getline(file, line)) {
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(line.size() + 1, rest.size()));
         const std::string_view text = trimmed(line);
         if (text.starts_with('[')) {
             general = text == "[General]";

@@ -24,12 +24,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 #ifndef PELTO_VERSION
 #define PELTO_VERSION "0.0.0"
@@ -56,13 +54,34 @@ void printLine(std::FILE* stream, const std::string& text) {
     std::fputc('\n', stream);
 }
 
-std::vector<AnyMockProvider> loadRegistry() {
+// The registry in display-name order, as listings show it; `sorted` false leaves it in load
+// order (the built-ins, then the custom providers in file order).
+std::vector<AnyMockProvider> loadRegistry(bool sorted = true) {
     RegistryLoader loader;
+    loader.sortByDisplayName = sorted;
     auto result = loader.load();
     for (const auto& message : result.messages) {
         printLine(stderr, message);
     }
     return std::move(result.providers);
+}
+
+// The registry for finding providers by id or by name. Ids are unique, and when no two names
+// are the same however they are cased (as among the built-ins) a name also finds one provider
+// whatever the order: then the collation sort, which needs a collator built for the user's
+// locale, is skipped. Otherwise the first of the same names in display-name order wins.
+std::vector<AnyMockProvider> loadRegistryForLookup() {
+    auto providers = loadRegistry(false);
+    std::unordered_set<std::string> lowered;
+    std::unordered_set<std::string> folded;
+    for (const auto& provider : providers) {
+        if (!lowered.insert(lowercased(provider.displayName)).second ||
+            !folded.insert(caseFolded(provider.displayName)).second) {
+            sortProvidersByDisplayName(providers);
+            break;
+        }
+    }
+    return providers;
 }
 
 SupportedLocale localeFrom(const std::optional<std::string>& tag) {
@@ -125,11 +144,22 @@ const AnyMockProvider* findProvider(const std::string& name,
     return nullptr;
 }
 
+[[noreturn]] void unknownProvider(const std::string& name,
+                                  const std::vector<AnyMockProvider>& providers);
+
 const AnyMockProvider& requireProvider(const std::string& name,
                                        const std::vector<AnyMockProvider>& providers) {
     if (const auto* provider = findProvider(name, providers)) {
         return *provider;
     }
+    // Suggestions come in display-name order, whatever order the lookup had.
+    auto sorted = providers;
+    sortProvidersByDisplayName(sorted);
+    unknownProvider(name, sorted);
+}
+
+[[noreturn]] void unknownProvider(const std::string& name,
+                                  const std::vector<AnyMockProvider>& providers) {
     std::vector<std::string> suggestions;
     for (const auto& match : FuzzySearch().search(name, providers, 3)) {
         suggestions.push_back(match.displayName);
@@ -141,11 +171,18 @@ const AnyMockProvider& requireProvider(const std::string& name,
         // four letters.
         const std::size_t wordSlips = std::max<std::size_t>(1, wanted.size() / 4);
         const auto closeToAWord = [&](const std::string& displayName) {
-            std::string spaced = normalizeSearchText(displayName);
-            std::replace(spaced.begin(), spaced.end(), '_', ' ');
-            std::istringstream words(spaced);
-            std::string word;
-            while (words >> word) {
+            // Words between blanks; "_" is a blank here too.
+            const std::string spaced = normalizeSearchText(displayName);
+            std::string_view rest = spaced;
+            constexpr std::string_view blanks = "_ \t\n\v\f\r";
+            while (!rest.empty()) {
+                const auto start = rest.find_first_not_of(blanks);
+                if (start == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(start);
+                const std::string_view word = rest.substr(0, rest.find_first_of(blanks));
+                rest.remove_prefix(word.size());
                 if (word.size() >= 3 && editDistance(wanted, word) <= wordSlips) {
                     return true;
                 }
@@ -330,7 +367,7 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
 }
 
 int runGen(const GenOptions& options) {
-    const auto providers = loadRegistry();
+    const auto providers = loadRegistryForLookup();
     const auto& provider = requireProvider(options.provider, providers);
     GenerationContext context;
     context.locale = localeFrom(options.locale);
@@ -396,7 +433,7 @@ BatchPlan planFromSource(const BatchOptions& options) {
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "Paste JSON or CREATE TABLE text to build a batch schema."};
     }
-    plan.providers = loadRegistry();
+    plan.providers = loadRegistryForLookup();
     plan.mappings = suggestMappings(plan.schema.fields, {}, plan.providers);
     for (const auto& [field, providerName] : options.overrides) {
         const auto targets = mappingsNamed(plan.mappings, field);
@@ -467,7 +504,7 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
     }
-    plan.providers = loadRegistry();
+    plan.providers = loadRegistryForLookup();
     plan.mappings = suggestMappings(plan.schema.fields, {}, plan.providers);
     plan.contract = found->contract;
     syncFieldRules(plan.contract, plan.mappings);
@@ -659,7 +696,7 @@ int runInspect(const InspectOptions& options) {
     const auto source = readSource(options.source);
     const auto declarations = sourceDeclarations(source.text);
     const auto [schema, typeName] = readSchema(source, declarations, options.table, false);
-    const auto providers = loadRegistry();
+    const auto providers = loadRegistryForLookup();
     const auto mappings = suggestMappings(schema.fields, {}, providers);
     // Every declaration is listed when none was chosen and there is more than one.
     const bool listAll = !options.table && declarations.size() > 1;

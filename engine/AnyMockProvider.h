@@ -16,6 +16,26 @@ namespace pelto {
 // capture only immutable data (share large captures through shared_ptr<const>).
 using MockGenerator = std::function<std::string(const GenerationContext&)>;
 
+// Appends one value to `out`, under the same rules: what a batch writes with, since it needs
+// no text of its own per value.
+using MockAppender = std::function<void(const GenerationContext&, std::string& out)>;
+
+// A generator that returns what its appender appends to an empty text. Whoever holds the
+// generator can reach the appender through std::function::target and skip the text.
+struct AppendingGenerator {
+    MockAppender append;
+
+    std::string operator()(const GenerationContext& context) const {
+        std::string text;
+        append(context, text);
+        return text;
+    }
+};
+
+inline MockGenerator generatorAppending(MockAppender append) {
+    return AppendingGenerator{std::move(append)};
+}
+
 // The common shape of provider records: identity, presentation and a generator.
 template <class P>
 concept MockDataProvider = requires(const P& provider, const GenerationContext& context) {

@@ -1,6 +1,7 @@
 #include "BuiltInMockProviderLoader.h"
 
 #include "JSONFields.h"
+#include "LocalStorage.h"
 #include "LocalizedMockCatalog.h"
 #include "Log.h"
 #include "Random.h"
@@ -10,10 +11,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 namespace pelto {
@@ -58,13 +58,11 @@ Expected<std::string, LoaderError> readResourceFile(const std::filesystem::path&
     if (!location) {
         return unexpected(location.error());
     }
-    std::ifstream file(*location, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (!file || !bytes) {
+    auto bytes = readFileContents(*location);
+    if (!bytes) {
         return unexpected(error(Kind::unreadableResource, std::string(name)));
     }
-    return std::move(bytes).str();
+    return std::move(*bytes);
 }
 
 // One JSON resource, read and parsed. Any failure names the file.
@@ -218,15 +216,43 @@ struct NameLists {
     std::vector<std::string> lastNames;
 };
 
-MockGenerator fullNameGenerator(std::string id, NameLists names) {
+MockAppender fullNameAppender(std::string id, NameLists names) {
     auto shared = std::make_shared<const NameLists>(std::move(names));
-    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
-        std::string text = randomElement(c, firstKey, shared->firstNames);
+    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c,
+                                                                      std::string& text) {
+        text += randomElement(c, firstKey, shared->firstNames);
         text += ' ';
         text += randomElement(c, lastKey, shared->lastNames);
-        return text;
     };
 }
+
+// The e-mail local parts of the template providers' names, made on first use: the ICU
+// transliteration behind them costs more than a whole run of any other provider.
+class NameLocalParts {
+public:
+    explicit NameLocalParts(NameLists names)
+        : names_(std::move(names)) {}
+
+    const NameLists& names() const { return names_; }
+
+    // emailLocalPart of each first and last name, index for index.
+    const NameLists& localParts() const {
+        std::call_once(made_, [this] {
+            for (const auto& name : names_.firstNames) {
+                localParts_.firstNames.push_back(emailLocalPart(name));
+            }
+            for (const auto& name : names_.lastNames) {
+                localParts_.lastNames.push_back(emailLocalPart(name));
+            }
+        });
+        return localParts_;
+    }
+
+private:
+    NameLists names_;
+    mutable std::once_flag made_;
+    mutable NameLists localParts_;
+};
 
 // A template split at its placeholders; literal parts are lower-cased up front
 // when that cannot differ from lower-casing the whole value (ASCII-only template).
@@ -234,8 +260,7 @@ struct CompiledTemplate {
     enum class Part { literal, firstName, lastName };
     std::vector<std::pair<Part, std::string>> parts;
     bool lowerWholeValue = false;
-    std::vector<std::string> firstLocalParts;
-    std::vector<std::string> lastLocalParts;
+    std::shared_ptr<const NameLocalParts> names;
 };
 
 std::vector<std::pair<CompiledTemplate::Part, std::string>>
@@ -252,8 +277,8 @@ splitAt(std::string_view text, std::string_view placeholder, CompiledTemplate::P
     return pieces;
 }
 
-MockGenerator templateGenerator(const std::string& id, const std::string& templateText,
-                                NameLists names) {
+MockAppender templateAppender(const std::string& id, const std::string& templateText,
+                              std::shared_ptr<const NameLocalParts> names) {
     auto compiled = std::make_shared<CompiledTemplate>();
     // "{firstName}" is replaced before "{lastName}"; the replacements are lower-case
     // ASCII letters and digits, so they can never form a placeholder themselves.
@@ -277,19 +302,18 @@ MockGenerator templateGenerator(const std::string& id, const std::string& templa
             text = lowercased(text);
         }
     }
-    for (const auto& name : names.firstNames) {
-        compiled->firstLocalParts.push_back(emailLocalPart(name));
-    }
-    for (const auto& name : names.lastNames) {
-        compiled->lastLocalParts.push_back(emailLocalPart(name));
-    }
+    compiled->names = std::move(names);
     return [compiled = std::shared_ptr<const CompiledTemplate>(std::move(compiled)),
-            firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c) {
+            firstKey = id + ".first",
+            lastKey = id + ".last"](const GenerationContext& c, std::string& out) {
+        const auto& localParts = compiled->names->localParts();
         const auto& first =
-            compiled->firstLocalParts[randomIndex(c, firstKey, compiled->firstLocalParts.size())];
+            localParts.firstNames[randomIndex(c, firstKey, localParts.firstNames.size())];
         const auto& last =
-            compiled->lastLocalParts[randomIndex(c, lastKey, compiled->lastLocalParts.size())];
-        std::string text;
+            localParts.lastNames[randomIndex(c, lastKey, localParts.lastNames.size())];
+        // A template with non-ASCII text is lower-cased as a whole, in a text of its own.
+        std::string whole;
+        std::string& text = compiled->lowerWholeValue ? whole : out;
         for (const auto& [part, literal] : compiled->parts) {
             switch (part) {
             case CompiledTemplate::Part::literal:
@@ -303,13 +327,18 @@ MockGenerator templateGenerator(const std::string& id, const std::string& templa
                 break;
             }
         }
-        return compiled->lowerWholeValue ? lowercased(text) : text;
+        if (compiled->lowerWholeValue) {
+            out += lowercased(whole);
+        }
     };
 }
 
-Expected<MockGenerator, LoaderError> makeGenerator(const ResourceReader& readResource,
-                                                   const ProviderEntry& entry) {
-    if (auto localized = LocalizedMockCatalog::localizedGenerator(entry.id)) {
+// `templateNames` holds the name lists of the template providers once the first one has read
+// them: every template provider of a load shares them.
+Expected<MockAppender, LoaderError>
+makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
+             std::shared_ptr<const NameLocalParts>& templateNames) {
+    if (auto localized = LocalizedMockCatalog::localizedAppender(entry.id)) {
         return std::move(*localized);
     }
     if (entry.strategy == "dataset") {
@@ -326,8 +355,8 @@ Expected<MockGenerator, LoaderError> makeGenerator(const ResourceReader& readRes
             return unexpected(error(Kind::emptyDataset, file));
         }
         auto shared = std::make_shared<const std::vector<std::string>>(std::move(*values));
-        return MockGenerator([shared, key = entry.id](const GenerationContext& c) {
-            return randomElement(c, key, *shared);
+        return MockAppender([shared, key = entry.id](const GenerationContext& c, std::string& out) {
+            out += randomElement(c, key, *shared);
         });
     }
     if (entry.strategy == "fullName") {
@@ -354,30 +383,31 @@ Expected<MockGenerator, LoaderError> makeGenerator(const ResourceReader& readRes
         if (names.firstNames.empty() || names.lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, file));
         }
-        return fullNameGenerator(entry.id, std::move(names));
+        return fullNameAppender(entry.id, std::move(names));
     }
     if (entry.strategy == "template") {
         if (!entry.templateText || entry.templateText->empty()) {
             return unexpected(error(Kind::missingTemplate, entry.id));
         }
-        NameLists names;
-        auto first = readTextList(readResource, "first_names.json", "values");
-        if (!first) {
-            return unexpected(first.error());
+        if (!templateNames) {
+            auto first = readTextList(readResource, "first_names.json", "values");
+            if (!first) {
+                return unexpected(first.error());
+            }
+            auto last = readTextList(readResource, "last_names.json", "values");
+            if (!last) {
+                return unexpected(last.error());
+            }
+            templateNames = std::make_shared<const NameLocalParts>(
+                NameLists{std::move(*first), std::move(*last)});
         }
-        auto last = readTextList(readResource, "last_names.json", "values");
-        if (!last) {
-            return unexpected(last.error());
-        }
-        if (first->empty() || last->empty()) {
+        if (templateNames->names().firstNames.empty() || templateNames->names().lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, entry.id));
         }
-        names.firstNames = std::move(*first);
-        names.lastNames = std::move(*last);
-        return templateGenerator(entry.id, *entry.templateText, std::move(names));
+        return templateAppender(entry.id, *entry.templateText, templateNames);
     }
     // "generated"
-    if (auto generated = LocalizedMockCatalog::generatedGenerator(entry.id)) {
+    if (auto generated = LocalizedMockCatalog::generatedAppender(entry.id)) {
         return std::move(*generated);
     }
     return unexpected(error(Kind::unsupportedGeneratedProvider, entry.id));
@@ -522,6 +552,7 @@ loadBuiltInProviders(const ResourceReader& readResource) {
     std::vector<BuiltInMockProvider> providers;
     providers.reserve(entries->size());
     std::set<std::string, std::less<>> seen;
+    std::shared_ptr<const NameLocalParts> templateNames;
     for (const auto& entry : *entries) {
         const auto uuid = stableProviderID(entry.id);
         if (!uuid) {
@@ -530,12 +561,13 @@ loadBuiltInProviders(const ResourceReader& readResource) {
         if (!seen.insert(entry.id).second) {
             return unexpected(error(Kind::duplicateID, entry.id));
         }
-        auto generator = makeGenerator(readResource, entry);
-        if (!generator) {
-            return unexpected(generator.error());
+        auto appender = makeAppender(readResource, entry, templateNames);
+        if (!appender) {
+            return unexpected(appender.error());
         }
         providers.push_back(BuiltInMockProvider{*uuid, entry.displayName, entry.category,
-                                                entry.searchTokens, true, std::move(*generator)});
+                                                entry.searchTokens, true,
+                                                generatorAppending(std::move(*appender))});
     }
     return providers;
 }
@@ -573,8 +605,12 @@ std::vector<AnyMockProvider> loadBuiltInCatalog(const std::filesystem::path& res
     }
     std::vector<AnyMockProvider> providers;
     providers.reserve(loaded->size());
-    for (const auto& provider : *loaded) {
-        providers.push_back(AnyMockProvider::from(provider));
+    // The built-in record's own generator, without a forwarding call in front of it (which
+    // would also hide its appender from RecordGenerator).
+    for (auto& provider : *loaded) {
+        providers.push_back(AnyMockProvider{std::move(provider.id), std::move(provider.displayName),
+                                            provider.category, std::move(provider.searchTokens),
+                                            provider.isLocked, std::move(provider.generator)});
     }
     return providers;
 }

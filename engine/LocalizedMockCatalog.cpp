@@ -129,10 +129,8 @@ void appendPadded(std::string& out, std::int64_t value, int width) {
     out.append(digits);
 }
 
-std::string phoneNumber(const LocalizedMockCatalog::Profile& profile,
-                        const GenerationContext& context) {
-    std::string text;
-    text.reserve(24);
+void appendPhoneNumber(std::string& text, const LocalizedMockCatalog::Profile& profile,
+                       const GenerationContext& context) {
     switch (profile.phone) {
     case LocalizedMockCatalog::PhonePattern::northAmerican:
         text += "+1 (";
@@ -159,11 +157,11 @@ std::string phoneNumber(const LocalizedMockCatalog::Profile& profile,
         appendDecimal(text, randomInt(context, "phone.line", 1000000, 9999999));
         break;
     }
-    return text;
 }
 
 // ISO 13616 IBAN with ISO 7064 MOD 97-10 check digits over a digits-only account part.
-std::string iban(const LocalizedMockCatalog::Profile& profile, const GenerationContext& context) {
+void appendIBAN(std::string& text, const LocalizedMockCatalog::Profile& profile,
+                const GenerationContext& context) {
     const int digitCount = std::max(profile.ibanLength - 4, 1);
     std::string account;
     account.reserve(static_cast<std::size_t>(digitCount));
@@ -196,28 +194,26 @@ std::string iban(const LocalizedMockCatalog::Profile& profile, const GenerationC
     }
     feed(0);
     feed(0);
-    std::string text = country;
+    text += country;
     appendPadded(text, 98 - remainder, 2);
     text += account;
-    return text;
 }
 
-std::string generate(LocalizedField field, const GenerationContext& context) {
+void appendValue(std::string& text, LocalizedField field, const GenerationContext& context) {
     const auto& profile = LocalizedMockCatalog::profile(context.locale);
     switch (field) {
     case LocalizedField::firstName:
-        return randomElement(context, "firstName.first", profile.firstNames);
+        text += randomElement(context, "firstName.first", profile.firstNames);
+        return;
     case LocalizedField::lastName:
-        return randomElement(context, "lastName.last", profile.lastNames);
-    case LocalizedField::fullName: {
-        std::string text = randomElement(context, "fullName.first", profile.firstNames);
+        text += randomElement(context, "lastName.last", profile.lastNames);
+        return;
+    case LocalizedField::fullName:
+        text += randomElement(context, "fullName.first", profile.firstNames);
         text += ' ';
         text += randomElement(context, "fullName.last", profile.lastNames);
-        return text;
-    }
-    case LocalizedField::email: {
-        std::string text;
-        text.reserve(40);
+        return;
+    case LocalizedField::email:
         text += profile.firstNameLocalParts[randomIndex(context, "email.first",
                                                         profile.firstNames.size())];
         text += '.';
@@ -226,55 +222,55 @@ std::string generate(LocalizedField field, const GenerationContext& context) {
                 .lastNameLocalParts[randomIndex(context, "email.last", profile.lastNames.size())];
         text += '@';
         text += randomElement(context, "email.domain", profile.domains);
-        return text;
-    }
+        return;
     case LocalizedField::domain:
-        return randomElement(context, "domain", profile.domains);
+        text += randomElement(context, "domain", profile.domains);
+        return;
     case LocalizedField::phoneNumber:
-        return phoneNumber(profile, context);
+        appendPhoneNumber(text, profile, context);
+        return;
     case LocalizedField::streetAddress:
-        return randomElement(context, "streetAddress", profile.addresses);
+        text += randomElement(context, "streetAddress", profile.addresses);
+        return;
     case LocalizedField::city:
-        return randomElement(context, "city", profile.cities);
+        text += randomElement(context, "city", profile.cities);
+        return;
     case LocalizedField::country:
-        return profile.country;
-    case LocalizedField::postalCode: {
-        std::string text;
+        text += profile.country;
+        return;
+    case LocalizedField::postalCode:
         appendPadded(text, randomInt(context, "postal", 1000, profile.postalCodeUpper), 5);
-        return text;
-    }
+        return;
     case LocalizedField::iban:
-        return iban(profile, context);
+        appendIBAN(text, profile, context);
+        return;
     }
-    return {};
 }
 
-std::string formatDate(std::chrono::sys_days day) {
+void appendDate(std::string& text, std::chrono::sys_days day) {
     const std::chrono::year_month_day date{day};
-    std::string text;
-    text.reserve(10);
     appendPadded(text, static_cast<int>(date.year()), 4);
     text.push_back('-');
     appendPadded(text, static_cast<unsigned>(date.month()), 2);
     text.push_back('-');
     appendPadded(text, static_cast<unsigned>(date.day()), 2);
-    return text;
 }
 
-std::string dateISO(const GenerationContext& context) {
+void appendDateISO(const GenerationContext& context, std::string& text) {
     using namespace std::chrono;
     if (context.seed) {
         const auto offset = static_cast<int>(seededHash(context, "dateISO") % 3653);
-        return formatDate(sys_days{year{2020} / January / 1} + days{offset});
+        appendDate(text, sys_days{year{2020} / January / 1} + days{offset});
+        return;
     }
-    return formatDate(floor<days>(system_clock::now()));
+    appendDate(text, floor<days>(system_clock::now()));
 }
 
-std::string price(const GenerationContext& context) {
+void appendPrice(const GenerationContext& context, std::string& text) {
     char buffer[32];
     const double value = randomFraction(context, "price") * 495 + 5;
     const int written = std::snprintf(buffer, sizeof(buffer), "%.2f", value);
-    return std::string(buffer, static_cast<std::size_t>(written));
+    text.append(buffer, static_cast<std::size_t>(written));
 }
 
 } // namespace
@@ -296,44 +292,58 @@ const LocalizedMockCatalog::Profile& LocalizedMockCatalog::profile(SupportedLoca
 
 std::string LocalizedMockCatalog::generateLocalized(std::string_view id,
                                                     const GenerationContext& context) {
-    const auto field = localizedField(id);
-    return field ? generate(*field, context) : std::string();
+    std::string text;
+    if (const auto field = localizedField(id)) {
+        appendValue(text, *field, context);
+    }
+    return text;
 }
 
-std::optional<MockGenerator> LocalizedMockCatalog::localizedGenerator(std::string_view id) {
+std::optional<MockAppender> LocalizedMockCatalog::localizedAppender(std::string_view id) {
     const auto field = localizedField(id);
     if (!field) {
         return std::nullopt;
     }
-    return MockGenerator(
-        [field = *field](const GenerationContext& context) { return generate(field, context); });
+    return MockAppender([field = *field](const GenerationContext& context, std::string& out) {
+        appendValue(out, field, context);
+    });
 }
 
-std::optional<MockGenerator> LocalizedMockCatalog::generatedGenerator(std::string_view id) {
+std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_view id) {
     if (id == "uuid") {
-        return MockGenerator([](const GenerationContext& context) {
-            return randomUUID(context, "uuid").uppercaseString();
+        return MockAppender([](const GenerationContext& context, std::string& out) {
+            char text[36];
+            randomUUID(context, "uuid").writeUppercase(text);
+            out.append(text, sizeof text);
         });
     }
     if (id == "dateISO") {
-        return MockGenerator(dateISO);
+        return MockAppender(appendDateISO);
     }
     if (id == "integer") {
-        return MockGenerator([](const GenerationContext& context) {
-            std::string text;
-            appendDecimal(text, randomInt(context, "integer", 1, 999));
-            return text;
+        return MockAppender([](const GenerationContext& context, std::string& out) {
+            appendDecimal(out, randomInt(context, "integer", 1, 999));
         });
     }
     if (id == "price") {
-        return MockGenerator(price);
+        return MockAppender(appendPrice);
     }
     if (id == "boolean") {
-        return MockGenerator([](const GenerationContext& context) {
-            return std::string(randomBit(context, "boolean") ? "true" : "false");
+        return MockAppender([](const GenerationContext& context, std::string& out) {
+            out += randomBit(context, "boolean") ? "true" : "false";
         });
     }
     return std::nullopt;
+}
+
+std::optional<MockGenerator> LocalizedMockCatalog::localizedGenerator(std::string_view id) {
+    auto append = localizedAppender(id);
+    return append ? std::optional(generatorAppending(std::move(*append))) : std::nullopt;
+}
+
+std::optional<MockGenerator> LocalizedMockCatalog::generatedGenerator(std::string_view id) {
+    auto append = generatedAppender(id);
+    return append ? std::optional(generatorAppending(std::move(*append))) : std::nullopt;
 }
 
 bool LocalizedMockCatalog::isLocalizedID(std::string_view id) {

@@ -177,7 +177,9 @@ RegistryLoadResult RegistryLoader::load() const {
                                 std::make_move_iterator(decoded->providers.end()));
         result.messages = std::move(decoded->messages);
     }();
-    sortProvidersByDisplayName(result.providers, collationLocale);
+    if (sortByDisplayName) {
+        sortProvidersByDisplayName(result.providers, collationLocale);
+    }
     return result;
 }
 

@@ -50,7 +50,7 @@ void sortProvidersByDisplayName(std::vector<AnyMockProvider>& providers,
                                 std::string_view localeName = {});
 
 // Assembles the registry: the built-ins plus the custom providers of "custom_mocks.json",
-// sorted by display name. Serial: one load at a time per loader.
+// sorted by display name unless told otherwise. Serial: one load at a time per loader.
 class RegistryLoader final : public RegistryLoading {
 public:
     RegistryLoader() = default;
@@ -64,6 +64,9 @@ public:
     std::function<const std::vector<AnyMockProvider>&()> builtIns;
     // Collation locale for the sort; empty: the user's.
     std::string collationLocale;
+    // Without the sort the providers stay in load order: the built-ins, then the custom
+    // providers in file order. Sorting that list later gives the sorted load's order.
+    bool sortByDisplayName = true;
 
     // Loads on the calling thread. Never fails: a whole-file problem leaves the built-ins
     // and exactly one message.

@@ -361,6 +361,14 @@ TEST(RegistryLoader, SortsByNameCaseInsensitivelyAndStably) {
     EXPECT_EQ(allNames(result),
               (std::vector<std::string>{"Address", "apple", "Boolean", "Same", "same", "SAME"}));
 
+    // Unsorted: the load order, which sorting later turns into the sorted load's order.
+    loader.sortByDisplayName = false;
+    auto unsorted = loader.load();
+    EXPECT_EQ(allNames(unsorted),
+              (std::vector<std::string>{"Boolean", "Same", "Address", "same", "apple", "SAME"}));
+    sortProvidersByDisplayName(unsorted.providers, loader.collationLocale);
+    EXPECT_EQ(allNames(unsorted), allNames(result));
+
     // The collation follows the locale: Swedish sorts Ä after Z, German beside A.
     const struct {
         const char* locale;
