@@ -130,7 +130,12 @@ void HUDWindowController::close() {
 void HUDWindowController::replayHeldKeys() {
     // After the paste, which the target has fetched by now (the clipboard was restored).
     const std::vector<KeyStroke> held = panel_->takeHeldKeys();
-    if (!held.empty() && !injectionEngine_.replayKeys(held)) {
+    if (held.empty()) {
+        return;
+    }
+    if (injectionEngine_.replayKeys(held)) {
+        qCInfo(lcHUD) << "Passed on" << held.size() << "key events typed after Return";
+    } else {
         qCWarning(lcHUD) << "Keys typed while the value was being typed could not be passed on";
     }
 }

@@ -34,10 +34,17 @@ expect_restored() {
         e2e_fail "$1: the clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 }
 
+# settle_replay N: keys typed while the value went in are passed on after it, later under load;
+# waits briefly for the app to log more than N such replays (none come where no key was held).
+replays() { grep -c "Passed on .* key events typed after Return" "$APP" || true; }
+more_replays_than() { (($(replays) > $1)); }
+settle_replay() { e2e_wait 3 "held keys passed on" more_replays_than "$1" || true; }
+
 # -- keys typed after Return: no gap, then 5, 30 and 120 ms later
 for gap in 0 0.005 0.03 0.12; do
     open_entry "after-$gap"
     palette_with_query uuid
+    replays_before=$(replays)
     if [[ $gap == 0 ]]; then
         xdotool key --delay 0 Return x y z
     else
@@ -46,6 +53,7 @@ for gap in 0 0.005 0.03 0.12; do
     e2e_wait 10 "the palette to close" e2e_palette_closed ||
         e2e_fail "gap $gap: the palette stayed open: $(grep 'Status:' "$APP" | tail -n1)"
     expect_restored "gap $gap"
+    settle_replay "$replays_before"
     sleep 0.2 # the replayed keys reach the field
     close_entry
     typed=$(cat "$TMP/after-$gap.out")
@@ -90,6 +98,7 @@ kill -STOP "$PID_xclip_frozen"
 open_entry frozen
 palette_with_query uuid
 started=$(date +%s%3N)
+replays_before=$(replays)
 xdotool key Return sleep 0.05 key --delay 0 x y z
 e2e_wait 10 "the palette to close" e2e_palette_closed || e2e_fail "frozen owner: the palette stayed open"
 closed=$(date +%s%3N)
@@ -97,6 +106,7 @@ closed=$(date +%s%3N)
 e2e_wait_log 10 "$APP" "did not hand over its content in time"
 e2e_wait_log 10 "$APP" "Status: Typed. The earlier clipboard content could not be kept"
 grep -q frozen-text "$APP" && e2e_fail "the log holds the clipboard content"
+settle_replay "$replays_before"
 sleep 0.2
 close_entry
 typed=$(cat "$TMP/frozen.out")
