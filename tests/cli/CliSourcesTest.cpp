@@ -453,20 +453,8 @@ TEST(CommandLine, SaysWhenItReadsATerminal) {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     posix_spawn_file_actions_addclose(&actions, err[1]);
-    std::vector<std::string> argv{PELTO_BINARY, "batch", "-n", "1"};
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    auto envStrings = home.environment();
-    std::vector<char*> env;
-    for (auto& e : envStrings) {
-        env.push_back(e.data());
-    }
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data()), 0);
+    const pid_t pid = spawn(home, {"batch", "-n", "1"}, actions);
+    ASSERT_NE(pid, 0);
     posix_spawn_file_actions_destroy(&actions);
     close(err[1]);
     // A line of JSON, then Ctrl+D at the start of the next line: the end of the input.

@@ -61,6 +61,28 @@ private:
     std::filesystem::path root_;
 };
 
+// Starts `pelto ARGUMENTS` in the home's environment with the given file actions; 0 when it could
+// not be started.
+inline pid_t spawn(const Home& home, const std::vector<std::string>& arguments,
+                   const posix_spawn_file_actions_t& actions) {
+    std::vector<std::string> argv{PELTO_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    auto envStrings = home.environment();
+    std::vector<char*> env;
+    for (auto& e : envStrings) {
+        env.push_back(e.data());
+    }
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data()) == 0 ? pid
+                                                                                            : 0;
+}
+
 inline Result run(const Home& home, const std::vector<std::string>& arguments,
                   const std::string& input = {}) {
     // A child that exits without reading its input must not end this test with SIGPIPE.
@@ -77,21 +99,7 @@ inline Result run(const Home& home, const std::vector<std::string>& arguments,
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
     }
-    std::vector<std::string> argv{PELTO_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    auto envStrings = home.environment();
-    std::vector<char*> env;
-    for (auto& e : envStrings) {
-        env.push_back(e.data());
-    }
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data());
+    const pid_t pid = spawn(home, arguments, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
