@@ -50,6 +50,9 @@ AppCoordinator& AppDelegate::coordinator() {
     if (!coordinator_) {
         RegistryManager& registry = registryManager();
         InjectionEngine& engine = injectionEngine();
+        if (!options_.paletteOverlay) {
+            options_.paletteOverlay = platform_.overlay.get();
+        }
         coordinator_ = std::make_unique<AppCoordinator>(
             registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
             *platform_.activeWindow, *platform_.settings, notifications_, options_);

@@ -110,6 +110,7 @@ void HUDWindowController::show() {
         root->setProperty("roundCorners", activeWindow_.composites());
     }
     panel_->show();
+    panel_->attachOverlay();
     panel_->raise();
     if (QObject* root = view()) {
         QMetaObject::invokeMethod(root, "focusSearch");
@@ -163,7 +164,7 @@ void HUDWindowController::positionPalette() {
 }
 
 void HUDWindowController::preparePaste(std::function<void()> paste) {
-    if (panel_->focusMode() == HUDPanel::FocusMode::keyboardGrab) {
+    if (panel_->focusMode() != HUDPanel::FocusMode::windowFocus) {
         // The chord goes wherever the keyboard goes: away from the panel, to the focused
         // application. Once it is posted the panel takes the keyboard back for further keys.
         panel_->releaseKeyboard();

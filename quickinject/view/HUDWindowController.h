@@ -50,6 +50,8 @@ public:
 
     // Chords handled inside the panel while it holds the keyboard (the global shortcuts).
     void setChordActions(std::vector<HUDPanel::ChordAction> actions);
+    // Before the palette is first shown: the overlay it is shown as, where the desktop has one.
+    void setOverlay(OverlaySurface* overlay) { panel_->setOverlay(overlay); }
 
     // Centred horizontally in the visible frame, topOffset below its top edge.
     static QPoint paletteOrigin(const QRect& visibleFrame, const QSize& size);
