@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Headless sway for Wayland end-to-end tests; source it, then call sway_start.
 #
 # sway refuses to run as root, so under root the compositor, its session bus and every client

@@ -1,7 +1,9 @@
-// The wlroots backends against real peers, inside a headless sway session (run by
-// wlr-backends.sh): wl-copy and wl-paste for the clipboard, foot and a Qt text field for typing,
-// sway's own IPC for the focused window.
+// The Wayland backends against real peers, inside a headless compositor session that
+// backends.sh starts (PELTO_WAYLAND_COMPOSITOR names it):
+// wl-copy and wl-paste for the clipboard, foot and a Qt text field for typing, sway's own IPC for
+// the focused window.
 #include "platform/wayland/DataControlPasteboard.h"
+#include "platform/wayland/KwinFakeInputPoster.h"
 #include "platform/wayland/SwayActiveWindow.h"
 #include "platform/wayland/VirtualKeyboardPoster.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -93,7 +95,11 @@ std::shared_ptr<WaylandConnection> connection() {
     return shared;
 }
 
-TEST(WaylandRegistry, ListsWhatSwayOffers) {
+bool underKwin() {
+    return qEnvironmentVariable("PELTO_WAYLAND_COMPOSITOR") == QStringLiteral("kwin");
+}
+
+TEST(WaylandRegistry, ListsWhatTheCompositorOffers) {
     const auto globals = readWaylandGlobals();
     ASSERT_TRUE(globals) << globals.error();
     auto versionOf = [&](const char* interface) {
@@ -104,10 +110,12 @@ TEST(WaylandRegistry, ListsWhatSwayOffers) {
         }
         return 0u;
     };
-    EXPECT_EQ(versionOf("zwlr_layer_shell_v1"), 4u);
+    // sway 1.7 and KWin 5.27 (fake input only because our .desktop file asks for it).
+    const bool kwin = underKwin();
+    EXPECT_EQ(versionOf("zwlr_layer_shell_v1"), kwin ? 3u : 4u);
     EXPECT_EQ(versionOf("zwlr_data_control_manager_v1"), 2u);
-    EXPECT_EQ(versionOf("zwp_virtual_keyboard_manager_v1"), 1u);
-    EXPECT_EQ(versionOf("org_kde_kwin_fake_input"), 0u);
+    EXPECT_EQ(versionOf("zwp_virtual_keyboard_manager_v1"), kwin ? 0u : 1u);
+    EXPECT_EQ(versionOf("org_kde_kwin_fake_input"), kwin ? 4u : 0u);
     ASSERT_TRUE(connection());
     EXPECT_NE(connection()->find("zwlr_data_control_manager_v1"), nullptr);
 }
@@ -208,7 +216,7 @@ TEST_F(DataControlTest, StoppedOwnerCostsOnlyTheDeadline) {
     EXPECT_LT(clock.elapsed(), 2000);
 }
 
-TEST(SwayActiveWindow, ReadsTheFocusedNodeFromTheTree) {
+TEST(SwayTree, FocusedNodeNamesTheWindow) {
     const struct {
         const char* tree;
         std::optional<WindowIdentity> expected;
@@ -236,16 +244,28 @@ TEST(SwayActiveWindow, ReadsTheFocusedNodeFromTheTree) {
     }
 }
 
-// The paste chord into real applications: the clipboard's text must arrive in each.
-TEST(VirtualKeyboard, PasteChordDeliversTheClipboardText) {
+// The paste chord into real applications: the clipboard's text must arrive in each. sway types
+// through the virtual keyboard and names the focused window; KWin types through fake input and
+// names none, so there the chord is repeated until the window has taken the focus.
+TEST(Typing, PasteChordDeliversTheClipboardText) {
     ASSERT_TRUE(connection());
     auto pasteboard = DataControlPasteboard::create(connection());
     ASSERT_TRUE(pasteboard) << pasteboard.error();
-    auto poster = VirtualKeyboardPoster::create(connection());
-    ASSERT_TRUE(poster) << poster.error();
-    auto windows = SwayActiveWindow::create();
-    ASSERT_TRUE(windows) << windows.error();
-    EXPECT_FALSE((*windows)->activeWindow()) << "an empty workspace has no focused window";
+    std::unique_ptr<KeystrokePoster> poster;
+    std::unique_ptr<SwayActiveWindow> windows;
+    if (underKwin()) {
+        auto created = KwinFakeInputPoster::create(connection());
+        ASSERT_TRUE(created) << created.error();
+        poster = std::move(*created);
+    } else {
+        auto created = VirtualKeyboardPoster::create(connection());
+        ASSERT_TRUE(created) << created.error();
+        poster = std::move(*created);
+        auto sway = SwayActiveWindow::create();
+        ASSERT_TRUE(sway) << sway.error();
+        windows = std::move(*sway);
+        EXPECT_FALSE(windows->activeWindow()) << "an empty workspace has no focused window";
+    }
 
     const QString work = qEnvironmentVariable("PELTO_WAYLAND_WORK");
     const QString textTarget = qEnvironmentVariable("PELTO_TEXT_TARGET");
@@ -259,7 +279,7 @@ TEST(VirtualKeyboard, PasteChordDeliversTheClipboardText) {
         {"foot",
          QStringLiteral("foot"),
          {QStringLiteral("foot"), QStringLiteral("sh"), QStringLiteral("-c"),
-          QStringLiteral("cat > '%1/foot.out'").arg(work)},
+          QStringLiteral("exec cat > '%1/foot.out'").arg(work)},
          PasteChord::controlShiftV,
          true},
         {"Qt text field",
@@ -273,34 +293,45 @@ TEST(VirtualKeyboard, PasteChordDeliversTheClipboardText) {
     int round = 0;
     for (const auto& target : targets) {
         SCOPED_TRACE(target.name);
+        if (target.pressReturn && underKwin()) {
+            continue; // foot 1.13 dies of a division by zero on KWin's virtual output
+        }
         const QString value = QStringLiteral("pelto %1 ünïcode").arg(++round);
         const QString output =
             QStringLiteral("%1/%2.out")
                 .arg(work, target.pressReturn ? QStringLiteral("foot") : QStringLiteral("qt"));
         QProcess app;
         app.start(target.command.front(), target.command.mid(1));
-        ASSERT_TRUE(spinUntil([&] {
-            const auto active = (*windows)->activeWindow();
-            return active && active->instanceName == target.appId;
-        })) << "the window never took the focus";
+        if (windows) {
+            ASSERT_TRUE(spinUntil([&] {
+                const auto active = windows->activeWindow();
+                return active && active->instanceName == target.appId;
+            })) << "the window never took the focus";
+        }
         // Some applications read keys only once their surface is fully set up.
         spinUntil([] { return false; }, 500ms);
 
         ASSERT_TRUE((*pasteboard)->setText(value));
-        ASSERT_TRUE((*poster)->postPasteChord(target.chord));
-        if (target.pressReturn) {
-            // XKB keycode of Return in the evdev keymaps.
-            ASSERT_TRUE((*poster)->postKeys({{36, true}, {36, false}}));
-        }
-        const bool arrived = spinUntil([&] {
+        auto arrived = [&] {
             QFile file(output);
             return file.open(QIODevice::ReadOnly) &&
                    QString::fromUtf8(file.readAll()).contains(value);
-        });
-        EXPECT_TRUE(arrived) << "never arrived: " << value.toStdString();
+        };
+        for (int attempt = 0; attempt < (windows ? 1 : 10) && !arrived(); ++attempt) {
+            ASSERT_TRUE(poster->postPasteChord(target.chord));
+            if (target.pressReturn) {
+                // XKB keycode of Return in the evdev keymaps.
+                ASSERT_TRUE(poster->postKeys({{36, true}, {36, false}}));
+            }
+            spinUntil(arrived, windows ? 10s : 1s);
+        }
+        EXPECT_TRUE(arrived()) << "never arrived: " << value.toStdString() << "\n"
+                               << app.readAllStandardError().toStdString();
         app.terminate();
         app.waitForFinished(2000);
-        spinUntil([&] { return !(*windows)->activeWindow(); }, 3s);
+        if (windows) {
+            spinUntil([&] { return !windows->activeWindow(); }, 3s);
+        }
     }
 }
 
