@@ -18,20 +18,26 @@ sway_skip() {
     exit 77
 }
 
-# as_test_user COMMAND…: runs COMMAND as the test user (as ourselves when not root), in the
-# session's environment.
-as_test_user() {
-    local env=(env -i "HOME=$SWAY_DIR/home" "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
+# Fills TEST_USER_PREFIX with the command that runs a program as the test user (as ourselves
+# when not root), in the session's environment and nothing else. It ends in exec calls only, so
+# a program started through it in the background keeps the PID that $! names.
+test_user_prefix() {
+    TEST_USER_PREFIX=(env -i "HOME=$SWAY_DIR/home" "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
         "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" "PATH=$PATH" "LC_ALL=C.UTF-8"
         "XDG_CONFIG_HOME=$SWAY_DIR/home/.config" "NO_AT_BRIDGE=1")
     # Empty until sway runs; sway itself would take an empty SWAYSOCK for its socket's path.
-    [[ -z ${WAYLAND_DISPLAY:-} ]] || env+=("WAYLAND_DISPLAY=$WAYLAND_DISPLAY")
-    [[ -z ${SWAYSOCK:-} ]] || env+=("SWAYSOCK=$SWAYSOCK")
+    [[ -z ${WAYLAND_DISPLAY:-} ]] || TEST_USER_PREFIX+=("WAYLAND_DISPLAY=$WAYLAND_DISPLAY")
+    [[ -z ${SWAYSOCK:-} ]] || TEST_USER_PREFIX+=("SWAYSOCK=$SWAYSOCK")
     if ((EUID == 0)); then
-        setpriv --reuid="$SWAY_TEST_USER" --regid="$SWAY_TEST_USER" --init-groups -- "${env[@]}" "$@"
-    else
-        "${env[@]}" "$@"
+        TEST_USER_PREFIX=(setpriv --reuid="$SWAY_TEST_USER" --regid="$SWAY_TEST_USER" --init-groups
+            -- "${TEST_USER_PREFIX[@]}")
     fi
+}
+
+# as_test_user COMMAND…: runs COMMAND as the test user in the session.
+as_test_user() {
+    test_user_prefix
+    "${TEST_USER_PREFIX[@]}" "$@"
 }
 
 # sway_spawn NAME COMMAND…: starts COMMAND as the test user in the background, output in
@@ -39,7 +45,8 @@ as_test_user() {
 sway_spawn() {
     local name=$1
     shift
-    as_test_user "$@" >"$SWAY_DIR/$name.log" 2>&1 &
+    test_user_prefix
+    "${TEST_USER_PREFIX[@]}" "$@" >"$SWAY_DIR/$name.log" 2>&1 &
     SWAY_PIDS+=($!)
     printf -v "SWAY_PID_$name" '%s' "$!"
 }
@@ -64,7 +71,7 @@ sway_cleanup() {
             tail -n 30 "$log" >&2
         done
     fi
-    [[ -n $SWAY_DIR && -z ${SWAY_KEEP:-} ]] && rm -rf "$SWAY_DIR"
+    [[ -z $SWAY_DIR ]] || rm -rf "$SWAY_DIR"
     exit "$status"
 }
 
