@@ -302,7 +302,11 @@ DataControlPasteboard::Read
 DataControlPasteboard::readOffer(const std::vector<std::string>& types,
                                  std::chrono::milliseconds deadline) const {
     Read read;
-    if (!selection_ || connection_->isBroken()) {
+    if (connection_->isBroken()) {
+        read.complete = false;
+        return read;
+    }
+    if (!selection_) {
         return read;
     }
     struct Pipe {

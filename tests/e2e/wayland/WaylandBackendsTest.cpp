@@ -51,10 +51,18 @@ QByteArray run(const QStringList& command) {
     return process.readAllStandardOutput();
 }
 
-QByteArray pngBytes() {
-    QImage image(7, 5, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 90, 180));
-    image.setPixelColor(3, 2, Qt::green);
+// A PNG of noise, which does not compress: a large one overflows a pipe many times over.
+QByteArray pngBytes(int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    std::uint32_t state = 2463534242u;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            image.setPixel(x, y, state);
+        }
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -144,14 +152,17 @@ TEST_F(DataControlTest, WhatWeSetIsServedByteForByteUntilReplaced) {
     withHint.formats.emplace_back(QString::fromLatin1(passwordManagerHintFormat),
                                   QByteArray(passwordManagerHintSecret));
     PasteboardContent image;
-    image.formats.emplace_back(QStringLiteral("image/png"), pngBytes());
+    image.formats.emplace_back(QStringLiteral("image/png"), pngBytes(7));
     image.formats.emplace_back(QStringLiteral("text/plain"), QByteArray("a picture"));
+    PasteboardContent large;
+    large.formats.emplace_back(QStringLiteral("image/png"), pngBytes(600));
     const Written cases[] = {
         {"text",
          PasteboardContent::fromText(QString::fromUtf8(text)),
          {{QStringLiteral("text/plain;charset=utf-8"), text},
           {QStringLiteral("UTF8_STRING"), text}}},
         {"PNG and text", image, {}},
+        {"PNG larger than a pipe holds", large, {}},
         {"password hint", withHint, {}},
     };
     for (const Written& entry : cases) {
@@ -174,15 +185,21 @@ TEST_F(DataControlTest, WhatWeSetIsServedByteForByteUntilReplaced) {
 }
 
 TEST_F(DataControlTest, NoticesAndReadsWhatOthersCopy) {
-    const QByteArray png = pngBytes();
     const std::pair<QString, QByteArray> cases[] = {
         {QStringLiteral("text/plain"), QStringLiteral("von wl-copy: ✓").toUtf8()},
-        {QStringLiteral("image/png"), png},
+        {QStringLiteral("image/png"), pngBytes(7)},
+        {QStringLiteral("image/png"), pngBytes(600)},
     };
+    bool ours = false;
     for (const auto& [type, bytes] : cases) {
-        SCOPED_TRACE(type.toStdString());
-        // Replaces the previous owner, whose exit would otherwise count as a change later.
-        pasteboard->clear();
+        SCOPED_TRACE(type.toStdString() + " of " + std::to_string(bytes.size()) + " bytes");
+        // Replaces the previous owner, whose exit would otherwise count as a change later; our
+        // own content and an empty clipboard must both give way.
+        if ((ours = !ours)) {
+            ASSERT_TRUE(pasteboard->setText(QStringLiteral("ours, to be replaced")));
+        } else {
+            pasteboard->clear();
+        }
         const auto before = pasteboard->changeCount();
         Owner owner(type, bytes);
         ASSERT_TRUE(spinUntil([&] { return pasteboard->changeCount() != before; }));
