@@ -1,5 +1,7 @@
 #include "SwayActiveWindow.h"
 
+#include <QSocketNotifier>
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -17,6 +19,7 @@ namespace {
 constexpr char magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t headerSize = sizeof magic + 2 * sizeof(std::uint32_t);
 constexpr std::uint32_t runCommand = 0;
+constexpr std::uint32_t subscribe = 2;
 constexpr std::uint32_t getTree = 4;
 
 class Socket {
@@ -66,6 +69,47 @@ bool readAll(int fd, char* data, std::size_t size) {
     return true;
 }
 
+std::string message(std::uint32_t type, const std::string& payload) {
+    std::string bytes(magic, sizeof magic);
+    const std::uint32_t header[2] = {std::uint32_t(payload.size()), type};
+    bytes.append(reinterpret_cast<const char*>(header), sizeof header);
+    return bytes + payload;
+}
+
+// The payload size and type of a message header, or nothing when it is not one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parseHeader(const char* header) {
+    if (std::memcmp(header, magic, sizeof magic) != 0) {
+        return std::nullopt;
+    }
+    std::uint32_t fields[2];
+    std::memcpy(fields, header + sizeof magic, sizeof fields);
+    if (fields[0] > (64u << 20)) {
+        return std::nullopt;
+    }
+    return std::pair(fields[0], fields[1]);
+}
+
+// One request and its reply on a connected socket.
+std::optional<std::string> exchange(int fd, std::uint32_t type, const std::string& payload) {
+    const std::string request = message(type, payload);
+    if (!writeAll(fd, request.data(), request.size())) {
+        return std::nullopt;
+    }
+    std::array<char, headerSize> header{};
+    if (!readAll(fd, header.data(), header.size())) {
+        return std::nullopt;
+    }
+    const auto fields = parseHeader(header.data());
+    if (!fields || fields->second != type) {
+        return std::nullopt;
+    }
+    std::string reply(fields->first, '\0');
+    if (!readAll(fd, reply.data(), reply.size())) {
+        return std::nullopt;
+    }
+    return reply;
+}
+
 const nlohmann::json* focusedNode(const nlohmann::json& node) {
     if (node.value("focused", false)) {
         return &node;
@@ -110,48 +154,105 @@ Expected<std::unique_ptr<SwayActiveWindow>, std::string> SwayActiveWindow::creat
 SwayActiveWindow::SwayActiveWindow(std::string socketPath)
     : socketPath_(std::move(socketPath)) {}
 
-std::optional<std::string> SwayActiveWindow::ask(std::uint32_t type,
-                                                 const std::string& payload) const {
+int SwayActiveWindow::connectSocket() const {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath_.size() >= sizeof address.sun_path) {
-        return std::nullopt;
+        return -1;
     }
     std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-    Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0) {
-        return std::nullopt;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
     }
     // sway answers at once; a hung one must not hang the caller.
     const timeval limit{2, 0};
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::string> SwayActiveWindow::ask(std::uint32_t type,
+                                                 const std::string& payload) const {
+    Socket socket(connectSocket());
+    if (socket.get() < 0) {
         return std::nullopt;
+    }
+    return exchange(socket.get(), type, payload);
+}
+
+// The subscription: every event sway sends on it may have moved the focus.
+class SwayActiveWindow::Watcher {
+public:
+    Watcher(int fd, std::function<void()> changed)
+        : socket_(fd)
+        , notifier_(fd, QSocketNotifier::Read)
+        , changed_(std::move(changed)) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { read(); });
     }
 
-    std::string message(magic, sizeof magic);
-    const std::uint32_t header[2] = {std::uint32_t(payload.size()), type};
-    message.append(reinterpret_cast<const char*>(header), sizeof header);
-    message += payload;
-    if (!writeAll(socket.get(), message.data(), message.size())) {
-        return std::nullopt;
+private:
+    void read() {
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(socket_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                buffer_.append(chunk, std::size_t(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                notifier_.setEnabled(false); // sway went away
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        bool events = false;
+        while (buffer_.size() >= headerSize) {
+            const auto fields = parseHeader(buffer_.data());
+            if (!fields) {
+                notifier_.setEnabled(false);
+                buffer_.clear();
+                break;
+            }
+            if (buffer_.size() < headerSize + fields->first) {
+                break;
+            }
+            events = events || (fields->second & 0x80000000u) != 0;
+            buffer_.erase(0, headerSize + fields->first);
+        }
+        if (events) {
+            changed_();
+        }
     }
-    std::array<char, headerSize> answerHeader{};
-    if (!readAll(socket.get(), answerHeader.data(), answerHeader.size()) ||
-        std::memcmp(answerHeader.data(), magic, sizeof magic) != 0) {
-        return std::nullopt;
+
+    Socket socket_;
+    QSocketNotifier notifier_;
+    std::function<void()> changed_;
+    std::string buffer_;
+};
+
+SwayActiveWindow::~SwayActiveWindow() = default;
+
+bool SwayActiveWindow::watchActivations(std::function<void()> changed) {
+    watcher_.reset();
+    const int fd = connectSocket();
+    if (fd < 0) {
+        return false;
     }
-    std::uint32_t answer[2];
-    std::memcpy(answer, answerHeader.data() + sizeof magic, sizeof answer);
-    if (answer[1] != type || answer[0] > (64u << 20)) {
-        return std::nullopt;
+    const auto reply = exchange(fd, subscribe, R"(["window","workspace"])");
+    const auto answer = reply ? nlohmann::json::parse(*reply, nullptr, false) : nlohmann::json();
+    if (!answer.is_object() || !answer.value("success", false)) {
+        ::close(fd);
+        return false;
     }
-    std::string reply(answer[0], '\0');
-    if (!readAll(socket.get(), reply.data(), reply.size())) {
-        return std::nullopt;
-    }
-    return reply;
+    watcher_ = std::make_unique<Watcher>(fd, std::move(changed));
+    return true;
 }
 
 std::optional<WindowIdentity> SwayActiveWindow::focusedWindow(const std::string& tree) {

@@ -283,6 +283,10 @@ TEST(Typing, PasteChordDeliversTheClipboardText) {
         windows = std::move(*sway);
         EXPECT_FALSE(windows->activeWindow()) << "an empty workspace has no focused window";
     }
+    int activations = 0;
+    if (windows) {
+        ASSERT_TRUE(windows->watchActivations([&] { ++activations; }));
+    }
 
     const QString work = qEnvironmentVariable("PELTO_WAYLAND_WORK");
     const QString textTarget = qEnvironmentVariable("PELTO_TEXT_TARGET");
@@ -320,10 +324,13 @@ TEST(Typing, PasteChordDeliversTheClipboardText) {
         QProcess app;
         app.start(target.command.front(), target.command.mid(1));
         if (windows) {
+            const int seen = activations;
             ASSERT_TRUE(spinUntil([&] {
                 const auto active = windows->activeWindow();
                 return active && active->instanceName == target.appId;
             })) << "the window never took the focus";
+            EXPECT_TRUE(spinUntil([&] { return activations > seen; }, 2s))
+                << "sway's focus event was not passed on";
         }
         // Some applications read keys only once their surface is fully set up.
         spinUntil([] { return false; }, 500ms);
