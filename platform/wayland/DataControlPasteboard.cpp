@@ -132,7 +132,6 @@ struct DataControlPasteboard::Events {
         qCWarning(lcDataControl) << "The compositor ended clipboard control";
         zwlr_data_control_device_v1_destroy(device);
         self(data)->device_ = nullptr;
-        self(data)->finished_ = true;
     }
     // The primary selection is not ours to track; its offers are only released.
     static void primarySelection(void* data, zwlr_data_control_device_v1*,
@@ -328,8 +327,8 @@ DataControlPasteboard::readOffer(const std::vector<std::string>& types,
     }
     connection_->flush();
 
-    // The owner may be this very process (a selection set through another connection), so the
-    // Wayland connection keeps being served while the pipes fill.
+    // Our own sources answer on this connection, so it keeps being served while the pipes fill:
+    // a read of our own content never waits for itself.
     wl_display* display = connection_->display();
     const auto until = Clock::now() + deadline;
     char buffer[65536];

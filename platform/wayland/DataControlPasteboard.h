@@ -77,7 +77,6 @@ private:
     std::map<int, std::unique_ptr<Transfer>> transfers_;
     std::uint64_t changeCount_ = 0;
     bool replacing_ = false;
-    bool finished_ = false;
 };
 
 } // namespace pelto

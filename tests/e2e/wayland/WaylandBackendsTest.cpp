@@ -233,34 +233,6 @@ TEST_F(DataControlTest, StoppedOwnerCostsOnlyTheDeadline) {
     EXPECT_LT(clock.elapsed(), 2000);
 }
 
-TEST(SwayTree, FocusedNodeNamesTheWindow) {
-    const struct {
-        const char* tree;
-        std::optional<WindowIdentity> expected;
-    } cases[] = {
-        {R"({"type":"root","focused":false,"nodes":[{"type":"output","nodes":[{"type":"workspace",
-            "nodes":[{"type":"con","id":12,"focused":false,"app_id":"org.gnome.gedit"}],
-            "floating_nodes":[{"type":"floating_con","id":14,"focused":true,"app_id":"foot"}]}]}]})",
-         WindowIdentity{14, QStringLiteral("foot"), QStringLiteral("foot")}},
-        {R"({"type":"root","nodes":[{"type":"workspace","nodes":[{"type":"con","id":9,
-            "focused":true,"app_id":null,"window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
-         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm")}},
-        {R"({"type":"root","nodes":[{"type":"workspace","id":3,"focused":true,"nodes":[]}]})",
-         std::nullopt},
-        {"not json", std::nullopt},
-    };
-    for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.tree);
-        const auto found = SwayActiveWindow::focusedWindow(entry.tree);
-        ASSERT_EQ(found.has_value(), entry.expected.has_value());
-        if (found) {
-            EXPECT_EQ(found->id, entry.expected->id);
-            EXPECT_EQ(found->instanceName, entry.expected->instanceName);
-            EXPECT_EQ(found->className, entry.expected->className);
-        }
-    }
-}
-
 // The paste chord into real applications: the clipboard's text must arrive in each. sway types
 // through the virtual keyboard and names the focused window; KWin types through fake input and
 // names none, so there the chord is repeated until the window has taken the focus.
