@@ -4,8 +4,10 @@
 # sway refuses to run as root, so under root the compositor, its session bus and every client
 # run as the unprivileged user that scripts/bootstrap creates, in a runtime folder of their own.
 # sway_start exports WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS;
-# run clients with `as_test_user COMMAND…`. Everything started is ended by PID when the shell
-# exits. When sway cannot start here the test is skipped (status 77) with one line saying why.
+# run clients with `as_test_user COMMAND…`, or in the background with `sway_spawn NAME COMMAND…`.
+# Everything started that way is ended by PID when the shell exits (sway_start sets the EXIT
+# trap). Lines in SWAY_EXTRA_CONFIG (bindsym …) are added to sway's configuration. When sway
+# cannot start here the test is skipped (status 77) with one line saying why.
 
 SWAY_TEST_USER=pelto-wayland-test
 SWAY_PIDS=()
@@ -105,6 +107,7 @@ xwayland disable
 default_border none
 focus_follows_mouse no
 CONFIG
+    printf '%s\n' "${SWAY_EXTRA_CONFIG:-}" >>"$SWAY_DIR/sway.config"
     export XDG_RUNTIME_DIR="$SWAY_DIR/runtime"
     unset WAYLAND_DISPLAY SWAYSOCK
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
