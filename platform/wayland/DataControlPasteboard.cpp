@@ -38,9 +38,10 @@ bool isTextAlias(const std::string& type) {
                         [&](const char* alias) { return type == alias; }) != std::end(textAliases);
 }
 
-// Writes as much as the pipe takes now: true when all of it went, false on an error (the reader
-// went away); `written` moves on.
+// Whether all bytes went, more wait for room in the pipe, or the reader went away.
 enum class WriteResult { done, more, failed };
+
+// Writes as much as the pipe takes now; `written` moves on.
 
 WriteResult writeSome(int fd, const QByteArray& bytes, qsizetype& written) {
     while (written < bytes.size()) {
@@ -207,7 +208,7 @@ DataControlPasteboard::~DataControlPasteboard() {
 }
 
 void DataControlPasteboard::clear() {
-    replaceWith(nullptr, {});
+    replaceWith(nullptr);
 }
 
 bool DataControlPasteboard::setContent(const PasteboardContent& content) {
@@ -227,11 +228,10 @@ bool DataControlPasteboard::setContent(const PasteboardContent& content) {
         }
     }
     sources_[source] = content;
-    return replaceWith(source, content);
+    return replaceWith(source);
 }
 
-bool DataControlPasteboard::replaceWith(zwlr_data_control_source_v1* source,
-                                        const PasteboardContent&) {
+bool DataControlPasteboard::replaceWith(zwlr_data_control_source_v1* source) {
     if (!device_) {
         return false;
     }
@@ -289,8 +289,7 @@ void DataControlPasteboard::serve(zwlr_data_control_source_v1* source, const cha
         ::close(fd);
         return;
     }
-    static int nextTransfer = 0;
-    const int id = nextTransfer++;
+    const int id = nextTransfer_++;
     transfers_[id] = std::make_unique<Transfer>(fd, bytes, written, [this, id] {
         QMetaObject::invokeMethod(
             this, [this, id] { transfers_.erase(id); }, Qt::QueuedConnection);
