@@ -38,9 +38,10 @@ bool isTextAlias(const std::string& type) {
                         [&](const char* alias) { return type == alias; }) != std::end(textAliases);
 }
 
-// Writes as much as the pipe takes now: true when all of it went, false on an error (the reader
-// went away); `written` moves on.
+// Whether all bytes went, more wait for room in the pipe, or the reader went away.
 enum class WriteResult { done, more, failed };
+
+// Writes as much as the pipe takes now; `written` moves on.
 
 WriteResult writeSome(int fd, const QByteArray& bytes, qsizetype& written) {
     while (written < bytes.size()) {
@@ -132,7 +133,6 @@ struct DataControlPasteboard::Events {
         qCWarning(lcDataControl) << "The compositor ended clipboard control";
         zwlr_data_control_device_v1_destroy(device);
         self(data)->device_ = nullptr;
-        self(data)->finished_ = true;
     }
     // The primary selection is not ours to track; its offers are only released.
     static void primarySelection(void* data, zwlr_data_control_device_v1*,
@@ -208,7 +208,7 @@ DataControlPasteboard::~DataControlPasteboard() {
 }
 
 void DataControlPasteboard::clear() {
-    replaceWith(nullptr, {});
+    replaceWith(nullptr);
 }
 
 bool DataControlPasteboard::setContent(const PasteboardContent& content) {
@@ -228,11 +228,10 @@ bool DataControlPasteboard::setContent(const PasteboardContent& content) {
         }
     }
     sources_[source] = content;
-    return replaceWith(source, content);
+    return replaceWith(source);
 }
 
-bool DataControlPasteboard::replaceWith(zwlr_data_control_source_v1* source,
-                                        const PasteboardContent&) {
+bool DataControlPasteboard::replaceWith(zwlr_data_control_source_v1* source) {
     if (!device_) {
         return false;
     }
@@ -290,8 +289,7 @@ void DataControlPasteboard::serve(zwlr_data_control_source_v1* source, const cha
         ::close(fd);
         return;
     }
-    static int nextTransfer = 0;
-    const int id = nextTransfer++;
+    const int id = nextTransfer_++;
     transfers_[id] = std::make_unique<Transfer>(fd, bytes, written, [this, id] {
         QMetaObject::invokeMethod(
             this, [this, id] { transfers_.erase(id); }, Qt::QueuedConnection);
@@ -328,8 +326,8 @@ DataControlPasteboard::readOffer(const std::vector<std::string>& types,
     }
     connection_->flush();
 
-    // The owner may be this very process (a selection set through another connection), so the
-    // Wayland connection keeps being served while the pipes fill.
+    // Our own sources answer on this connection, so it keeps being served while the pipes fill:
+    // a read of our own content never waits for itself.
     wl_display* display = connection_->display();
     const auto until = Clock::now() + deadline;
     char buffer[65536];

@@ -24,7 +24,8 @@ class WaylandConnection;
 //
 // On Wayland the data lives in its owner: what we set is served from this object, to every
 // reader, until somebody else replaces it. Reads ask the owner through pipes and never wait past
-// their deadline, while our own content is answered from memory.
+// their deadline, while our own content is answered from memory. Creating one makes the process
+// ignore SIGPIPE: a reader that closes its pipe early must not end it.
 class DataControlPasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ private:
 
     DataControlPasteboard(std::shared_ptr<WaylandConnection> connection,
                           zwlr_data_control_manager_v1* manager);
-    bool replaceWith(zwlr_data_control_source_v1* source, const PasteboardContent& content);
+    bool replaceWith(zwlr_data_control_source_v1* source);
     void selectionChanged(zwlr_data_control_offer_v1* offer);
     void serve(zwlr_data_control_source_v1* source, const char* mimeType, int fd);
     void sourceCancelled(zwlr_data_control_source_v1* source);
@@ -66,7 +67,8 @@ private:
     std::shared_ptr<WaylandConnection> connection_;
     zwlr_data_control_manager_v1* manager_;
     zwlr_data_control_device_v1* device_ = nullptr;
-    // Offers announced but not yet the selection (their MIME types arriving), and the current one.
+    // Offers announced (their MIME types arriving first) and in use: the clipboard's, the primary
+    // selection's.
     std::map<zwlr_data_control_offer_v1*, std::unique_ptr<Offer>> offers_;
     zwlr_data_control_offer_v1* selection_ = nullptr;
     zwlr_data_control_offer_v1* primarySelection_ = nullptr;
@@ -75,9 +77,9 @@ private:
     std::map<zwlr_data_control_source_v1*, PasteboardContent> sources_;
     zwlr_data_control_source_v1* ownSource_ = nullptr;
     std::map<int, std::unique_ptr<Transfer>> transfers_;
+    int nextTransfer_ = 0;
     std::uint64_t changeCount_ = 0;
     bool replacing_ = false;
-    bool finished_ = false;
 };
 
 } // namespace pelto

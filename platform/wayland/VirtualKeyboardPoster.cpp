@@ -22,7 +22,7 @@ std::uint32_t timestamp() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A sealed-size memory file holding the text with its closing NUL, as keymaps travel.
+// A memory file holding the text with its closing NUL, as keymaps travel.
 int keymapFile(const std::string& text) {
     const int fd = ::memfd_create("pelto-keymap", MFD_CLOEXEC);
     if (fd < 0) {
@@ -61,10 +61,14 @@ VirtualKeyboardPoster::create(std::shared_ptr<WaylandConnection> connection) {
     zwp_virtual_keyboard_manager_v1_destroy(manager);
     std::unique_ptr<VirtualKeyboardPoster> poster(
         new VirtualKeyboardPoster(std::move(connection), keyboard));
-    // A compositor that refuses the keyboard ends the connection with a protocol error.
-    if (!poster->prepare() || !poster->connection_->roundtrip()) {
+    if (!poster->prepare()) {
         return unexpected(std::string(
-            "The compositor refused Pelto a virtual keyboard, or no keyboard layout compiles."));
+            "No keyboard layout to type with: the seat's does not compile or lacks Ctrl, Shift "
+            "or V, and so does the default one (is the xkb-data package installed?)."));
+    }
+    // A compositor that refuses the keyboard ends the connection with a protocol error.
+    if (!poster->connection_->roundtrip()) {
+        return unexpected(std::string("The compositor refused Pelto a virtual keyboard."));
     }
     return poster;
 }

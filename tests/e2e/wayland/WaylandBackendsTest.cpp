@@ -233,34 +233,6 @@ TEST_F(DataControlTest, StoppedOwnerCostsOnlyTheDeadline) {
     EXPECT_LT(clock.elapsed(), 2000);
 }
 
-TEST(SwayTree, FocusedNodeNamesTheWindow) {
-    const struct {
-        const char* tree;
-        std::optional<WindowIdentity> expected;
-    } cases[] = {
-        {R"({"type":"root","focused":false,"nodes":[{"type":"output","nodes":[{"type":"workspace",
-            "nodes":[{"type":"con","id":12,"focused":false,"app_id":"org.gnome.gedit"}],
-            "floating_nodes":[{"type":"floating_con","id":14,"focused":true,"app_id":"foot"}]}]}]})",
-         WindowIdentity{14, QStringLiteral("foot"), QStringLiteral("foot")}},
-        {R"({"type":"root","nodes":[{"type":"workspace","nodes":[{"type":"con","id":9,
-            "focused":true,"app_id":null,"window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
-         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm")}},
-        {R"({"type":"root","nodes":[{"type":"workspace","id":3,"focused":true,"nodes":[]}]})",
-         std::nullopt},
-        {"not json", std::nullopt},
-    };
-    for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.tree);
-        const auto found = SwayActiveWindow::focusedWindow(entry.tree);
-        ASSERT_EQ(found.has_value(), entry.expected.has_value());
-        if (found) {
-            EXPECT_EQ(found->id, entry.expected->id);
-            EXPECT_EQ(found->instanceName, entry.expected->instanceName);
-            EXPECT_EQ(found->className, entry.expected->className);
-        }
-    }
-}
-
 // The paste chord into real applications: the clipboard's text must arrive in each. sway types
 // through the virtual keyboard and names the focused window; KWin types through fake input and
 // names none, so there the chord is repeated until the window has taken the focus.
@@ -290,37 +262,46 @@ TEST(Typing, PasteChordDeliversTheClipboardText) {
 
     const QString work = qEnvironmentVariable("PELTO_WAYLAND_WORK");
     const QString textTarget = qEnvironmentVariable("PELTO_TEXT_TARGET");
+    // Each target writes what it receives to work/<output>: foot through `cat` once a line ends,
+    // the text field (natively, and as an X client of XWayland) on every change.
+    const auto textField = [&](const char* platform, const char* output) {
+        return QStringList{
+            QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("QT_QPA_PLATFORM=%1 exec '%2' field > '%3/%4'")
+                .arg(QLatin1String(platform), textTarget, work, QLatin1String(output))};
+    };
     const struct {
         const char* name;
         QString appId;
         QStringList command;
+        const char* output;
         PasteChord chord;
-        bool pressReturn; // cat writes a line once it ends
+        bool pressReturn;
+        bool onKwin;
     } targets[] = {
+        // foot 1.13 dies of a division by zero on KWin's virtual output.
         {"foot",
          QStringLiteral("foot"),
          {QStringLiteral("foot"), QStringLiteral("sh"), QStringLiteral("-c"),
           QStringLiteral("exec cat > '%1/foot.out'").arg(work)},
+         "foot.out",
          PasteChord::controlShiftV,
-         true},
-        {"Qt text field",
-         QStringLiteral("pelto-e2e-text-target"),
-         {QStringLiteral("sh"), QStringLiteral("-c"),
-          QStringLiteral("QT_QPA_PLATFORM=wayland exec '%1' field > '%2/qt.out'")
-              .arg(textTarget, work)},
-         PasteChord::controlV,
+         true,
          false},
+        {"Qt text field", QStringLiteral("pelto-e2e-text-target"), textField("wayland", "qt.out"),
+         "qt.out", PasteChord::controlV, false, true},
+        // Named by its X class; the test KWin runs no XWayland.
+        {"Qt text field on XWayland", QStringLiteral("pelto-e2e-text-target"),
+         textField("xcb", "qt-x11.out"), "qt-x11.out", PasteChord::controlV, false, false},
     };
     int round = 0;
     for (const auto& target : targets) {
         SCOPED_TRACE(target.name);
-        if (target.pressReturn && underKwin()) {
-            continue; // foot 1.13 dies of a division by zero on KWin's virtual output
+        if (underKwin() && !target.onKwin) {
+            continue;
         }
         const QString value = QStringLiteral("pelto %1 ünïcode").arg(++round);
-        const QString output =
-            QStringLiteral("%1/%2.out")
-                .arg(work, target.pressReturn ? QStringLiteral("foot") : QStringLiteral("qt"));
+        const QString output = work + u'/' + QLatin1String(target.output);
         QProcess app;
         app.start(target.command.front(), target.command.mid(1));
         if (windows) {

@@ -3,13 +3,17 @@
 #
 # sway refuses to run as root, so under root the compositor, its session bus and every client
 # run as the unprivileged user that scripts/bootstrap creates, in a runtime folder of their own.
-# sway_start exports WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS;
-# run clients with `as_test_user COMMAND…`. Everything started is ended by PID when the shell
-# exits. When sway cannot start here the test is skipped (status 77) with one line saying why.
+# sway_start exports WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS, and
+# sets SWAY_X_DISPLAY, XWayland's display (DISPLAY for the test user's programs);
+# run clients with `as_test_user COMMAND…`, or in the background with `sway_spawn NAME COMMAND…`.
+# Everything started that way is ended by PID when the shell exits (sway_start sets the EXIT
+# trap). Lines in SWAY_EXTRA_CONFIG (bindsym …) are added to sway's configuration. When sway
+# cannot start here the test is skipped (status 77) with one line saying why.
 
 SWAY_TEST_USER=pelto-wayland-test
 SWAY_PIDS=()
 SWAY_DIR=""
+SWAY_X_DISPLAY=""
 
 sway_log() { echo "[$(date +%T.%3N)] $*" >&2; }
 
@@ -28,6 +32,7 @@ test_user_prefix() {
     # Empty until sway runs; sway itself would take an empty SWAYSOCK for its socket's path.
     [[ -z ${WAYLAND_DISPLAY:-} ]] || TEST_USER_PREFIX+=("WAYLAND_DISPLAY=$WAYLAND_DISPLAY")
     [[ -z ${SWAYSOCK:-} ]] || TEST_USER_PREFIX+=("SWAYSOCK=$SWAYSOCK")
+    [[ -z ${SWAY_X_DISPLAY:-} ]] || TEST_USER_PREFIX+=("DISPLAY=$SWAY_X_DISPLAY")
     if ((EUID == 0)); then
         TEST_USER_PREFIX=(setpriv --reuid="$SWAY_TEST_USER" --regid="$SWAY_TEST_USER" --init-groups
             -- "${TEST_USER_PREFIX[@]}")
@@ -100,11 +105,14 @@ sway_start() {
     mkdir -p "$SWAY_DIR/runtime" "$SWAY_DIR/home/.config" "$SWAY_DIR/work"
     chmod 700 "$SWAY_DIR/runtime"
     ((EUID != 0)) || chown -R "$SWAY_TEST_USER:" "$SWAY_DIR/runtime" "$SWAY_DIR/home" "$SWAY_DIR/work"
-    cat >"$SWAY_DIR/sway.config" <<'CONFIG'
-xwayland disable
+    # XWayland starts with its first X client; the X display goes to SWAY_X_DISPLAY.
+    cat >"$SWAY_DIR/sway.config" <<CONFIG
+xwayland enable
 default_border none
 focus_follows_mouse no
+exec printf %s "\$DISPLAY" >'$SWAY_DIR/work/x-display'
 CONFIG
+    printf '%s\n' "${SWAY_EXTRA_CONFIG:-}" >>"$SWAY_DIR/sway.config"
     export XDG_RUNTIME_DIR="$SWAY_DIR/runtime"
     unset WAYLAND_DISPLAY SWAYSOCK
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
@@ -120,6 +128,9 @@ CONFIG
     export WAYLAND_DISPLAY=${found##*/}
     SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n 1)
     export SWAYSOCK
+    if sway_wait 5 test -s "$SWAY_DIR/work/x-display"; then
+        SWAY_X_DISPLAY=$(<"$SWAY_DIR/work/x-display")
+    fi
     # Without any input device sway loses the first key of each new virtual keyboard; one
     # keyboard that stays around avoids that.
     sway_spawn wtype wtype -s 3600000
