@@ -4,10 +4,10 @@ class QWindow;
 
 namespace pelto {
 
-// Shows a window as an overlay above every application window: it can take the keyboard while
-// it is on screen and let go of it again, and the application the user was typing in keeps the
-// focus throughout, so a paste posted while the keyboard is let go reaches that application.
-// Where a desktop has no such surface, the window is an ordinary one instead.
+// Shows a window as an overlay above every application window: it has the keyboard while it is
+// on screen, and the application the user was typing in keeps the focus throughout, so once the
+// overlay is hidden that application has the keyboard again without being activated. Where a
+// desktop has no such surface, the window is an ordinary one instead.
 class OverlaySurface {
 public:
     virtual ~OverlaySurface() = default;
@@ -16,9 +16,9 @@ public:
     // Called right after each show, before the first frame: makes the window an overlay. False
     // when that failed; the window then stays an ordinary window until it is shown again.
     virtual bool attach(QWindow& window) = 0;
-    // Whether the overlay takes key presses; the change has reached the desktop on return, so
-    // keys posted afterwards go to the application below.
-    virtual void setKeyboardInteractive(QWindow& window, bool interactive) = 0;
+    // Returns once the desktop has applied everything done to the window so far (hiding it, for
+    // one), so that keys posted afterwards go to the application below.
+    virtual void sync() = 0;
 };
 
 } // namespace pelto

@@ -52,6 +52,12 @@ void HUDPanel::setOverlay(OverlaySurface* overlay) {
     }
 }
 
+void HUDPanel::syncOverlay() {
+    if (overlay_) {
+        overlay_->sync();
+    }
+}
+
 void HUDPanel::attachOverlay() {
     if (!overlay_) {
         return;
@@ -72,9 +78,6 @@ void HUDPanel::attachOverlay() {
 void HUDPanel::releaseKeyboard() {
     grabRetry_.stop();
     if (focusMode_ == FocusMode::overlay) {
-        if (holdsKeyboard_ && isVisible()) {
-            overlay_->setKeyboardInteractive(*this, false);
-        }
         holdsKeyboard_ = false;
         return;
     }
@@ -89,10 +92,7 @@ void HUDPanel::takeKeyboard() {
         return;
     }
     if (focusMode_ == FocusMode::overlay) {
-        if (!holdsKeyboard_) {
-            overlay_->setKeyboardInteractive(*this, true);
-            holdsKeyboard_ = true;
-        }
+        holdsKeyboard_ = true; // it has the keyboard whenever it is on screen
         return;
     }
     failedGrabs_ = 0;

@@ -25,8 +25,8 @@ public:
         keyboardGrab,
         // The panel has the focus; the target must get it back before a paste.
         windowFocus,
-        // An overlay surface above every window takes the keyboard while the target keeps the
-        // focus; the keyboard goes back to the target when the overlay lets go of it.
+        // An overlay surface above every window has the keyboard while the target keeps the
+        // focus; the keyboard goes back to the target when the overlay is hidden.
         overlay,
     };
 
@@ -43,6 +43,8 @@ public:
     void setOverlay(OverlaySurface* overlay);
     // Called right after show(): makes the panel an overlay where one was given.
     void attachOverlay();
+    // Returns once the desktop has applied what was done to the overlay (its hiding).
+    void syncOverlay();
     bool holdsKeyboard() const { return holdsKeyboard_; }
 
     // Lets the keyboard go (a paste must reach the target, not the panel), or takes it back.

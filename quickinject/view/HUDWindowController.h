@@ -78,6 +78,7 @@ private:
     std::optional<WindowIdentity> target_;
     bool hiddenForPaste_ = false;
     QTimer refocusPoll_;
+    QElapsedTimer sinceHidden_;
     // Keys the server sent before the palette let go of the keyboard may still be on their way
     // through Qt's queue when it closes; they are kept this long, then replayed with the rest.
     QTimer replayHeld_;
