@@ -61,7 +61,20 @@ bool SessionCapabilities::canTypeAndOpenByShortcut() const {
 
 QString SessionCapabilities::text() const {
     QString out = QStringLiteral("Session: %1\n").arg(session_);
+    // In the order a value goes: the key, the palette, the clipboard, the paste, the restore.
+    std::vector<const Capability*> ordered;
+    for (const QString& name : {shortcut, palette, clipboard, typing, restore}) {
+        if (const Capability* capability = find(name)) {
+            ordered.push_back(capability);
+        }
+    }
     for (const Capability& capability : capabilities_) {
+        if (std::find(ordered.begin(), ordered.end(), &capability) == ordered.end()) {
+            ordered.push_back(&capability);
+        }
+    }
+    for (const Capability* entry : ordered) {
+        const Capability& capability = *entry;
         const CapabilityRung* used = capability.inUse();
         out += QStringLiteral("\n%1: %2\n")
                    .arg(capability.name, used ? used->name : QStringLiteral("not available"));
