@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -128,7 +127,7 @@ void LayerShellOverlay::prepare(QWindow& window) {
     window.setFlag(Qt::BypassWindowManagerHint, true);
 }
 
-bool LayerShellOverlay::attach(QWindow& window) {
+bool LayerShellOverlay::attach(QWindow& window, int topMargin) {
     // Qt made a new surface for this showing; the role of the last one went with it.
     destroyLayerSurface();
     auto* surface = static_cast<wl_surface*>(
@@ -144,11 +143,8 @@ bool LayerShellOverlay::attach(QWindow& window) {
     zwlr_layer_surface_v1_add_listener(layerSurface_, &surfaceListener, this);
     zwlr_layer_surface_v1_set_size(layerSurface_, std::uint32_t(window.width()),
                                    std::uint32_t(window.height()));
-    // Centred at the top, as far down as the window was placed on its screen.
     zwlr_layer_surface_v1_set_anchor(layerSurface_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
-    const QScreen* screen = window.screen();
-    const int top = screen ? window.y() - screen->geometry().y() : 0;
-    zwlr_layer_surface_v1_set_margin(layerSurface_, std::max(top, 0), 0, 0, 0);
+    zwlr_layer_surface_v1_set_margin(layerSurface_, std::max(topMargin, 0), 0, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(layerSurface_, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
         layerSurface_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);

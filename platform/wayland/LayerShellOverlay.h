@@ -34,7 +34,7 @@ public:
     ~LayerShellOverlay() override;
 
     void prepare(QWindow& window) override;
-    bool attach(QWindow& window) override;
+    bool attach(QWindow& window, int topMargin) override;
     void sync() override;
 
     std::uint32_t version() const { return version_; }

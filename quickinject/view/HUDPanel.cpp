@@ -58,11 +58,11 @@ void HUDPanel::syncOverlay() {
     }
 }
 
-void HUDPanel::attachOverlay() {
+void HUDPanel::attachOverlay(int topMargin) {
     if (!overlay_) {
         return;
     }
-    if (overlay_->attach(*this)) {
+    if (overlay_->attach(*this, topMargin)) {
         focusMode_ = FocusMode::overlay;
         holdsKeyboard_ = true;
         qCInfo(lcPanel) << "The palette is an overlay and has the keyboard";

@@ -41,8 +41,9 @@ public:
     // outlives the panel). Without one, on a desktop where no client can grab the keyboard
     // (Wayland), the panel takes the focus like any window.
     void setOverlay(OverlaySurface* overlay);
-    // Called right after show(): makes the panel an overlay where one was given.
-    void attachOverlay();
+    // Called right after show(): makes the panel an overlay where one was given, `topMargin`
+    // below the top of the screen.
+    void attachOverlay(int topMargin);
     // Returns once the desktop has applied what was done to the overlay (its hiding).
     void syncOverlay();
     bool holdsKeyboard() const { return holdsKeyboard_; }

@@ -110,7 +110,7 @@ void HUDWindowController::show() {
         root->setProperty("roundCorners", activeWindow_.composites());
     }
     panel_->show();
-    panel_->attachOverlay();
+    panel_->attachOverlay(topOffset);
     panel_->raise();
     if (QObject* root = view()) {
         QMetaObject::invokeMethod(root, "focusSearch");
