@@ -106,6 +106,7 @@ void AppDelegate::startServices() {
                                  QtSettingsStore::defaultPath(),
                                  QCoreApplication::applicationFilePath()};
     desktop.settings = platform_.settings.get();
+    desktop.capabilities = platform_.capabilities.get();
     auto created = AppServices::create(std::move(desktop));
     if (!created) {
         qCCritical(lcLifecycle).noquote() << QStringLiteral("AppServices init failed: %1")

@@ -1,5 +1,7 @@
 #include "SessionCapabilities.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace pelto {
@@ -59,8 +61,7 @@ bool SessionCapabilities::canTypeAndOpenByShortcut() const {
     return provided(typing) && provided(shortcut);
 }
 
-QString SessionCapabilities::text() const {
-    QString out = QStringLiteral("Session: %1\n").arg(session_);
+std::vector<const Capability*> SessionCapabilities::ordered() const {
     // In the order a value goes: the key, the palette, the clipboard, the paste, the restore.
     std::vector<const Capability*> ordered;
     for (const QString& name : {shortcut, palette, clipboard, typing, restore}) {
@@ -73,7 +74,35 @@ QString SessionCapabilities::text() const {
             ordered.push_back(&capability);
         }
     }
-    for (const Capability* entry : ordered) {
+    return ordered;
+}
+
+std::vector<std::pair<QString, QString>> SessionCapabilities::summary() const {
+    std::vector<std::pair<QString, QString>> lines;
+    for (const Capability* capability : ordered()) {
+        const CapabilityRung* used = capability->inUse();
+        QString value = used ? used->name : QStringLiteral("not available");
+        QStringList failed;
+        for (const CapabilityRung& rung : capability->rungs) {
+            if (&rung == used) {
+                break;
+            }
+            failed.push_back(rung.name + QStringLiteral(": ") + rung.detail);
+        }
+        if (!failed.isEmpty()) {
+            value +=
+                QStringLiteral(" (not ") + failed.join(QStringLiteral("; not ")) + QLatin1Char(')');
+        }
+        QString label = capability->name;
+        label[0] = label[0].toUpper();
+        lines.emplace_back(label, value);
+    }
+    return lines;
+}
+
+QString SessionCapabilities::text() const {
+    QString out = QStringLiteral("Session: %1\n").arg(session_);
+    for (const Capability* entry : ordered()) {
         const Capability& capability = *entry;
         const CapabilityRung* used = capability.inUse();
         out += QStringLiteral("\n%1: %2\n")

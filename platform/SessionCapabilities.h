@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
 #include <vector>
 
 namespace pelto {
@@ -71,6 +72,10 @@ public:
     // A value can be typed into another application and a key press opens the palette.
     bool canTypeAndOpenByShortcut() const;
 
+    // One line per capability, in the order a value goes: its name and the way in use, with
+    // the reasons the better ways do not work.
+    std::vector<std::pair<QString, QString>> summary() const;
+
     // The report as plain text: one block per capability, the rung in use first marked, each
     // rung that does not work with its reason and fix.
     QString text() const;
@@ -81,6 +86,8 @@ signals:
     void settled();
 
 private:
+    std::vector<const Capability*> ordered() const;
+
     QString session_;
     std::vector<Capability> capabilities_;
     int pendingProbes_ = 0;
