@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# KWin: Pelto's shortcuts through the desktop's GlobalShortcuts portal. Two chords registered
+# before the portal session exists are bound when it starts, and a key press on KWin's keyboard
+# (its fake input) reaches the handler with the registered id, once per press.
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/kwin.sh"
+wl_init "$@"
+
+kwin_allow_fake_input "$KWIN_KEYS"
+kwin_start
+
+# press_until TEXT KEYS...: presses the keys (Linux key codes) until the probe reports TEXT; the
+# first press can come before KWin has taken the new chord.
+press_until() {
+    local text=$1 attempt
+    shift
+    for attempt in 1 2 3; do
+        wl_user "$KWIN_KEYS" "$@" >>"$TMP/keys.log" 2>&1 || e2e_fail "no fake input from KWin"
+        e2e_wait 5 "$text" grep -qF -- "$text" "$TMP/probe.log" && return 0
+    done
+    e2e_fail "\"$text\" never came: $(cat "$TMP/probe.log")"
+}
+
+# The app id the portal reads from the cgroup, as a desktop launcher would set it.
+wl_spawn_app probe works.qrv.Pelto "$PORTAL_SHORTCUTS" Meta+Shift+M Ctrl+Alt+B
+e2e_wait_log 60 "$TMP/probe.log" "active" ||
+    e2e_fail "the portal session never became active: $(cat "$TMP/probe.log")"
+for line in "registered Meta+Shift+M 0" "registered Ctrl+Alt+B 0" \
+    "The desktop bound Meta+Shift+M to PELT-1" "The desktop bound Ctrl+Alt+B to PELT-2"; do
+    e2e_log_has "$TMP/probe.log" "$line" || e2e_fail "missing \"$line\": $(cat "$TMP/probe.log")"
+done
+
+# Linux key codes: Left Meta 125, Left Shift 42, Left Ctrl 29, Left Alt 56, M 50, B 48.
+press_until "activated 1" 125 42 50
+press_until "activated 2" 29 56 48
+before=$(e2e_count "$TMP/probe.log" "activated")
+wl_user "$KWIN_KEYS" 125 42 48 # Super+Shift+B: nobody's
+wl_user "$KWIN_KEYS" 29 56 48
+e2e_wait 5 "the second Ctrl+Alt+B" \
+    bash -c "(( \$(grep -c activated '$TMP/probe.log') > $before ))" ||
+    e2e_fail "the second press of Ctrl+Alt+B was lost"
+sleep 0.5
+[[ $(e2e_count "$TMP/probe.log" "activated") -eq $((before + 1)) ]] ||
+    e2e_fail "a press was delivered twice, or a chord nobody registered: $(cat "$TMP/probe.log")"
+e2e_log "PASS"
