@@ -19,6 +19,7 @@ constexpr std::chrono::seconds answerTimeout{20};
 // The user reads the desktop's dialog before answering it.
 constexpr std::chrono::minutes consentTimeout{5};
 constexpr uint keyboardDevice = 1;
+constexpr std::uint32_t keysymShiftL = 0xffe1;
 
 } // namespace
 
@@ -111,6 +112,10 @@ void RemoteDesktopSession::startSession() {
             }
             failureReason_.clear();
             setState(State::started);
+            // The desktop makes the keyboard on the first key, and a seat that had none (a
+            // headless or remote session) loses that key: a Shift tap, harmless anywhere, goes
+            // first, so the first paste arrives whole.
+            post({{keysymShiftL, true}, {keysymShiftL, false}});
         },
         this);
 }

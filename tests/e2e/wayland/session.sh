@@ -57,6 +57,16 @@ wl_init() {
 # wl_setenv NAME=VALUE...: adds to the environment of everything started from now on.
 wl_setenv() { WL_ENV+=("$@"); }
 
+# wl_enable_accessibility: programs started from now on talk to the accessibility bus (which the
+# session bus starts on demand), so a test can read and press their widgets.
+wl_enable_accessibility() {
+    local kept=() entry
+    for entry in "${WL_ENV[@]}"; do
+        [[ $entry == NO_AT_BRIDGE=* || $entry == GTK_A11Y=* ]] || kept+=("$entry")
+    done
+    WL_ENV=("${kept[@]}")
+}
+
 # wl_user COMMAND...: runs COMMAND as the test user in the session's environment (the same
 # process: setpriv executes it in place, so a PID taken from it is the command's own).
 wl_user() {
