@@ -40,8 +40,10 @@ std::optional<QString> SwayShortcutBinder::bindsymCommand(const DesktopBinding& 
     if (!combination) {
         return std::nullopt;
     }
-    // sway hands the rest of an exec line to sh -c after splitting the line itself at ';' and
-    // ',' and unquoting: words that need more than sh's single quotes are left to the user.
+    // sway splits a bindsym line at ';' and ',' and takes one level of quotes off its words
+    // before it stores the command, which later goes to sh -c as it stands: a word sh must see
+    // in single quotes goes to sway in double quotes around them. Words that would need more
+    // are left to the user.
     QStringList words{QStringLiteral("bindsym"), *combination, QStringLiteral("exec")};
     for (const QString& word : QStringList(binding.program) + binding.arguments) {
         if (word.contains(QLatin1Char('\'')) || word.contains(QLatin1Char('"')) ||
@@ -49,7 +51,8 @@ std::optional<QString> SwayShortcutBinder::bindsymCommand(const DesktopBinding& 
             word.contains(QLatin1Char('\n')) || word.contains(QLatin1Char('\\'))) {
             return std::nullopt;
         }
-        words << shellQuoted(word);
+        const QString quoted = shellQuoted(word);
+        words << (quoted == word ? word : QLatin1Char('"') + quoted + QLatin1Char('"'));
     }
     return words.join(QLatin1Char(' '));
 }
@@ -57,9 +60,12 @@ std::optional<QString> SwayShortcutBinder::bindsymCommand(const DesktopBinding& 
 void SwayShortcutBinder::bind(const DesktopBinding& binding, Done done) {
     const auto command = bindsymCommand(binding);
     if (!command) {
-        QTimer::singleShot(0, this, [done] {
-            done(QStringLiteral("sway cannot take this shortcut's command; add it by hand."));
-        });
+        const QString why =
+            swayKeyCombination(binding.chord)
+                ? QStringLiteral("sway cannot carry this shortcut's command; add it by hand.")
+                : QStringLiteral("sway has no name for the key of %1; choose another key.")
+                      .arg(binding.chord.displayText());
+        QTimer::singleShot(0, this, [done, why] { done(why); });
         return;
     }
     runDesktopCommands(

@@ -133,12 +133,13 @@ wl_bus_pids() {
     for name in $("${call[@]}" org.freedesktop.DBus.ListNames 2>/dev/null |
         grep -o '":[0-9.]*"' | tr -d '"'); do
         "${call[@]}" org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
-            awk '/uint32/ {print $2}'
+            awk '/uint32/ {print $2}' || true
     done
 }
 
 wl_cleanup() {
     local status=$?
+    set +e # everything below runs, whatever fails
     local i pid tries
     # The compositor's helpers (Xwayland) are its children; the services our session bus started
     # (the portals) are not, but the bus knows their PIDs.

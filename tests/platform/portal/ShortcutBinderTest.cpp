@@ -42,7 +42,7 @@ TEST(SwayShortcutBinder, BindsymLinesQuoteThePathAndRefuseWhatSwayWouldSplit) {
         {QStringLiteral("/usr/bin/pelto"),
          QStringLiteral("bindsym Shift+Mod4+m exec /usr/bin/pelto palette")},
         {QStringLiteral("/opt/my apps/pelto"),
-         QStringLiteral("bindsym Shift+Mod4+m exec '/opt/my apps/pelto' palette")},
+         QStringLiteral("bindsym Shift+Mod4+m exec \"'/opt/my apps/pelto'\" palette")},
         {QStringLiteral("/opt/a;b/pelto"), std::nullopt},
         {QStringLiteral("/opt/a,b/pelto"), std::nullopt},
         {QStringLiteral("/opt/it's/pelto"), std::nullopt},
