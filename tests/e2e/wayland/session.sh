@@ -67,18 +67,20 @@ wl_enable_accessibility() {
     WL_ENV=("${kept[@]}")
 }
 
-# wl_user COMMAND...: runs COMMAND as the test user in the session's environment (the same
-# process: setpriv executes it in place, so a PID taken from it is the command's own).
+# wl_user COMMAND...: runs COMMAND as the test user in the session's environment, in the
+# foreground (wl_spawn starts one in the background).
 wl_user() {
     setpriv --reuid="$WL_UID" --regid="$WL_GID" --init-groups env -i "${WL_ENV[@]}" "$@"
 }
 
 # wl_spawn NAME COMMAND...: starts COMMAND as the test user in the background, output in
-# $TMP/NAME.log, PID in WL_PIDS and in PID_<NAME>.
+# $TMP/NAME.log, PID in WL_PIDS and in PID_<NAME> (the command's own: started as a simple command,
+# not through a function, so no subshell stands in between).
 wl_spawn() {
     local name=$1
     shift
-    wl_user "$@" >"$TMP/$name.log" 2>&1 &
+    setpriv --reuid="$WL_UID" --regid="$WL_GID" --init-groups env -i "${WL_ENV[@]}" "$@" \
+        >"$TMP/$name.log" 2>&1 &
     WL_PIDS+=($!)
     printf -v "PID_$name" '%s' "$!"
 }
