@@ -25,10 +25,14 @@ class PortalRequest;
 // session is made from the event loop, after the registrations of the current turn.
 //
 // The portal front end lists this interface on every desktop, so it counts as usable only once a
-// session exists and the desktop bound at least one chord: until then state() is `starting`.
-// Plasma knows an application by the app id the portal derives from its cgroup (a systemd unit
-// named app-<id>-<n>.scope, as desktop launchers make); without one it accepts the session but
-// binds nothing, and state() turns `failed`.
+// session exists and the desktop bound at least one chord: until then state() is `starting`;
+// a refused session or no chord bound (another shortcut holds it) turns it `failed`.
+//
+// Plasma files the chords under the caller's app id followed by the session token (always the
+// same, so the user's changes in System Settings last; once a chord is filed there, Plasma keeps
+// it over a different preferred one). The portal derives the app id from the caller's systemd
+// unit, app-[<launcher>-]<id>-<n>.scope, and takes only reverse-DNS ids with two dots or more;
+// without one the chords are filed under the token alone and still work.
 class PortalGlobalShortcuts final : public QObject, public GlobalShortcuts {
     Q_OBJECT
 

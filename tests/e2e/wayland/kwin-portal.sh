@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# KWin: Pelto's shortcuts through the desktop's GlobalShortcuts portal. Two chords registered
-# before the portal session exists are bound when it starts, and a key press on KWin's keyboard
-# (its fake input) reaches the handler with the registered id, once per press.
+# KWin: Pelto's shortcuts through the desktop's GlobalShortcuts portal. Chords registered before
+# the portal session exists are bound when it starts, and a key press on KWin's keyboard (its
+# fake input) reaches the handler with the registered id, once per press; with and without an app
+# id.
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/kwin.sh"
 wl_init "$@"
@@ -20,6 +21,18 @@ press_until() {
     done
     e2e_fail "\"$text\" never came: $(cat "$TMP/probe.log")"
 }
+
+# Without an app id (a program started from a terminal) Plasma still binds the chord, under the
+# session's own token.
+wl_spawn anonymous "$PORTAL_SHORTCUTS" Ctrl+Alt+K
+e2e_wait_log 60 "$TMP/anonymous.log" "active" ||
+    e2e_fail "no session without an app id: $(cat "$TMP/anonymous.log")"
+for attempt in 1 2 3; do
+    wl_user "$KWIN_KEYS" 29 56 37 >>"$TMP/keys.log" 2>&1 # Ctrl+Alt+K
+    e2e_wait 5 "activated 1" grep -qF "activated 1" "$TMP/anonymous.log" && break
+done
+e2e_log_has "$TMP/anonymous.log" "activated 1" || e2e_fail "no activation without an app id"
+kill -TERM "$PID_anonymous"
 
 # The app id the portal reads from the cgroup, as a desktop launcher would set it.
 wl_spawn_app probe works.qrv.Pelto "$PORTAL_SHORTCUTS" Meta+Shift+M Ctrl+Alt+B

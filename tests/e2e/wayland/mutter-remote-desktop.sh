@@ -19,6 +19,14 @@ start_typist() {
     printf -v "FD_$1" '%s' "$fd"
 }
 
+e2e_log "GNOME's portal lists global shortcuts but has none: the session fails, with the reason"
+wl_spawn shortcuts "$PORTAL_SHORTCUTS" Meta+Shift+M
+e2e_wait_log 60 "$TMP/shortcuts.log" "failed:" ||
+    e2e_fail "no answer about shortcuts: $(cat "$TMP/shortcuts.log")"
+e2e_log_has "$TMP/shortcuts.log" "failed: This desktop gives applications no global shortcuts" ||
+    e2e_fail "unexpected: $(cat "$TMP/shortcuts.log")"
+e2e_log "$(grep failed: "$TMP/shortcuts.log")"
+
 e2e_log "a refused dialog: no trust, and the reason"
 start_typist refused
 e2e_wait_log 30 "$TMP/refused.log" "starting" || e2e_fail "the typist did not ask"
