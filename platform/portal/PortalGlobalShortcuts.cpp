@@ -147,7 +147,7 @@ void PortalGlobalShortcuts::scheduleSession() {
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         scheduled_ = false;
-        if (pending_) {
+        if (pending_ || closing_) {
             changedWhilePending_ = true;
             return;
         }
@@ -158,9 +158,11 @@ void PortalGlobalShortcuts::scheduleSession() {
 void PortalGlobalShortcuts::createSession() {
     if (!sessionPath_.isEmpty()) {
         // The new session takes the old one's path: it is made once the old one is gone.
-        QDBusPendingCallWatcher* closing = closeSession();
-        connect(closing, &QDBusPendingCallWatcher::finished, this, [this](auto* call) {
+        closing_ = closeSession();
+        connect(closing_, &QDBusPendingCallWatcher::finished, this, [this](auto* call) {
             call->deleteLater();
+            closing_ = nullptr;
+            changedWhilePending_ = false; // the new session takes every registration
             createSession();
         });
         return;

@@ -92,6 +92,7 @@ private:
     std::function<void(State)> stateHandler_;
     QString sessionPath_;
     QPointer<PortalRequest> pending_;
+    QPointer<QDBusPendingCallWatcher> closing_;
     bool scheduled_ = false;
     bool changedWhilePending_ = false;
 };

@@ -10,14 +10,16 @@ wl_init "$@"
 kwin_allow_fake_input "$KWIN_KEYS"
 kwin_start
 
-# press_until TEXT KEYS...: presses the keys (Linux key codes) until the probe reports TEXT; the
-# first press can come before KWin has taken the new chord.
+# press_until TEXT KEYS...: presses the keys (Linux key codes) until the probe reports TEXT once
+# more; the first press can come before KWin has taken the new chord.
 press_until() {
-    local text=$1 attempt
+    local text=$1 attempt before
     shift
+    before=$(e2e_count "$TMP/probe.log" "$text")
     for attempt in 1 2 3; do
         wl_user "$KWIN_KEYS" "$@" >>"$TMP/keys.log" 2>&1 || e2e_fail "no fake input from KWin"
-        e2e_wait 5 "$text" grep -qF -- "$text" "$TMP/probe.log" && return 0
+        e2e_wait 5 "$text" bash -c "(( \$(grep -cF -- '$text' '$TMP/probe.log') > $before ))" &&
+            return 0
     done
     e2e_fail "\"$text\" never came: $(cat "$TMP/probe.log")"
 }
@@ -34,8 +36,13 @@ done
 e2e_log_has "$TMP/anonymous.log" "activated 1" || e2e_fail "no activation without an app id"
 kill -TERM "$PID_anonymous"
 
-# The app id the portal reads from the cgroup, as a desktop launcher would set it.
-wl_spawn_app probe works.qrv.Pelto "$PORTAL_SHORTCUTS" Meta+Shift+M Ctrl+Alt+B
+# The app id the portal reads from the cgroup, as a desktop launcher would set it; the probe
+# takes later changes from a pipe.
+mkfifo "$TMP/probe.in"
+chmod 666 "$TMP/probe.in"
+wl_spawn_app probe works.qrv.Pelto bash -c 'exec "$@" <"$0"' "$TMP/probe.in" \
+    "$PORTAL_SHORTCUTS" Meta+Shift+M Ctrl+Alt+B
+exec {PROBE_IN}<>"$TMP/probe.in"
 e2e_wait_log 60 "$TMP/probe.log" "active" ||
     e2e_fail "the portal session never became active: $(cat "$TMP/probe.log")"
 for line in "registered Meta+Shift+M 0" "registered Ctrl+Alt+B 0" \
@@ -47,7 +54,7 @@ done
 press_until "activated 1" 125 42 50
 press_until "activated 2" 29 56 48
 before=$(e2e_count "$TMP/probe.log" "activated")
-wl_user "$KWIN_KEYS" 125 42 48 # Super+Shift+B: nobody's
+wl_user "$KWIN_KEYS" 125 42 48 # Super+Shift+B: nobody's yet
 wl_user "$KWIN_KEYS" 29 56 48
 e2e_wait 5 "the second Ctrl+Alt+B" \
     bash -c "(( \$(grep -c activated '$TMP/probe.log') > $before ))" ||
@@ -55,4 +62,18 @@ e2e_wait 5 "the second Ctrl+Alt+B" \
 sleep 0.5
 [[ $(e2e_count "$TMP/probe.log" "activated") -eq $((before + 1)) ]] ||
     e2e_fail "a press was delivered twice, or a chord nobody registered: $(cat "$TMP/probe.log")"
+
+e2e_log "a changed set makes a new session: an unregistered chord stops, a new one works"
+echo "unregister 2" >&"$PROBE_IN"
+echo "register Meta+Shift+B" >&"$PROBE_IN"
+e2e_wait_log 30 "$TMP/probe.log" "registered Meta+Shift+B 0" || e2e_fail "no registration"
+e2e_wait 30 "the new session" bash -c "(( \$(grep -c '^active' '$TMP/probe.log') >= 2 ))" ||
+    e2e_fail "no new session: $(cat "$TMP/probe.log")"
+press_until "activated 3" 125 42 48
+press_until "activated 1" 125 42 50 # still there
+before=$(e2e_count "$TMP/probe.log" "activated")
+wl_user "$KWIN_KEYS" 29 56 48 # Ctrl+Alt+B, unregistered
+sleep 1
+[[ $(e2e_count "$TMP/probe.log" "activated") -eq $before ]] ||
+    e2e_fail "an unregistered chord still arrived: $(cat "$TMP/probe.log")"
 e2e_log "PASS"
