@@ -45,14 +45,22 @@ e2e_wait_log 30 "$TMP/typist.log" "started trusted=1" ||
     e2e_fail "the session did not start: $(cat "$TMP/typist.log")"
 # The session's keyboard is the seat's only one: the clipboard can be set now.
 value="pelto-$RANDOM-value"
-wl_spawn clipboard wl-copy --foreground "$value"
-e2e_wait 10 "the clipboard" bash -c "[[ \$(setpriv --reuid=$WL_UID --regid=$WL_GID \
-    --init-groups env -i ${WL_ENV[*]} timeout 3 wl-paste -n) == '$value' ]]"
+# The keyboard appears with the session's first key, which mutter may hand over late: wl-copy
+# (which needs a keyboard on the seat) is retried until the clipboard holds the value.
+clipboard_holds_value() {
+    [[ $(wl_user timeout 3 wl-paste -n 2>/dev/null) == "$value" ]]
+}
+for attempt in 1 2 3 4; do
+    wl_spawn clipboard wl-copy --foreground "$value"
+    e2e_wait 4 "the clipboard" clipboard_holds_value && break
+    kill "$PID_clipboard" 2>/dev/null || true
+done
+clipboard_holds_value || e2e_fail "the clipboard never held the value: $(cat "$TMP/clipboard.log")"
 wl_spawn target "$TEXT_TARGET" Target
 sleep 2 # the field takes the focus when it maps
 # Headless mutter now and then drops the Control of the first chord or hands a release over late
-# (the field then repeats the key): a paste is tried up to three times, until the value is in.
-for attempt in 1 2 3; do
+# (the field then repeats the key): a paste is tried up to five times, until the value is in.
+for attempt in 1 2 3 4 5; do
     echo paste >&"$FD_typist"
     e2e_wait 5 "the value in the field" grep -qF -- "$value" "$TMP/target.log" && break
 done
