@@ -181,8 +181,9 @@ void GnomeShortcutBinder::bind(const DesktopBinding& binding, Done done) {
 }
 
 QString GnomeShortcutBinder::instructions(const DesktopBinding& binding) const {
-    return QStringLiteral("In Settings > Keyboard > Keyboard Shortcuts > Custom Shortcuts, add a "
-                          "shortcut named \"%1\" with the command %2 and the shortcut %3.")
+    return QStringLiteral(
+               "In Settings > Keyboard > View and Customize Shortcuts > Custom Shortcuts, "
+               "add a shortcut named \"%1\" with the command %2 and the shortcut %3.")
         .arg(binding.name, shellCommandLine(binding.program, binding.arguments),
              binding.chord.displayText());
 }

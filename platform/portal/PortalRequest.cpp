@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 #include <atomic>
 
@@ -141,10 +142,13 @@ void PortalRequest::finish(PortalReply reply) {
     finished_ = true;
     timer_.stop();
     unsubscribe();
+    const QPointer<PortalRequest> self(this);
     if (done_) {
-        done_(reply);
+        done_(reply); // may delete the parent, and this request with it
     }
-    deleteLater();
+    if (self) {
+        deleteLater();
+    }
 }
 
 } // namespace pelto
