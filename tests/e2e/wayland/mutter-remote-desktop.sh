@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# mutter: Pelto types through GNOME's RemoteDesktop portal. Nothing is posted before the user
+# allowed it; the consent dialog (answered here through the accessibility bus, as a user would)
+# refused gives the reason, allowed gives a trusted session whose Ctrl+V pastes the clipboard into
+# a Qt text field.
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/mutter.sh"
+wl_init "$@"
+wl_enable_accessibility
+mutter_start
+DIALOG="$(dirname "$(readlink -f "$0")")/portal_dialog.py"
+
+# start_typist NAME: the program under test, reading "paste" lines from a pipe of its own.
+start_typist() {
+    mkfifo "$TMP/$1.in"
+    chmod 666 "$TMP/$1.in"
+    wl_spawn "$1" bash -c 'exec "$1" <"$2"' _ "$PORTAL_TYPIST" "$TMP/$1.in"
+    exec {fd}<>"$TMP/$1.in"
+    printf -v "FD_$1" '%s' "$fd"
+}
+
+e2e_log "GNOME's portal lists global shortcuts but has none: the session fails, with the reason"
+wl_spawn shortcuts "$PORTAL_SHORTCUTS" Meta+Shift+M
+e2e_wait_log 60 "$TMP/shortcuts.log" "failed:" ||
+    e2e_fail "no answer about shortcuts: $(cat "$TMP/shortcuts.log")"
+e2e_log_has "$TMP/shortcuts.log" "failed: This desktop gives applications no global shortcuts" ||
+    e2e_fail "unexpected: $(cat "$TMP/shortcuts.log")"
+e2e_log "$(grep failed: "$TMP/shortcuts.log")"
+
+e2e_log "a refused dialog: no trust, and the reason"
+start_typist refused
+e2e_wait_log 30 "$TMP/refused.log" "starting" || e2e_fail "the typist did not ask"
+wl_user /usr/bin/python3 "$DIALOG" cancel >>"$TMP/dialog.log" 2>&1 || e2e_fail "no dialog to refuse"
+e2e_wait_log 30 "$TMP/refused.log" "failed:" || e2e_fail "the refusal did not come back"
+e2e_log_has "$TMP/refused.log" \
+    "failed: Typing into other applications was not allowed on the desktop's prompt." ||
+    e2e_fail "unexpected: $(cat "$TMP/refused.log")"
+e2e_log_has "$TMP/refused.log" "before trusted=0 posted=0" || e2e_fail "posted before trust"
+
+e2e_log "an allowed dialog: trusted, and Ctrl+V pastes the clipboard into a Qt field"
+start_typist typist
+e2e_wait_log 30 "$TMP/typist.log" "starting" || e2e_fail "the typist did not ask"
+wl_user /usr/bin/python3 "$DIALOG" share >>"$TMP/dialog.log" 2>&1 || e2e_fail "no dialog to allow"
+e2e_wait_log 30 "$TMP/typist.log" "started trusted=1" ||
+    e2e_fail "the session did not start: $(cat "$TMP/typist.log")"
+# The session's keyboard is the seat's only one: the clipboard can be set now.
+value="pelto-$RANDOM-value"
+# The keyboard appears with the session's first key, which mutter may hand over late: wl-copy
+# (which needs a keyboard on the seat) is retried until the clipboard holds the value.
+clipboard_holds_value() {
+    [[ $(wl_user timeout 3 wl-paste -n 2>/dev/null) == "$value" ]]
+}
+for attempt in 1 2 3 4; do
+    wl_spawn clipboard wl-copy --foreground "$value"
+    e2e_wait 4 "the clipboard" clipboard_holds_value && break
+    kill "$PID_clipboard" 2>/dev/null || true
+done
+clipboard_holds_value || e2e_fail "the clipboard never held the value: $(cat "$TMP/clipboard.log")"
+wl_spawn target "$TEXT_TARGET" Target
+sleep 2 # the field takes the focus when it maps
+# Headless mutter now and then drops the Control of the first chord or hands a release over late
+# (the field then repeats the key): a paste is tried up to five times, until the value is in.
+for attempt in 1 2 3 4 5; do
+    echo paste >&"$FD_typist"
+    e2e_wait 5 "the value in the field" grep -qF -- "$value" "$TMP/target.log" && break
+done
+e2e_log_has "$TMP/target.log" "$value" || e2e_fail "nothing pasted: $(cat "$TMP/target.log")"
+e2e_log "pasted after $attempt chord(s): $(head -c 300 "$TMP/target.log")"
+e2e_log "PASS"
