@@ -9,7 +9,9 @@
 #include "platform/SystemLog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -104,6 +106,69 @@ void choosePlatformOrder() {
     }
 }
 
+// The `pelto` program beside this one (in a build tree), or the installed one.
+QString peltoCommandPath() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {here.filePath(QStringLiteral("pelto")),
+                                     here.filePath(QStringLiteral("../../bin/pelto"))}) {
+        if (const QFileInfo file(candidate); file.isExecutable() && file.isFile()) {
+            return file.canonicalFilePath();
+        }
+    }
+    return QStringLiteral("pelto");
+}
+
+// `pelto doctor --bind`: binds the palette's key to `pelto palette` through the desktop's
+// shortcut settings, and says how it went and how to keep or add it by hand.
+bool bindPaletteKey(Platform& platform) {
+    if (!platform.shortcutBinder) {
+        std::printf("Pelto takes its keys itself on this desktop; nothing to bind.\n\n");
+        return false;
+    }
+    const DesktopBinding binding{QStringLiteral("palette"),
+                                 QStringLiteral("Pelto palette"),
+                                 AppCoordinator::configuredChord(*platform.settings,
+                                                                 HotkeyManager::hudShortcutKey,
+                                                                 HotkeyManager::defaultHUDChord()),
+                                 peltoCommandPath(),
+                                 {QStringLiteral("palette")}};
+    std::optional<QString> failure = QString();
+    if (platform.shortcutBinder->canBind()) {
+        QEventLoop loop;
+        platform.shortcutBinder->bind(binding, [&](std::optional<QString> error) {
+            failure = std::move(error);
+            loop.quit();
+        });
+        loop.exec();
+        const QByteArray line = (failure ? QStringLiteral("Not bound: %1\n").arg(*failure)
+                                         : QStringLiteral("Bound %1 to \"%2 palette\".\n")
+                                               .arg(binding.chord.displayText(), binding.program))
+                                    .toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    }
+    const QByteArray instructions =
+        (platform.shortcutBinder->instructions(binding) + QStringLiteral("\n\n")).toUtf8();
+    std::fwrite(instructions.constData(), 1, std::size_t(instructions.size()), stdout);
+    return !failure;
+}
+
+// After a binding the desktop settings may not show yet (sway keeps one made at run time apart
+// from its configuration): the binder's rung works.
+void markBound(SessionCapabilities& report) {
+    const Capability* shortcut = report.find(SessionCapabilities::shortcut);
+    if (!shortcut) {
+        return;
+    }
+    Capability updated = *shortcut;
+    for (CapabilityRung& rung : updated.rungs) {
+        if (!rung.works && !rung.fix.isEmpty() && rung.fix.contains(QStringLiteral("--bind"))) {
+            rung.works = true;
+            rung.detail = QStringLiteral("bound just now");
+        }
+    }
+    report.set(updated);
+}
+
 // Waits for the portals' answers (a few seconds at most), prints the report, and returns 0 when
 // values can be typed and a key opens the palette.
 int runDoctor(int argc, char** argv) {
@@ -113,6 +178,9 @@ int runDoctor(int argc, char** argv) {
     }
     const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     choosePlatformOrder();
+    // The report says what the log would: only errors reach the terminal besides it.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pelto"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelto"));
@@ -122,12 +190,19 @@ int runDoctor(int argc, char** argv) {
         return 1;
     }
     Platform platform = createNativePlatform();
+    const bool bound = argc > 2 && std::strcmp(argv[2], "--bind") == 0 && bindPaletteKey(platform);
+    if (bound) {
+        platform = createNativePlatform();
+    }
     SessionCapabilities& report = *platform.capabilities;
     if (report.pendingProbes() > 0) {
         QEventLoop loop;
         QObject::connect(&report, &SessionCapabilities::settled, &loop, &QEventLoop::quit);
         QTimer::singleShot(doctorPatienceMilliseconds, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    if (bound) {
+        markBound(report);
     }
     const QByteArray text = report.text().toUtf8();
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);

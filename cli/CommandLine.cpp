@@ -406,11 +406,16 @@ Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& a
         return QuitRequest{};
     }
     if (command == "doctor") {
-        if (arguments.size() > 1) {
-            return arguments[1] == "--help" ? Expected<Command, UsageError>(HelpRequest{"doctor"})
-                                            : unexpected(extraArgument("doctor", arguments[1]));
+        if (arguments.size() > 2) {
+            return unexpected(extraArgument("doctor", arguments[2]));
         }
-        return DoctorRequest{};
+        if (arguments.size() == 2 && arguments[1] == "--help") {
+            return HelpRequest{"doctor"};
+        }
+        if (arguments.size() == 2 && arguments[1] != "--bind") {
+            return unexpected(extraArgument("doctor", arguments[1]));
+        }
+        return DoctorRequest{arguments.size() == 2};
     }
     return unexpected(UsageError{"unknown command \"" + command + "\" (see pelto --help)"});
 }

@@ -86,7 +86,10 @@ struct OpenBatchRequest {
 };
 struct QuitRequest {};
 // Runs the desktop app's self-test of this session and prints it.
-struct DoctorRequest {};
+struct DoctorRequest {
+    // Also bind the palette's key in the desktop's own shortcut settings, where it has some.
+    bool bind = false;
+};
 // No arguments: start the desktop app.
 struct StartApp {};
 

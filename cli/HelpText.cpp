@@ -25,7 +25,7 @@ Usage:
   pelto open batch [ROWS]      open the running app's batch workspace
   pelto open settings          open the running app's settings window
   pelto quit                   quit the running app
-  pelto doctor                 check how this desktop lets Pelto type, copy and open the
+  pelto doctor [--bind]        check how this desktop lets Pelto type, copy and open the
                                palette, and what to do where it does not
   pelto COMMAND --help         help for one command
   pelto --version              version and build
@@ -201,7 +201,7 @@ built-in, the UUID, the category, and whether it is built-in or custom.
 )";
 
 constexpr const char* doctorHelp =
-    R"(Usage: pelto doctor
+    R"(Usage: pelto doctor [--bind]
 
 Checks this desktop session the way the app uses it and prints, for each capability the
 palette needs, which way it goes here and why the better ways do not, with what you can
@@ -211,6 +211,9 @@ do about it:
   clipboard   putting the value on the clipboard
   typing      pasting it into the application you were using
   restore     giving the clipboard back what it held before
+
+  --bind      where the desktop binds keys to commands itself (sway, GNOME), bind the
+              palette's key (Super+Shift+M unless changed) to `pelto palette` there first
 
 Exit status: 0 when values can be typed and a key opens the palette, 1 otherwise.
 )";

@@ -6,6 +6,7 @@
 #include "OverlaySurface.h"
 #include "Pasteboard.h"
 #include "SessionCapabilities.h"
+#include "ShortcutBinder.h"
 #include "TrustChecker.h"
 #include "UrlOpener.h"
 #include "engine/SettingsStore.h"
@@ -32,6 +33,9 @@ struct Platform {
     std::unique_ptr<SettingsStore> settings;
     // Where the desktop offers one, what shows the palette above every window; else nothing.
     std::unique_ptr<OverlaySurface> overlay;
+    // Where global shortcuts cannot be taken (Wayland): what adds a key running `pelto palette`
+    // to the desktop's own settings, or says how to. Nothing where Pelto takes its keys itself.
+    std::unique_ptr<ShortcutBinder> shortcutBinder;
     // Which way each capability of the palette goes here, and why the better ways do not.
     std::unique_ptr<SessionCapabilities> capabilities;
     // Where the user grants direct typing; invalid when this desktop has no such place.

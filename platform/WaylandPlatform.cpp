@@ -3,6 +3,11 @@
 #include "NoBackend.h"
 #include "QtActiveWindow.h"
 #include "QtPasteboard.h"
+#include "portal/GnomeShortcutBinder.h"
+#include "portal/ManualShortcutBinder.h"
+#include "portal/PortalGlobalShortcuts.h"
+#include "portal/RemoteDesktopKeystrokePoster.h"
+#include "portal/SwayShortcutBinder.h"
 #include "wayland/DataControlPasteboard.h"
 #include "wayland/KwinFakeInputPoster.h"
 #include "wayland/LayerShellOverlay.h"
@@ -11,6 +16,8 @@
 #include "wayland/WaylandConnection.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
 
 namespace pelto {
 
@@ -43,6 +50,91 @@ CapabilityRung rung(const QString& name, const Expected<Backend, std::string>& t
                     const QString& detail, const QString& fix = {}) {
     return tried ? CapabilityRung{name, true, detail, {}}
                  : CapabilityRung{name, false, text(tried.error()), fix};
+}
+
+// Whether sway's configuration binds a key to `pelto palette`.
+bool swayConfigurationBindsPalette() {
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"),
+                  {QStringLiteral("-t"), QStringLiteral("get_config"), QStringLiteral("-r")});
+    if (!swaymsg.waitForFinished(2000) || swaymsg.exitCode() != 0) {
+        return false;
+    }
+    const QString config = QString::fromUtf8(swaymsg.readAllStandardOutput());
+    for (const QString& line : config.split(QStringLiteral("\\n"))) {
+        if (line.contains(QStringLiteral("bindsym")) && line.contains(QStringLiteral("pelto")) &&
+            line.contains(QStringLiteral(" palette"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The shortcut: the desktop's shortcuts portal where it binds Pelto's chords (known only once it
+// answered), else a key the desktop itself binds to `pelto palette` — which Pelto can add to
+// sway's or GNOME's settings — and everywhere the command to bind by hand.
+void addShortcutRungs(Platform& platform) {
+    SessionCapabilities& report = *platform.capabilities;
+    std::vector<CapabilityRung> rungs;
+    if (std::getenv("SWAYSOCK")) {
+        auto binder = SwayShortcutBinder::create();
+        const bool bound = binder && swayConfigurationBindsPalette();
+        rungs.push_back({QStringLiteral("sway binding"), bound,
+                         bound    ? QStringLiteral("sway's configuration runs \"pelto palette\"")
+                         : binder ? QStringLiteral("no key in sway's configuration runs "
+                                                   "\"pelto palette\"")
+                                  : text(binder.error()),
+                         QStringLiteral("run `pelto doctor --bind` to bind the palette's key in "
+                                        "the running sway, and add the line it prints to sway's "
+                                        "configuration to keep it")});
+        if (binder) {
+            platform.shortcutBinder = std::move(*binder);
+        }
+    } else if (auto gnome = GnomeShortcutBinder::create()) {
+        rungs.push_back({QStringLiteral("GNOME custom shortcut"), false,
+                         QStringLiteral("GNOME runs commands bound in its keyboard settings"),
+                         QStringLiteral("run `pelto doctor --bind` to add the palette's key to "
+                                        "GNOME's custom shortcuts")});
+        platform.shortcutBinder = std::move(*gnome);
+    }
+    if (!platform.shortcutBinder) {
+        platform.shortcutBinder = std::make_unique<ManualShortcutBinder>();
+    }
+    rungs.push_back({QStringLiteral("desktop shortcut"),
+                     true,
+                     QStringLiteral("bind a key to the command \"pelto palette\" in the "
+                                    "desktop's keyboard settings"),
+                     {},
+                     true});
+
+    auto portal = PortalGlobalShortcuts::create();
+    if (!portal) {
+        rungs.insert(rungs.begin(),
+                     {QStringLiteral("GlobalShortcuts portal"), false, text(portal.error()), {}});
+        platform.shortcuts = std::make_unique<NoShortcuts>();
+        report.set({SessionCapabilities::shortcut, rungs});
+        return;
+    }
+    rungs.insert(rungs.begin(), {QStringLiteral("GlobalShortcuts portal"),
+                                 false,
+                                 QStringLiteral("waiting for the desktop's answer"),
+                                 {}});
+    report.set({SessionCapabilities::shortcut, rungs});
+    report.beginProbe();
+    QPointer<SessionCapabilities> weakReport(&report);
+    (*portal)->setStateHandler(
+        [weakReport, rungs, shortcuts = portal->get()](PortalGlobalShortcuts::State state) mutable {
+            if (!weakReport || state == PortalGlobalShortcuts::State::starting) {
+                return;
+            }
+            const bool active = state == PortalGlobalShortcuts::State::active;
+            rungs.front().works = active;
+            rungs.front().detail = active ? QStringLiteral("the desktop binds Pelto's keys")
+                                          : text(shortcuts->failureReason());
+            weakReport->set({SessionCapabilities::shortcut, rungs});
+            weakReport->endProbe();
+        });
+    platform.shortcuts = std::move(*portal);
 }
 
 } // namespace
@@ -108,12 +200,37 @@ void createWaylandPlatform(Platform& platform) {
             platform.keystrokes = std::move(*fakeInput);
         }
     }
-    typing.push_back(SessionCapabilities::copyOnly());
-    report.set({SessionCapabilities::typing, typing});
-    platform.trust = std::make_unique<LadderTrust>(platform.keystrokes != nullptr);
-    if (!platform.keystrokes) {
+    if (platform.keystrokes) {
+        platform.trust = std::make_unique<LadderTrust>(true);
+    } else if (auto remoteDesktop = RemoteDesktopSession::create()) {
+        // Usable once the user allowed it in the desktop's own dialog, which "Allow" (the trust
+        // request) opens; the permission lasts for the desktop session.
+        std::shared_ptr<RemoteDesktopSession> session = *remoteDesktop;
+        typing.push_back({QStringLiteral("RemoteDesktop portal"), false,
+                          QStringLiteral("asks for your consent once per session"),
+                          QStringLiteral("allow Pelto in the dialog that opens when the palette "
+                                         "first types (or from Settings: Open Accessibility)")});
+        QPointer<SessionCapabilities> weakReport(&report);
+        const auto typingRungs = typing;
+        session->setStateHandler([weakReport, typingRungs](RemoteDesktopSession::State state) {
+            if (!weakReport) {
+                return;
+            }
+            auto rungs = typingRungs;
+            rungs.back().works = state == RemoteDesktopSession::State::started;
+            rungs.push_back(SessionCapabilities::copyOnly());
+            weakReport->set({SessionCapabilities::typing, rungs});
+        });
+        platform.keystrokes = std::make_unique<RemoteDesktopKeystrokePoster>(session);
+        platform.trust = std::make_unique<RemoteDesktopTrustChecker>(session);
+    } else {
+        typing.push_back(
+            {QStringLiteral("RemoteDesktop portal"), false, text(remoteDesktop.error()), {}});
+        platform.trust = std::make_unique<LadderTrust>(false);
         platform.keystrokes = std::make_unique<NoKeystrokes>();
     }
+    typing.push_back(SessionCapabilities::copyOnly());
+    report.set({SessionCapabilities::typing, typing});
 
     // The palette: an overlay where the compositor has a layer shell, else an ordinary window.
     auto overlay = LayerShellOverlay::create();
@@ -136,14 +253,7 @@ void createWaylandPlatform(Platform& platform) {
         platform.activeWindow = std::make_unique<QtActiveWindow>();
     }
 
-    platform.shortcuts = std::make_unique<NoShortcuts>();
-    report.set({SessionCapabilities::shortcut,
-                {{QStringLiteral("desktop shortcut"),
-                  true,
-                  QStringLiteral("bind a key to the command \"pelto palette\" in the desktop's "
-                                 "keyboard settings"),
-                  {},
-                  true}}});
+    addShortcutRungs(platform);
 }
 
 } // namespace pelto

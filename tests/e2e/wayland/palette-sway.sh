@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The palette on sway, as a user meets it: a key bound in sway's configuration runs
+# The palette on sway, as a user meets it: `pelto doctor` finds no shortcut and says how to get
+# one, `pelto doctor --bind` binds the palette's key in the running sway, that key runs
 # `pelto palette`, "email" + Return types a value into foot and into a Qt text field, the
 # clipboard held before (text, then a PNG) comes back, and no window of Pelto's ever takes the
 # focus from the field. `pelto doctor` for the session is kept as an artifact.
@@ -23,7 +24,6 @@ fail() {
     exit 1
 }
 
-SWAY_EXTRA_CONFIG="bindsym Mod4+Shift+m exec $PELTO palette"
 sway_start
 work=$SWAY_DIR/work
 mkdir -p "$SWAY_DIR/home/.config/Pelto"
@@ -56,11 +56,20 @@ posted() { grep -c "Posted Ctrl" "$SWAY_DIR/pelto.log" || true; }
 
 sway_spawn pelto env PELTO_LOG_STDERR=1 PELTO_RESOURCE_DIR="${PELTO_RESOURCE_DIR:-}" "$PELTO"
 sway_wait 20 grep -q "Registry loaded" "$SWAY_DIR/pelto.log" || fail "Pelto did not start"
-as_test_user "$PELTO" doctor >"$ARTIFACTS/doctor-sway.txt" || true
+status=0
+as_test_user "$PELTO" doctor >"$ARTIFACTS/doctor-sway-unbound.txt" || status=$?
+((status == 1)) || fail "doctor without a shortcut exited with $status"
+grep -q "^shortcut: desktop shortcut" "$ARTIFACTS/doctor-sway-unbound.txt" || fail "doctor: a shortcut?"
+grep -q "fix: run \`pelto doctor --bind\`" "$ARTIFACTS/doctor-sway-unbound.txt" || fail "doctor: no fix"
+status=0
+as_test_user "$PELTO" doctor --bind >"$ARTIFACTS/doctor-sway.txt" || status=$?
 cat "$ARTIFACTS/doctor-sway.txt"
-grep -q "^typing: virtual keyboard" "$ARTIFACTS/doctor-sway.txt" || fail "doctor: no virtual keyboard"
-grep -q "^palette: layer shell overlay" "$ARTIFACTS/doctor-sway.txt" || fail "doctor: no overlay"
-grep -q "^restore: wlr data control" "$ARTIFACTS/doctor-sway.txt" || fail "doctor: no restore"
+((status == 0)) || fail "doctor --bind exited with $status"
+for expected in "^Bound Super+Shift+M" "^bindsym Shift+Mod4+m exec" "^shortcut: sway binding" \
+    "^palette: layer shell overlay" "^clipboard: wlr data control" "^typing: virtual keyboard" \
+    "^restore: wlr data control"; do
+    grep -q "$expected" "$ARTIFACTS/doctor-sway.txt" || fail "doctor --bind: no \"$expected\""
+done
 
 # type_into APP_ID CHECK: opens the palette with the bound key over the focused APP_ID window,
 # types "email" + Return, and waits until CHECK (a command) sees the value arrive.
