@@ -93,17 +93,17 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
 // set too, and an X11 client there could type only into other X11 clients. The offscreen
 // platform lets Pelto say in one line that the display cannot be reached, where Qt would abort.
 void choosePlatformOrder() {
+    // Lets a window that bypasses the window manager be given a role of Pelto's own (the
+    // palette's overlay surface) instead of an ordinary window's.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    }
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         return;
     }
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                                    ? "xcb;wayland;offscreen"
                                    : "wayland;xcb;offscreen");
-    // Lets a window that bypasses the window manager be given a role of Pelto's own (the
-    // palette's overlay surface) instead of an ordinary window's.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
-        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
-    }
 }
 
 // The `pelto` program beside this one (in a build tree), or the installed one.

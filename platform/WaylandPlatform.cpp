@@ -15,6 +15,8 @@
 #include "wayland/VirtualKeyboardPoster.h"
 #include "wayland/WaylandConnection.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
@@ -70,6 +72,16 @@ bool swayConfigurationBindsPalette() {
     return false;
 }
 
+// GNOME's shortcut settings are worth offering only where GNOME's compositor runs (its D-Bus
+// services say so) or the session says it is GNOME.
+bool isGnome() {
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QStringLiteral("GNOME"))) {
+        return true;
+    }
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.gnome.Mutter.DisplayConfig"));
+}
+
 // The shortcut: the desktop's shortcuts portal where it binds Pelto's chords (known only once it
 // answered), else a key the desktop itself binds to `pelto palette` — which Pelto can add to
 // sway's or GNOME's settings — and everywhere the command to bind by hand.
@@ -90,7 +102,7 @@ void addShortcutRungs(Platform& platform) {
         if (binder) {
             platform.shortcutBinder = std::move(*binder);
         }
-    } else if (auto gnome = GnomeShortcutBinder::create()) {
+    } else if (auto gnome = GnomeShortcutBinder::create(); gnome && isGnome()) {
         rungs.push_back({QStringLiteral("GNOME custom shortcut"), false,
                          QStringLiteral("GNOME runs commands bound in its keyboard settings"),
                          QStringLiteral("run `pelto doctor --bind` to add the palette's key to "

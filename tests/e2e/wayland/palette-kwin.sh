@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The palette on KWin, as a user meets it: the desktop's shortcuts portal binds Super+Shift+M for
+# Pelto, a press of it on KWin's keyboard opens the palette over a Qt text field, "email" +
+# Return types the value through KWin's fake input (offered to Pelto by its desktop entry), and
+# the field keeps the focus. `pelto doctor` for the session is kept as an artifact.
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/session-kwin.sh"
+wl_init "$@"
+
+desktop_app=$(dirname "$(readlink -f "$PELTO")")/pelto-desktop
+kwin_allow_fake_input "$KWIN_KEYS"
+kwin_allow_fake_input "$desktop_app"
+kwin_start
+mkdir -p "$TMP/home/.config/Pelto"
+printf '[General]\nqrvworks.pelto.firstRunCompleted=true\n' >"$TMP/home/.config/Pelto/Pelto.ini"
+chown -R "$WL_USER:" "$TMP/home/.config"
+
+status=0
+wl_user "$PELTO" doctor >"$ARTIFACTS/doctor-kwin.txt" 2>&1 || status=$?
+cat "$ARTIFACTS/doctor-kwin.txt"
+for expected in "^shortcut: GlobalShortcuts portal" "^palette: layer shell overlay" \
+    "^clipboard: wlr data control" "^typing: KWin fake input" "^restore: wlr data control"; do
+    grep -q "$expected" "$ARTIFACTS/doctor-kwin.txt" || e2e_fail "doctor: no \"$expected\""
+done
+((status == 0)) || e2e_fail "doctor exited with $status"
+
+# keys CODE…: one chord on KWin's keyboard (Linux key codes), pressed in order, released back.
+keys() { wl_user "$KWIN_KEYS" "$@" >>"$TMP/keys.log" 2>&1 || e2e_fail "no fake input from KWin"; }
+shown() { e2e_count "$TMP/pelto.log" "Quick Inject Palette shown"; }
+
+wl_spawn field env QT_QPA_PLATFORM=wayland "$TEXT_TARGET" field
+sleep 2
+wl_spawn_app pelto works.qrv.Pelto env PELTO_LOG_STDERR=1 \
+    PELTO_RESOURCE_DIR="${PELTO_RESOURCE_DIR:-}" "$PELTO"
+e2e_wait_log 30 "$TMP/pelto.log" "Registry loaded" || e2e_fail "Pelto did not start"
+sleep 2
+
+# Super+Shift+M until the palette opens: the first press may come before KWin took the chord.
+for attempt in 1 2 3 4 5; do
+    keys 125 42 50
+    e2e_wait 5 "the palette" bash -c "(( \$(grep -c 'Quick Inject Palette shown' '$TMP/pelto.log') > 0 ))" &&
+        break
+done
+(($(shown) > 0)) || e2e_fail "the shortcut never opened the palette: $(tail -n 5 "$TMP/pelto.log")"
+e2e_log_has "$TMP/pelto.log" "The palette is an overlay" || e2e_fail "the palette is not an overlay"
+sleep 0.5
+for code in 18 50 30 23 38; do keys "$code"; done # e m a i l
+sleep 0.5
+keys 28 # Return
+e2e_wait 10 "the value in the field" grep -q '@' "$TMP/field.log" ||
+    e2e_fail "nothing arrived in the field: $(tail -n 5 "$TMP/pelto.log")"
+e2e_log "field: $(tail -n 1 "$TMP/field.log")"
+e2e_log_has "$TMP/pelto.log" "Posted Ctrl+V" || e2e_fail "no paste chord was posted"
+e2e_log "PASS"
