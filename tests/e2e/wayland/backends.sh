@@ -9,6 +9,7 @@ source "$here/kwin.sh"
 for peer in wl-copy wl-paste foot wayland-info; do
     command -v "$peer" >/dev/null || { echo "$peer is missing (scripts/bootstrap installs it)" >&2; exit 1; }
 done
+SWAY_STAGE="program text_target"
 case $compositor in
 sway) sway_start ;;
 kwin) kwin_start "$program" ;;

@@ -20,12 +20,15 @@ kwin_start() {
     SWAY_DIR=$(mktemp -d "${TMPDIR:-/tmp}/pelto-kwin.XXXXXX")
     trap sway_cleanup EXIT
     chmod 755 "$SWAY_DIR"
+    # shellcheck disable=SC2086
+    wl_stage "$SWAY_TEST_USER" "$SWAY_DIR/stage" ${SWAY_STAGE:-}
     local applications="$SWAY_DIR/home/.local/share/applications" program i=0
     mkdir -p "$SWAY_DIR/runtime" "$SWAY_DIR/home/.config" "$applications" "$SWAY_DIR/work" \
         "$SWAY_DIR/bin"
     chmod 700 "$SWAY_DIR/runtime"
     cp "$(command -v kwin_wayland)" "$SWAY_DIR/bin/kwin_wayland"
     for program in "$@"; do
+        [[ ! -e $SWAY_DIR/stage/${program##*/} ]] || program=$SWAY_DIR/stage/${program##*/}
         printf '[Desktop Entry]\nType=Application\nName=Test %s\nExec=%s\nNoDisplay=true\n%s\n' \
             "$((++i))" "$(readlink -f "$program")" \
             'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' >"$applications/pelto-test-$i.desktop"

@@ -9,6 +9,7 @@ wl_init "$@"
 wl_enable_accessibility
 mutter_start
 DIALOG="$(dirname "$(readlink -f "$0")")/portal_dialog.py"
+wl_stage "$WL_USER" "$TMP/stage" DIALOG
 
 # start_typist NAME: the program under test, reading "paste" lines from a pipe of its own.
 start_typist() {

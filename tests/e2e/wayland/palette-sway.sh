@@ -24,6 +24,7 @@ fail() {
     exit 1
 }
 
+SWAY_STAGE="PELTO TEXT_TARGET"
 sway_start
 work=$SWAY_DIR/work
 mkdir -p "$SWAY_DIR/home/.config/Pelto"

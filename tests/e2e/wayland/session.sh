@@ -3,6 +3,8 @@
 # runtime folder, home and bus of their own; everything started is recorded by PID and ended by
 # the EXIT trap, and the cgroups made for an app id are removed after it.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+# shellcheck source=tests/e2e/wayland/reach.sh
+source "$(dirname "${BASH_SOURCE[0]}")/reach.sh"
 
 WL_USER=pelto-wayland-test
 WL_PIDS=()
@@ -38,6 +40,7 @@ wl_init() {
     mkdir -p "$TMP/home" "$TMP/runtime" "$TMP/bin" "${ARTIFACTS:=$TMP/artifacts}"
     chown "$WL_USER:" "$TMP/home" "$TMP/runtime"
     chmod 700 "$TMP/runtime"
+    wl_stage "$WL_USER" "$TMP/stage" KWIN_KEYS PORTAL_SHORTCUTS PORTAL_TYPIST BINDER TEXT_TARGET PELTO
     WL_ENV=(
         PATH=/usr/local/bin:/usr/bin:/bin
         HOME="$TMP/home"

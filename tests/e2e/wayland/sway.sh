@@ -10,6 +10,9 @@
 # trap). Lines in SWAY_EXTRA_CONFIG (bindsym …) are added to sway's configuration. When sway
 # cannot start here the test is skipped (status 77) with one line saying why.
 
+# shellcheck source=tests/e2e/wayland/reach.sh
+source "$(dirname "${BASH_SOURCE[0]}")/reach.sh"
+
 SWAY_TEST_USER=pelto-wayland-test
 SWAY_PIDS=()
 SWAY_DIR=""
@@ -102,6 +105,9 @@ sway_start() {
     SWAY_DIR=$(mktemp -d "${TMPDIR:-/tmp}/pelto-sway.XXXXXX")
     trap sway_cleanup EXIT
     chmod 755 "$SWAY_DIR"
+    # The variables named in SWAY_STAGE hold programs the test user must be able to run.
+    # shellcheck disable=SC2086
+    wl_stage "$SWAY_TEST_USER" "$SWAY_DIR/stage" ${SWAY_STAGE:-}
     mkdir -p "$SWAY_DIR/runtime" "$SWAY_DIR/home/.config" "$SWAY_DIR/work"
     chmod 700 "$SWAY_DIR/runtime"
     ((EUID != 0)) || chown -R "$SWAY_TEST_USER:" "$SWAY_DIR/runtime" "$SWAY_DIR/home" "$SWAY_DIR/work"
