@@ -130,6 +130,19 @@ int PortalGlobalShortcuts::registerShortcut(const KeyChord& chord, HotKeyID id) 
     return 0;
 }
 
+void PortalGlobalShortcuts::setDescription(HotKeyID id, const QString& description) {
+    descriptions_.insert(id.id, description);
+}
+
+QString PortalGlobalShortcuts::boundTrigger(HotKeyID id) const {
+    for (const Registration& registration : registrations_) {
+        if (registration.id == id) {
+            return registration.trigger;
+        }
+    }
+    return {};
+}
+
 void PortalGlobalShortcuts::unregisterShortcut(HotKeyID id) {
     const auto found = std::find_if(registrations_.begin(), registrations_.end(),
                                     [&](const Registration& r) { return r.id == id; });
@@ -173,7 +186,8 @@ void PortalGlobalShortcuts::createSession() {
         shortcuts.push_back(
             {registration.portalId,
              {{QStringLiteral("description"),
-               QStringLiteral("Pelto %1").arg(registration.chord.displayText())},
+               descriptions_.value(registration.id.id, QStringLiteral("Pelto %1")
+                                                           .arg(registration.chord.displayText()))},
               {QStringLiteral("preferred_trigger"), *portalTrigger(registration.chord)}}});
     }
     const QVariantMap options{
