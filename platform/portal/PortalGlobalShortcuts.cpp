@@ -241,10 +241,10 @@ void PortalGlobalShortcuts::sessionCreated(const QString& sessionPath, const QVa
         }
     }
     if (!registrations_.empty() && unbound.size() == qsizetype(registrations_.size())) {
-        // Plasma accepts a session from an application it cannot name but binds nothing for it.
-        fail(QStringLiteral("The desktop bound no key to %1: another shortcut may hold it, or the "
-                            "desktop could not tell which application Pelto is (start Pelto "
-                            "from its menu entry).")
+        // Plasma accepts the session but leaves a shortcut without a key when it cannot give it
+        // the preferred one, or when an earlier session left it without one.
+        fail(QStringLiteral("The desktop bound no key to %1: another shortcut may hold it. Give "
+                            "Pelto's shortcuts a key in the desktop's shortcut settings.")
                  .arg(unbound.join(QStringLiteral(", ")))
                  .toStdString());
         return;
