@@ -243,6 +243,7 @@ void AppCoordinator::showPalette() {
                     weak->openQuick();
                 }
             });
+        hudWindowController_->setOverlay(options_.paletteOverlay);
         // While the palette holds the keyboard the global shortcuts cannot fire; the palette
         // runs their actions itself, so a second press still closes it.
         hudWindowController_->setChordActions({

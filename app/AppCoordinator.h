@@ -25,6 +25,10 @@ class QMessageBox;
 class QSystemTrayIcon;
 
 namespace pelto {
+class OverlaySurface;
+}
+
+namespace pelto {
 
 // The app's spine once it runs: the tray icon and its menu, the global shortcuts wired to the
 // palette and the batch workspace, and the requests to show the main window's workspaces.
@@ -35,6 +39,8 @@ public:
     struct Options {
         // The tray image; when it does not exist, the icon shows the title "Pelto" instead.
         QString glyphPath = QStringLiteral(":/pelto/MenubarGlyph-64.png");
+        // Where the desktop offers one, the palette is shown as this overlay.
+        OverlaySurface* paletteOverlay = nullptr;
     };
 
     AppCoordinator(RegistryManager& registryManager,

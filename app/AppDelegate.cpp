@@ -50,6 +50,9 @@ AppCoordinator& AppDelegate::coordinator() {
     if (!coordinator_) {
         RegistryManager& registry = registryManager();
         InjectionEngine& engine = injectionEngine();
+        if (!options_.paletteOverlay) {
+            options_.paletteOverlay = platform_.overlay.get();
+        }
         coordinator_ = std::make_unique<AppCoordinator>(
             registry, permissionService_, engine, *platform_.pasteboard, *platform_.shortcuts,
             *platform_.activeWindow, *platform_.settings, notifications_, options_);
@@ -103,6 +106,7 @@ void AppDelegate::startServices() {
                                  QtSettingsStore::defaultPath(),
                                  QCoreApplication::applicationFilePath()};
     desktop.settings = platform_.settings.get();
+    desktop.capabilities = platform_.capabilities.get();
     auto created = AppServices::create(std::move(desktop));
     if (!created) {
         qCCritical(lcLifecycle).noquote() << QStringLiteral("AppServices init failed: %1")

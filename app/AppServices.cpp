@@ -149,6 +149,11 @@ QRVAppDiagnostics AppServices::diagnostics() const {
     runtime.directTyping = desktop_.canTypeDirectly && desktop_.canTypeDirectly()
                                ? "available"
                                : "not available (values are copied instead)";
+    if (desktop_.capabilities) {
+        for (const auto& [label, value] : desktop_.capabilities->summary()) {
+            runtime.directTypingDetails.emplace_back(label.toStdString(), value.toStdString());
+        }
+    }
     return QRVAppDiagnostics::make(identity_, appBundleInfo(), std::move(runtime));
 }
 

@@ -9,6 +9,7 @@
 #include "QRVSupportActions.h"
 #include "engine/Expected.h"
 #include "platform/Pasteboard.h"
+#include "platform/SessionCapabilities.h"
 #include "platform/UrlOpener.h"
 #include "updates/QRVUpdateManager.h"
 
@@ -40,6 +41,8 @@ public:
         // Where the update client keeps its last check and the automatic-checks choice; without
         // it there is no update client.
         SettingsStore* settings = nullptr;
+        // How each step of typing goes on this desktop, for the diagnostics.
+        const SessionCapabilities* capabilities = nullptr;
     };
 
     // The argument of a Pelto started at login: it starts quietly, without any window.

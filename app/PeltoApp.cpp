@@ -9,6 +9,7 @@
 #include "platform/SystemLog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -28,6 +29,9 @@ namespace pelto {
 namespace {
 
 Q_LOGGING_CATEGORY(lcApp, "pelto.lifecycle")
+
+// How long `pelto doctor` waits for the desktop's portals to answer.
+constexpr int doctorPatienceMilliseconds = 5000;
 
 // SIGINT and SIGTERM end the event loop normally, so the shortcuts are released and a pending
 // paste gives the clipboard back, as with "Quit Pelto".
@@ -82,9 +86,60 @@ void dispatch(AppDelegate& delegate, const InstanceCommand& command) {
     }
 }
 
+// Qt's platform plugins in the order Pelto tries them, unless the user chose one. A Wayland
+// compositor comes first where one is named: in a Wayland session the DISPLAY of XWayland is
+// set too, and an X11 client there could type only into other X11 clients. The offscreen
+// platform lets Pelto say in one line that the display cannot be reached, where Qt would abort.
+void choosePlatformOrder() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? "xcb;wayland;offscreen"
+                                   : "wayland;xcb;offscreen");
+    // Lets a window that bypasses the window manager be given a role of Pelto's own (the
+    // palette's overlay surface) instead of an ordinary window's.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT")) {
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    }
+}
+
+// Waits for the portals' answers (a few seconds at most), prints the report, and returns 0 when
+// values can be typed and a key opens the palette.
+int runDoctor(int argc, char** argv) {
+    if (!graphicalSessionName()) {
+        std::fprintf(stderr, "pelto: %s\n", noDisplayMessage);
+        return 1;
+    }
+    const bool platformChosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    choosePlatformOrder();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Pelto"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelto"));
+    if (!platformChosen && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "pelto: cannot open the display %s\n",
+                     graphicalSessionName().value_or(std::string()).c_str());
+        return 1;
+    }
+    Platform platform = createNativePlatform();
+    SessionCapabilities& report = *platform.capabilities;
+    if (report.pendingProbes() > 0) {
+        QEventLoop loop;
+        QObject::connect(&report, &SessionCapabilities::settled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(doctorPatienceMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QByteArray text = report.text().toUtf8();
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+    return report.canTypeAndOpenByShortcut() ? 0 : 1;
+}
+
 } // namespace
 
 int runPeltoApp(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "doctor") == 0) {
+        return runDoctor(argc, argv);
+    }
     installSystemLog();
     // Without a display there is nothing to show or type into; staying would only take the lock
     // from the start that has one. A platform chosen on purpose (offscreen) is let through.
@@ -106,11 +161,7 @@ int runPeltoApp(int argc, char** argv) {
     }
     ::unsetenv(startedForCommandVariable);
 
-    // A display that cannot be reached would make Qt abort; the offscreen platform lets Pelto say
-    // so in one line and leave.
-    if (!platformChosen) {
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen");
-    }
+    choosePlatformOrder();
     // Qt Quick's software renderer for Pelto's windows: where only Mesa's software OpenGL is
     // there, it paints the palette's first frame several times sooner and with far less memory
     // (bench/AppStartBench.cpp measures both). QT_QUICK_BACKEND still chooses.

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What the running build says about itself: its version and build number.
 struct QRVBundleInfo {
@@ -25,6 +27,9 @@ struct QRVRuntimeInfo {
     std::optional<std::string> tray;
     // Whether values can be typed into other applications.
     std::optional<std::string> directTyping;
+    // How each step of typing a value goes on this desktop, as (label, value) lines shown under
+    // directTyping ("Shortcut", "GlobalShortcuts portal").
+    std::vector<std::pair<std::string, std::string>> directTypingDetails;
 };
 
 // Everything a support request or "Copy Diagnostic Info" tells about the product; built on

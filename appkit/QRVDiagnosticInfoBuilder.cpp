@@ -2,6 +2,8 @@
 
 #include "engine/Text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -16,7 +18,7 @@ Lines diagnosticLines(const QRVAppDiagnostics& d, const char* slugLabel) {
     if (updates && updates->empty()) {
         updates.reset();
     }
-    return {
+    Lines lines{
         {"App: ", d.productDisplayName},
         {slugLabel, d.productSlug},
         {"Bundle ID: ", d.bundleIdentifier},
@@ -31,6 +33,16 @@ Lines diagnosticLines(const QRVAppDiagnostics& d, const char* slugLabel) {
         {"Updates: ", updates},
         {"Appcast: ", d.appcastURL},
     };
+    Lines details;
+    for (const auto& [label, value] : runtime.directTypingDetails) {
+        details.emplace_back("  " + label + ": ", value);
+    }
+    const auto directTyping = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.first == "Direct typing: ";
+    });
+    lines.insert(directTyping == lines.end() ? lines.end() : std::next(directTyping),
+                 details.begin(), details.end());
+    return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -405,6 +405,13 @@ Expected<Command, UsageError> parseCommandLine(const std::vector<std::string>& a
         }
         return QuitRequest{};
     }
+    if (command == "doctor") {
+        if (arguments.size() > 1) {
+            return arguments[1] == "--help" ? Expected<Command, UsageError>(HelpRequest{"doctor"})
+                                            : unexpected(extraArgument("doctor", arguments[1]));
+        }
+        return DoctorRequest{};
+    }
     return unexpected(UsageError{"unknown command \"" + command + "\" (see pelto --help)"});
 }
 

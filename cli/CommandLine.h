@@ -85,14 +85,17 @@ struct OpenBatchRequest {
     int rows = defaultBatchRowCount;
 };
 struct QuitRequest {};
+// Runs the desktop app's self-test of this session and prints it.
+struct DoctorRequest {};
 // No arguments: start the desktop app.
 struct StartApp {};
 
 // Every command is handled in one std::visit (main.cpp): a new alternative that nothing
 // handles does not compile.
-using Command = std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
-                             RecipesOptions, HelpRequest, VersionRequest, PaletteRequest,
-                             OpenQuickRequest, OpenBatchRequest, OpenSettingsRequest, QuitRequest>;
+using Command =
+    std::variant<StartApp, GenOptions, BatchOptions, InspectOptions, ProvidersOptions,
+                 RecipesOptions, HelpRequest, VersionRequest, PaletteRequest, OpenQuickRequest,
+                 OpenBatchRequest, OpenSettingsRequest, QuitRequest, DoctorRequest>;
 
 // Reads the arguments after the program name. Never throws; anything it cannot
 // make sense of is a UsageError.

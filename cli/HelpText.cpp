@@ -25,6 +25,8 @@ Usage:
   pelto open batch [ROWS]      open the running app's batch workspace
   pelto open settings          open the running app's settings window
   pelto quit                   quit the running app
+  pelto doctor                 check how this desktop lets Pelto type, copy and open the
+                               palette, and what to do where it does not
   pelto COMMAND --help         help for one command
   pelto --version              version and build
 
@@ -198,6 +200,21 @@ built-in, the UUID, the category, and whether it is built-in or custom.
   --json      an array of {"id", "displayName", "category", "isLocked", "searchTokens"}
 )";
 
+constexpr const char* doctorHelp =
+    R"(Usage: pelto doctor
+
+Checks this desktop session the way the app uses it and prints, for each capability the
+palette needs, which way it goes here and why the better ways do not, with what you can
+do about it:
+  shortcut    the key that opens the palette
+  palette     the palette's window and how the keyboard reaches it
+  clipboard   putting the value on the clipboard
+  typing      pasting it into the application you were using
+  restore     giving the clipboard back what it held before
+
+Exit status: 0 when values can be typed and a key opens the palette, 1 otherwise.
+)";
+
 constexpr const char* appHelp =
     R"(Usage: pelto palette | pelto open quick | pelto open batch [ROWS] | pelto quit
        pelto open settings
@@ -232,6 +249,9 @@ std::string helpText(const std::string& topic) {
     }
     if (topic == "recipes") {
         return recipesHelp;
+    }
+    if (topic == "doctor") {
+        return doctorHelp;
     }
     if (topic == "palette" || topic == "open" || topic == "quit") {
         return appHelp;

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
             [&](const cli::OpenBatchRequest& request) { return toRunningApp(request); },
             [&](const cli::OpenSettingsRequest& request) { return toRunningApp(request); },
             [](const cli::QuitRequest&) { return quitInstance(); },
+            [argv](const cli::DoctorRequest&) { return runDesktopApp(argv); },
             [](const auto& headless) { return cli::runHeadless(headless); },
         },
         *command);

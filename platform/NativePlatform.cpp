@@ -1,7 +1,10 @@
+#include "NoBackend.h"
 #include "Platform.h"
+#include "QtActiveWindow.h"
 #include "QtPasteboard.h"
 #include "QtSettingsStore.h"
 #include "QtUrlOpener.h"
+#include "WaylandPlatform.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "x11/X11ActiveWindow.h"
 #include "x11/X11GlobalShortcuts.h"
@@ -19,46 +22,41 @@ Q_LOGGING_CATEGORY(lcPlatform, "pelto.platform")
 
 namespace {
 
-// Stand-ins for a window system without a backend yet: nothing is typed or grabbed, and each
-// says so where it matters.
-class NoKeystrokes final : public KeystrokePoster {
-public:
-    bool postPasteChord(PasteChord) override { return false; }
-};
-
-class NoTrust final : public TrustChecker {
-public:
-    explicit NoTrust(QString platformName)
-        : platformName_(std::move(platformName)) {}
-    bool isTrusted() const override { return false; }
-    void requestTrust() override {
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("Direct typing is not available on the %1 platform")
-                   .arg(platformName_);
-    }
-
-private:
-    QString platformName_;
-};
-
-class NoShortcuts final : public GlobalShortcuts {
-public:
-    int installHandler(Handler) override { return noWindowSystem; }
-    void removeHandler() override {}
-    int registerShortcut(const KeyChord&, HotKeyID) override { return noWindowSystem; }
-    void unregisterShortcut(HotKeyID) override {}
-};
-
-class NoActiveWindow final : public ActiveWindow {
-public:
-    std::optional<WindowIdentity> activeWindow() const override { return std::nullopt; }
-};
-
 // The page that explains how to allow direct typing, shipped with the app.
 QUrl directTypingHelp() {
     const auto path = resourceDirectory() / "help" / "direct-typing.html";
     const QFileInfo file(QString::fromStdString(path.string()));
     return file.isFile() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl();
+}
+
+void createX11Platform(Platform& platform) {
+    platform.name = QStringLiteral("x11");
+    platform.pasteboard = std::make_unique<X11Pasteboard>(QGuiApplication::clipboard());
+    platform.keystrokes = std::make_unique<X11KeystrokePoster>();
+    platform.trust = std::make_unique<X11TrustChecker>();
+    platform.shortcuts = std::make_unique<X11GlobalShortcuts>();
+    platform.activeWindow = std::make_unique<X11ActiveWindow>();
+
+    SessionCapabilities& report = *platform.capabilities;
+    report.setSession(QStringLiteral("X11 (%1)").arg(qEnvironmentVariable("DISPLAY")));
+    const QString grab = QStringLiteral("X11 key grab");
+    report.set({SessionCapabilities::shortcut,
+                {{grab, true, QStringLiteral("the X server delivers the chord to Pelto"), {}}}});
+    report.set({SessionCapabilities::palette,
+                {{QStringLiteral("keyboard grab"),
+                  true,
+                  QStringLiteral("the focused window keeps the focus while the palette is open"),
+                  {}}}});
+    const CapabilityRung selection{QStringLiteral("CLIPBOARD selection"), true, {}, {}};
+    report.set({SessionCapabilities::clipboard, {selection}});
+    const bool xtest = platform.trust->isTrusted();
+    report.set({SessionCapabilities::typing,
+                {{QStringLiteral("XTEST"), xtest,
+                  xtest ? QStringLiteral("Ctrl+V (Ctrl+Shift+V in terminals) as key events")
+                        : QStringLiteral("the X server does not offer the XTEST extension"),
+                  QStringLiteral("enable XTEST in the X server's configuration")},
+                 SessionCapabilities::copyOnly()}});
+    report.set({SessionCapabilities::restore, {selection}});
 }
 
 } // namespace
@@ -69,20 +67,19 @@ Platform createNativePlatform() {
     platform.urlOpener = std::make_unique<QtUrlOpener>();
     platform.settings = std::make_unique<QtSettingsStore>();
     platform.accessibilitySettingsUrl = directTypingHelp();
+    platform.capabilities = std::make_unique<SessionCapabilities>();
     const QString qpa = QGuiApplication::platformName();
     if (qpa == QLatin1String("xcb")) {
-        platform.name = QStringLiteral("x11");
-        platform.pasteboard = std::make_unique<X11Pasteboard>(QGuiApplication::clipboard());
-        platform.keystrokes = std::make_unique<X11KeystrokePoster>();
-        platform.trust = std::make_unique<X11TrustChecker>();
-        platform.shortcuts = std::make_unique<X11GlobalShortcuts>();
-        platform.activeWindow = std::make_unique<X11ActiveWindow>();
+        createX11Platform(platform);
+    } else if (qpa == QLatin1String("wayland")) {
+        createWaylandPlatform(platform);
     } else {
         platform.name = qpa;
         platform.keystrokes = std::make_unique<NoKeystrokes>();
         platform.trust = std::make_unique<NoTrust>(qpa);
         platform.shortcuts = std::make_unique<NoShortcuts>();
         platform.activeWindow = std::make_unique<NoActiveWindow>();
+        platform.capabilities->setSession(qpa);
     }
     return platform;
 }

@@ -278,6 +278,8 @@ std::optional<InjectionError> InjectionEngine::postPasteKeystroke() {
     if (!keystrokes_.postPasteChord(chord)) {
         return InjectionError::eventPostFailed;
     }
+    qCInfo(lcInjection).noquote() << QStringLiteral("Posted %1 to the window of \"%2\"")
+                                         .arg(displayText(chord), window->className);
     return std::nullopt;
 }
 

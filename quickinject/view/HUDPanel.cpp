@@ -1,5 +1,6 @@
 #include "HUDPanel.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QSurfaceFormat>
@@ -37,10 +38,49 @@ HUDPanel::HUDPanel(QWindow* parent)
     setMaximumSize(QSize(width, height));
     grabRetry_.setSingleShot(true);
     connect(&grabRetry_, &QTimer::timeout, this, &HUDPanel::tryGrab);
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // No Wayland client can grab the keyboard: without an overlay the panel takes the focus.
+        focusMode_ = FocusMode::windowFocus;
+        setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+}
+
+void HUDPanel::setOverlay(OverlaySurface* overlay) {
+    overlay_ = overlay;
+    if (overlay_) {
+        overlay_->prepare(*this);
+    }
+}
+
+void HUDPanel::syncOverlay() {
+    if (overlay_) {
+        overlay_->sync();
+    }
+}
+
+void HUDPanel::attachOverlay(int topMargin) {
+    if (!overlay_) {
+        return;
+    }
+    if (overlay_->attach(*this, topMargin)) {
+        focusMode_ = FocusMode::overlay;
+        holdsKeyboard_ = true;
+        qCInfo(lcPanel) << "The palette is an overlay and has the keyboard";
+        return;
+    }
+    qCWarning(lcPanel)
+        << "The palette could not be shown as an overlay; it takes the focus instead";
+    focusMode_ = FocusMode::windowFocus;
+    setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    requestActivate();
 }
 
 void HUDPanel::releaseKeyboard() {
     grabRetry_.stop();
+    if (focusMode_ == FocusMode::overlay) {
+        holdsKeyboard_ = false;
+        return;
+    }
     if (holdsKeyboard_) {
         setKeyboardGrabEnabled(false);
         holdsKeyboard_ = false;
@@ -51,12 +91,16 @@ void HUDPanel::takeKeyboard() {
     if (!isVisible()) {
         return;
     }
+    if (focusMode_ == FocusMode::overlay) {
+        holdsKeyboard_ = true; // it has the keyboard whenever it is on screen
+        return;
+    }
     failedGrabs_ = 0;
     tryGrab();
 }
 
 void HUDPanel::tryGrab() {
-    if (!wantsKeyboard_ || !isExposed()) {
+    if (!wantsKeyboard_ || !isExposed() || focusMode_ == FocusMode::overlay) {
         return;
     }
     if (focusMode_ == FocusMode::keyboardGrab) {

@@ -2,6 +2,7 @@
 
 #include "platform/GlobalShortcuts.h"
 #include "platform/KeystrokePoster.h"
+#include "platform/OverlaySurface.h"
 
 #include <QQuickView>
 #include <QTimer>
@@ -24,6 +25,9 @@ public:
         keyboardGrab,
         // The panel has the focus; the target must get it back before a paste.
         windowFocus,
+        // An overlay surface above every window has the keyboard while the target keeps the
+        // focus; the keyboard goes back to the target when the overlay is hidden.
+        overlay,
     };
 
     static constexpr int width = 560;
@@ -32,6 +36,16 @@ public:
     explicit HUDPanel(QWindow* parent = nullptr);
 
     FocusMode focusMode() const { return focusMode_; }
+
+    // Shows the panel as an overlay from now on where the desktop offers one (the overlay
+    // outlives the panel). Without one, on a desktop where no client can grab the keyboard
+    // (Wayland), the panel takes the focus like any window.
+    void setOverlay(OverlaySurface* overlay);
+    // Called right after show(): makes the panel an overlay where one was given, `topMargin`
+    // below the top of the screen.
+    void attachOverlay(int topMargin);
+    // Returns once the desktop has applied what was done to the overlay (its hiding).
+    void syncOverlay();
     bool holdsKeyboard() const { return holdsKeyboard_; }
 
     // Lets the keyboard go (a paste must reach the target, not the panel), or takes it back.
@@ -69,6 +83,7 @@ private:
     void tryGrab();
 
     FocusMode focusMode_ = FocusMode::keyboardGrab;
+    OverlaySurface* overlay_ = nullptr;
     bool wantsKeyboard_ = false;
     bool holdsKeyboard_ = false;
     bool activationRequested_ = false;

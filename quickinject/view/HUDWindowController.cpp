@@ -110,6 +110,7 @@ void HUDWindowController::show() {
         root->setProperty("roundCorners", activeWindow_.composites());
     }
     panel_->show();
+    panel_->attachOverlay(topOffset);
     panel_->raise();
     if (QObject* root = view()) {
         QMetaObject::invokeMethod(root, "focusSearch");
@@ -173,9 +174,18 @@ void HUDWindowController::preparePaste(std::function<void()> paste) {
         }
         return;
     }
-    // The panel has the focus: the application the user came from must get it back first.
     hiddenForPaste_ = true;
     panel_->hide();
+    if (panel_->focusMode() == HUDPanel::FocusMode::overlay) {
+        // The application below kept the focus; it has the keyboard back once the compositor
+        // has taken the overlay away.
+        panel_->syncOverlay();
+        sinceHidden_.start();
+        pasteWhenTargetIsActive(std::move(paste),
+                                refocusTimeoutMilliseconds / refocusPollMilliseconds);
+        return;
+    }
+    // The panel had the focus: the application the user came from must get it back first.
     if (!target_) {
         paste();
         return;
@@ -186,7 +196,15 @@ void HUDWindowController::preparePaste(std::function<void()> paste) {
 
 void HUDWindowController::pasteWhenTargetIsActive(std::function<void()> paste, int attemptsLeft) {
     const auto active = activeWindow_.activeWindow();
-    if ((active && target_ && active->id == target_->id) || attemptsLeft <= 0) {
+    // Over an overlay the focus never moved: any window of another application having it back
+    // will do (the one Pelto saw at show time may have been a window of its own).
+    const bool back = panel_->focusMode() == HUDPanel::FocusMode::overlay
+                          ? active && active->id != panel_->winId()
+                          : active && target_ && active->id == target_->id;
+    if (back || attemptsLeft <= 0) {
+        if (panel_->focusMode() == HUDPanel::FocusMode::overlay) {
+            qCInfo(lcHUD) << "Keyboard back after" << sinceHidden_.elapsed() << "ms";
+        }
         if (attemptsLeft <= 0) {
             qCWarning(lcHUD) << "The application that had the focus did not get it back in time; "
                                 "pasting anyway";

@@ -50,6 +50,8 @@ public:
 
     // Chords handled inside the panel while it holds the keyboard (the global shortcuts).
     void setChordActions(std::vector<HUDPanel::ChordAction> actions);
+    // Before the palette is first shown: the overlay it is shown as, where the desktop has one.
+    void setOverlay(OverlaySurface* overlay) { panel_->setOverlay(overlay); }
 
     // Centred horizontally in the visible frame, topOffset below its top edge.
     static QPoint paletteOrigin(const QRect& visibleFrame, const QSize& size);
@@ -76,6 +78,7 @@ private:
     std::optional<WindowIdentity> target_;
     bool hiddenForPaste_ = false;
     QTimer refocusPoll_;
+    QElapsedTimer sinceHidden_;
     // Keys the server sent before the palette let go of the keyboard may still be on their way
     // through Qt's queue when it closes; they are kept this long, then replayed with the rest.
     QTimer replayHeld_;

@@ -3,7 +3,7 @@ _pelto() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="gen batch inspect providers recipes palette open help"
+    local commands="gen batch inspect providers recipes palette open quit doctor help"
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -79,7 +79,7 @@ _pelto() {
         ((cword == 2)) && COMPREPLY=($(compgen -W "quick batch" -- "$cur"))
         ;;
     help)
-        ((cword == 2)) && COMPREPLY=($(compgen -W "gen batch inspect providers recipes palette open" -- "$cur"))
+        ((cword == 2)) && COMPREPLY=($(compgen -W "gen batch inspect providers recipes palette open quit doctor" -- "$cur"))
         ;;
     esac
 } &&

@@ -20,7 +20,8 @@ QRVAppDiagnostics fullDiagnostics() {
                  "6.4.2",
                  "X11, GNOME",
                  "available",
-                 "available"};
+                 "available",
+                 {{"Shortcut", "X11 key grab"}, {"Typing", "XTEST"}}};
     d.updateSummary = "Up to date";
     d.appcastURL = "https://downloads.qrv.works/pelto/appcast.xml";
     return d;
@@ -52,6 +53,8 @@ TEST(DiagnosticText, CopyTextFullAndMinimal) {
               "Session: X11, GNOME\n"
               "Tray: available\n"
               "Direct typing: available\n"
+              "  Shortcut: X11 key grab\n"
+              "  Typing: XTEST\n"
               "Updates: Up to date\n"
               "Appcast: https://downloads.qrv.works/pelto/appcast.xml");
     EXPECT_EQ(QRVDiagnosticInfoBuilder::copyText(minimalDiagnostics()),
@@ -107,6 +110,8 @@ TEST(SupportMail, SubjectBodyAndExactLink) {
               "Session: X11, GNOME\n"
               "Tray: available\n"
               "Direct typing: available\n"
+              "  Shortcut: X11 key grab\n"
+              "  Typing: XTEST\n"
               "Updates: Up to date\n"
               "Appcast: https://downloads.qrv.works/pelto/appcast.xml\n"
               "\n"

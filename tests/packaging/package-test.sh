@@ -33,7 +33,8 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/share/pelto/MockData/providers.manifest.json \
-    usr/share/applications/pelto.desktop usr/share/metainfo/works.qrv.Pelto.metainfo.xml \
+    usr/share/applications/pelto.desktop usr/share/applications/pelto-desktop.desktop \
+    usr/share/metainfo/works.qrv.Pelto.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/pelto.svg usr/share/icons/hicolor/256x256/apps/pelto.png \
     usr/share/icons/hicolor/16x16/apps/pelto.png usr/share/man/man1/pelto.1.gz \
     usr/share/bash-completion/completions/pelto usr/share/doc/pelto/copyright \
@@ -42,6 +43,10 @@ for file in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/share/pelto/MockDa
 done
 
 desktop-file-validate "$root/usr/share/applications/pelto.desktop" || fail "desktop-file-validate"
+desktop-file-validate "$root/usr/share/applications/pelto-desktop.desktop" ||
+    fail "desktop-file-validate of the hidden entry"
+grep -qx 'Exec=/usr/libexec/pelto/pelto-desktop' "$root/usr/share/applications/pelto-desktop.desktop" ||
+    fail "the hidden entry does not name /usr/libexec/pelto/pelto-desktop, so KWin offers no fake input"
 appstreamcli validate --no-net "$root/usr/share/metainfo/works.qrv.Pelto.metainfo.xml" ||
     fail "appstreamcli validate"
 

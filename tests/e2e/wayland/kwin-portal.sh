@@ -4,7 +4,7 @@
 # fake input) reaches the handler with the registered id, once per press; with and without an app
 # id.
 source "$(dirname "$0")/session.sh"
-source "$(dirname "$0")/kwin.sh"
+source "$(dirname "$0")/session-kwin.sh"
 wl_init "$@"
 
 kwin_allow_fake_input "$KWIN_KEYS"

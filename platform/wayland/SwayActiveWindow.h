@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/Expected.h"
+#include "platform/ActiveWindow.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pelto {
+
+// The focused window as sway tells over its IPC socket ($SWAYSOCK): the app id of a Wayland
+// window (as both halves of the identity), the X class of an XWayland one; the id is sway's
+// node id.
+class SwayActiveWindow final : public ActiveWindow {
+public:
+    static Expected<std::unique_ptr<SwayActiveWindow>, std::string> create();
+
+    std::optional<WindowIdentity> activeWindow() const override;
+    ~SwayActiveWindow() override;
+    // Runs `[con_id=…] focus`.
+    bool requestActivation(std::uint64_t windowId) override;
+    // sway's window and workspace events, over a subscription read from Qt's event loop.
+    bool watchActivations(std::function<void()> changed) override;
+
+    // The focused window in a GET_TREE reply; nothing when no window has the focus (an empty
+    // workspace) or the reply does not parse.
+    static std::optional<WindowIdentity> focusedWindow(const std::string& tree);
+
+private:
+    explicit SwayActiveWindow(std::string socketPath);
+    // A new connection to sway's socket (-1 when it does not answer).
+    int connectSocket() const;
+    // One request and its reply over a new connection; nothing when sway does not answer.
+    std::optional<std::string> ask(std::uint32_t type, const std::string& payload) const;
+
+    class Watcher;
+    std::string socketPath_;
+    std::unique_ptr<Watcher> watcher_;
+};
+
+} // namespace pelto
