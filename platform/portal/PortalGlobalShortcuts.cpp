@@ -130,6 +130,19 @@ int PortalGlobalShortcuts::registerShortcut(const KeyChord& chord, HotKeyID id) 
     return 0;
 }
 
+void PortalGlobalShortcuts::setDescription(HotKeyID id, const QString& description) {
+    descriptions_.insert(id.id, description);
+}
+
+QString PortalGlobalShortcuts::boundTrigger(HotKeyID id) const {
+    for (const Registration& registration : registrations_) {
+        if (registration.id == id) {
+            return registration.trigger;
+        }
+    }
+    return {};
+}
+
 void PortalGlobalShortcuts::unregisterShortcut(HotKeyID id) {
     const auto found = std::find_if(registrations_.begin(), registrations_.end(),
                                     [&](const Registration& r) { return r.id == id; });
@@ -173,7 +186,8 @@ void PortalGlobalShortcuts::createSession() {
         shortcuts.push_back(
             {registration.portalId,
              {{QStringLiteral("description"),
-               QStringLiteral("Pelto %1").arg(registration.chord.displayText())},
+               descriptions_.value(registration.id.id, QStringLiteral("Pelto %1")
+                                                           .arg(registration.chord.displayText()))},
               {QStringLiteral("preferred_trigger"), *portalTrigger(registration.chord)}}});
     }
     const QVariantMap options{
@@ -227,10 +241,10 @@ void PortalGlobalShortcuts::sessionCreated(const QString& sessionPath, const QVa
         }
     }
     if (!registrations_.empty() && unbound.size() == qsizetype(registrations_.size())) {
-        // Plasma accepts a session from an application it cannot name but binds nothing for it.
-        fail(QStringLiteral("The desktop bound no key to %1: another shortcut may hold it, or the "
-                            "desktop could not tell which application Pelto is (start Pelto "
-                            "from its menu entry).")
+        // Plasma accepts the session but leaves a shortcut without a key when it cannot give it
+        // the preferred one, or when an earlier session left it without one.
+        fail(QStringLiteral("The desktop bound no key to %1: another shortcut may hold it. Give "
+                            "Pelto's shortcuts a key in the desktop's shortcut settings.")
                  .arg(unbound.join(QStringLiteral(", ")))
                  .toStdString());
         return;

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -60,6 +61,13 @@ public:
     int registerShortcut(const KeyChord& chord, HotKeyID id) override;
     void unregisterShortcut(HotKeyID id) override;
 
+    // What the desktop's shortcut settings call the shortcut ("Open the palette"); set before
+    // registering it. Without one: "Pelto" and the chord.
+    void setDescription(HotKeyID id, const QString& description);
+    // The chord the desktop bound, as it writes it ("Meta+Shift+M"): it may differ from the one
+    // registered, since Plasma keeps a chord the user once chose; empty while none is bound.
+    QString boundTrigger(HotKeyID id) const;
+
 private slots:
     // Takes the message itself: QtDBus now and then refuses to match a slot whose typed
     // arguments it resolves while its own types are still being registered.
@@ -87,6 +95,7 @@ private:
     QDBusConnection bus_;
     Handler handler_;
     std::vector<Registration> registrations_;
+    QHash<std::uint32_t, QString> descriptions_;
     State state_ = State::starting;
     std::string failureReason_;
     std::function<void(State)> stateHandler_;

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
             say(QStringLiteral("starting"));
             break;
         case PortalGlobalShortcuts::State::active:
-            say(QStringLiteral("active"));
+            say(QStringLiteral("active: %1")
+                    .arg((*shortcuts)->boundTrigger({fourCharCode("PELT"), 1})));
             break;
         case PortalGlobalShortcuts::State::failed:
             say(QStringLiteral("failed: %1")
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     (*shortcuts)->installHandler([](HotKeyID id) {
         say(QStringLiteral("activated %1").arg(id.id));
     });
+    (*shortcuts)->setDescription({fourCharCode("PELT"), 1}, QStringLiteral("Open the palette"));
     // Registered before the session exists: they take effect when it does.
     std::uint32_t id = 0;
     for (const QString& text : chords) {

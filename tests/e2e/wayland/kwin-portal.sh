@@ -45,7 +45,7 @@ wl_spawn_app probe works.qrv.Pelto bash -c 'exec "$@" <"$0"' "$TMP/probe.in" \
 exec {PROBE_IN}<>"$TMP/probe.in"
 e2e_wait_log 60 "$TMP/probe.log" "active" ||
     e2e_fail "the portal session never became active: $(cat "$TMP/probe.log")"
-for line in "registered Meta+Shift+M 0" "registered Ctrl+Alt+B 0" \
+for line in "registered Meta+Shift+M 0" "registered Ctrl+Alt+B 0" "active: Meta+Shift+M" \
     "The desktop bound Meta+Shift+M to PELT-1" "The desktop bound Ctrl+Alt+B to PELT-2"; do
     e2e_log_has "$TMP/probe.log" "$line" || e2e_fail "missing \"$line\": $(cat "$TMP/probe.log")"
 done

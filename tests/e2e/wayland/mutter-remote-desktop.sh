@@ -59,11 +59,12 @@ done
 clipboard_holds_value || e2e_fail "the clipboard never held the value: $(cat "$TMP/clipboard.log")"
 wl_spawn target "$TEXT_TARGET" Target
 sleep 2 # the field takes the focus when it maps
-# Headless mutter now and then drops the Control of the first chord or hands a release over late
-# (the field then repeats the key): a paste is tried up to five times, until the value is in.
+# Headless mutter now and then drops the Control of the first chord, or holds a session's first
+# keys back for up to half a minute and hands them over together (a late release: the field
+# repeats the key): a paste is tried up to five times, until the value is in.
 for attempt in 1 2 3 4 5; do
     echo paste >&"$FD_typist"
-    e2e_wait 5 "the value in the field" grep -qF -- "$value" "$TMP/target.log" && break
+    e2e_wait 8 "the value in the field" grep -qF -- "$value" "$TMP/target.log" && break
 done
 e2e_log_has "$TMP/target.log" "$value" || e2e_fail "nothing pasted: $(cat "$TMP/target.log")"
 e2e_log "pasted after $attempt chord(s): $(head -c 300 "$TMP/target.log")"
