@@ -134,6 +134,10 @@ void addShortcutRungs(Platform& platform) {
     report.set({SessionCapabilities::shortcut, rungs});
     report.beginProbe();
     QPointer<SessionCapabilities> weakReport(&report);
+    // What the desktop's shortcut settings list (the ids and signature HotkeyManager registers).
+    const std::uint32_t signature = fourCharCode("PELT");
+    (*portal)->setDescription({signature, 1}, QStringLiteral("Open the Pelto palette"));
+    (*portal)->setDescription({signature, 2}, QStringLiteral("Open Pelto's batch workspace"));
     (*portal)->setStateHandler(
         [weakReport, rungs, shortcuts = portal->get()](PortalGlobalShortcuts::State state) mutable {
             if (!weakReport || state == PortalGlobalShortcuts::State::starting) {
