@@ -224,8 +224,9 @@ void createWaylandPlatform(Platform& platform) {
         std::shared_ptr<RemoteDesktopSession> session = *remoteDesktop;
         typing.push_back({QStringLiteral("RemoteDesktop portal"), false,
                           QStringLiteral("asks for your consent once per session"),
-                          QStringLiteral("allow Pelto in the dialog that opens when the palette "
-                                         "first types (or from Settings: Open Accessibility)")});
+                          QStringLiteral("choose \"Share\" in the desktop's remote desktop "
+                                         "dialog, which \"Inject Selected\" in Pelto's main "
+                                         "window opens")});
         QPointer<SessionCapabilities> weakReport(&report);
         const auto typingRungs = typing;
         session->setStateHandler([weakReport, typingRungs](RemoteDesktopSession::State state) {

@@ -15,6 +15,11 @@ e2e_start_x
 printf 'before-text' >"$TMP/before.txt"
 e2e_clipboard_owner xclip_text UTF8_STRING "$TMP/before.txt"
 e2e_start_app app
+# What this X11 session offers the palette, kept for comparison with the Wayland sessions.
+"$PELTO" doctor >"$ARTIFACTS/doctor-x11.txt" || e2e_fail "doctor: $(cat "$ARTIFACTS/doctor-x11.txt")"
+for expected in "^shortcut: X11 key grab" "^palette: keyboard grab" "^typing: XTEST"; do
+    grep -q "$expected" "$ARTIFACTS/doctor-x11.txt" || e2e_fail "doctor: no \"$expected\""
+done
 APP=$TMP/app.log
 
 # -- the shortcut opens the palette over the focused field, which keeps the focus

@@ -8,6 +8,13 @@ source "$(dirname "$0")/mutter.sh"
 wl_init "$@"
 wl_enable_accessibility
 mutter_start
+# What GNOME offers: no overlay, no data control, typing only once the user consents.
+wl_user "$PELTO" doctor >"$ARTIFACTS/doctor-mutter.txt" 2>&1 && e2e_fail "doctor: typing before consent?"
+for expected in "^palette: ordinary window" "^clipboard: Qt clipboard" "RemoteDesktop portal: asks" \
+    "^typing: copy only" "GNOME custom shortcut"; do
+    grep -q "$expected" "$ARTIFACTS/doctor-mutter.txt" ||
+        e2e_fail "doctor: no \"$expected\": $(cat "$ARTIFACTS/doctor-mutter.txt")"
+done
 DIALOG="$(dirname "$(readlink -f "$0")")/portal_dialog.py"
 wl_stage "$WL_USER" "$TMP/stage" DIALOG
 

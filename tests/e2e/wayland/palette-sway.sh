@@ -113,7 +113,11 @@ as_test_user sh -c "timeout 5 wl-copy -t image/png < '$work/before.png'"
 sway_spawn field env QT_QPA_PLATFORM=wayland "$TEXT_TARGET" field
 field_has_email() { grep -q '@' "$SWAY_DIR/field.log"; }
 type_into pelto-e2e-text-target field_has_email
-as_test_user sh -c "timeout 3 wl-paste -t image/png > '$work/after.png'" || true
-cmp -s "$work/before.png" "$work/after.png" || fail "the PNG on the clipboard was not given back"
+# The earlier content comes back a moment after the paste.
+png_back() {
+    as_test_user sh -c "timeout 3 wl-paste -t image/png" >"$work/after.png" 2>/dev/null &&
+        cmp -s "$work/before.png" "$work/after.png"
+}
+sway_wait 5 png_back || fail "the PNG on the clipboard was not given back"
 echo "field: $(tail -n 1 "$SWAY_DIR/field.log"); PNG back byte for byte"
 echo "palette on sway ok"
