@@ -68,10 +68,15 @@ void HUDPanel::attachOverlay(int topMargin) {
         qCInfo(lcPanel) << "The palette is an overlay and has the keyboard";
         return;
     }
+    // From now on an ordinary window: without the overlay's role a window that bypasses the
+    // window manager would never be mapped, so it is shown again without that hint.
     qCWarning(lcPanel)
         << "The palette could not be shown as an overlay; it takes the focus instead";
+    overlay_ = nullptr;
     focusMode_ = FocusMode::windowFocus;
-    setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    setFlags(flags() & ~(Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus));
+    hide();
+    show();
     requestActivate();
 }
 

@@ -240,6 +240,54 @@ TEST_F(HUDWindowControllerTest, WithTheFocusTakenAPasteFirstGivesItBackToTheTarg
     EXPECT_FALSE(controller->isVisible());
 }
 
+// An overlay the desktop draws above every window (a Wayland layer surface): the target keeps
+// the focus, so a paste only waits for the desktop to have taken the hidden overlay away; where
+// the overlay cannot be made, the panel is an ordinary window that the window manager maps.
+class StandInOverlay final : public OverlaySurface {
+public:
+    void prepare(QWindow& window) override { window.setFlag(Qt::BypassWindowManagerHint, true); }
+    bool attach(QWindow&, int topMargin) override {
+        margins.push_back(topMargin);
+        return attaches;
+    }
+    void sync() override { ++syncs; }
+
+    bool attaches = true;
+    std::vector<int> margins;
+    int syncs = 0;
+};
+
+TEST_F(HUDWindowControllerTest, OverAnOverlayAPasteWaitsOnlyForTheDesktopToTakeItAway) {
+    StandInOverlay overlay;
+    controller->setOverlay(&overlay);
+    showAndWaitForFocus();
+    EXPECT_EQ(controller->panel().focusMode(), HUDPanel::FocusMode::overlay);
+    EXPECT_EQ(overlay.margins, std::vector<int>{HUDWindowController::topOffset});
+    int syncsAtPaste = -1;
+    keystrokes.onPost = [&](PasteChord) {
+        syncsAtPaste = overlay.syncs;
+        EXPECT_FALSE(controller->panel().isVisible()) << "hidden, so the keyboard went back";
+    };
+    type(QStringLiteral("email"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keystrokes.posted.empty(); }, 5000));
+    EXPECT_EQ(syncsAtPaste, 1) << "the chord waited for the desktop";
+    EXPECT_TRUE(activeWindow.activationRequests.empty()) << "the target never lost the focus";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pasteboard.text() == QStringLiteral("before") &&
+                   !controller->viewModel().injecting();
+        },
+        5000));
+
+    overlay.attaches = false;
+    showAndWaitForFocus();
+    EXPECT_EQ(controller->panel().focusMode(), HUDPanel::FocusMode::windowFocus);
+    EXPECT_TRUE(controller->panel().isVisible());
+    EXPECT_FALSE(controller->panel().flags().testFlag(Qt::BypassWindowManagerHint))
+        << "a bare surface without the overlay's role would never be mapped";
+}
+
 // The target closed while the palette had the focus: after the wait, nobody has the focus, so
 // the value is left on the clipboard instead of a chord into nowhere.
 TEST_F(HUDWindowControllerTest, ATargetThatNeverComesBackGetsTheValueOnTheClipboard) {
