@@ -39,9 +39,11 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+// Moves all `size` bytes with `transfer` (send or recv), across interruptions and short counts.
+template <class Byte, class Transfer>
+bool transferAll(Byte* data, std::size_t size, Transfer transfer) {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t n = transfer(data, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -54,19 +56,15 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+bool writeAll(int fd, const char* data, std::size_t size) {
+    return transferAll(data, size, [fd](const char* bytes, std::size_t count) {
+        return ::send(fd, bytes, count, MSG_NOSIGNAL);
+    });
+}
+
 bool readAll(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return transferAll(
+        data, size, [fd](char* bytes, std::size_t count) { return ::recv(fd, bytes, count, 0); });
 }
 
 std::string message(std::uint32_t type, const std::string& payload) {

@@ -36,6 +36,16 @@ e2e_init() {
 
 e2e_log() { echo "[$(date +%T.%3N)] $*" >&2; }
 
+# e2e_dump_logs DIR: the end of every log in DIR, on standard error, for a failed run.
+e2e_dump_logs() {
+    local log
+    for log in "$1"/*.log; do
+        [[ -e $log ]] || continue
+        echo "---- ${log##*/}" >&2
+        tail -n 40 "$log" >&2
+    done
+}
+
 e2e_cleanup() {
     local status=$?
     local i
@@ -49,14 +59,7 @@ e2e_cleanup() {
         wait "$pid" 2>/dev/null || true
     done
     cp "$TMP"/*.log "$ARTIFACTS"/ 2>/dev/null || true
-    if ((status != 0)); then
-        local log
-        for log in "$TMP"/*.log; do
-            [[ -e $log ]] || continue
-            echo "---- ${log##*/}" >&2
-            tail -n 40 "$log" >&2
-        done
-    fi
+    ((status == 0)) || e2e_dump_logs "$TMP"
     rm -rf "$TMP"
     exit "$status"
 }

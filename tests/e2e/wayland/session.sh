@@ -166,14 +166,7 @@ wl_cleanup() {
         rmdir "$cgroup" 2>/dev/null || true
     done
     cp "$TMP"/*.log "$ARTIFACTS"/ 2>/dev/null || true
-    if ((status != 0 && status != 77)); then
-        local log
-        for log in "$TMP"/*.log; do
-            [[ -e $log ]] || continue
-            echo "---- ${log##*/}" >&2
-            tail -n 40 "$log" >&2
-        done
-    fi
+    ((status == 0 || status == 77)) || e2e_dump_logs "$TMP"
     rm -rf "$TMP"
     exit "$status"
 }
