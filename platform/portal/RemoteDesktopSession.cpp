@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QLoggingCategory>
 
 namespace pelto {
@@ -124,19 +125,40 @@ bool RemoteDesktopSession::post(const std::vector<KeysymEvent>& events) {
     if (state_ != State::started) {
         return false;
     }
-    // Calls from one connection arrive in the order they were sent.
-    for (const KeysymEvent& event : events) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QString::fromLatin1(PortalRequest::service),
-            QString::fromLatin1(PortalRequest::objectPath),
-            QString::fromLatin1(remoteDesktopInterface), QStringLiteral("NotifyKeyboardKeysym"));
-        message << QVariant::fromValue(QDBusObjectPath(sessionPath_)) << QVariantMap()
-                << int(event.keysym) << uint(event.press ? 1 : 0);
-        if (!bus_.send(message)) {
-            return false;
-        }
+    keys_.insert(keys_.end(), events.begin(), events.end());
+    if (!keyInFlight_) {
+        sendNextKey();
     }
     return true;
+}
+
+void RemoteDesktopSession::sendNextKey() {
+    // The portal may handle calls that are in flight together on different threads, and a
+    // release that overtakes its press leaves the key held (Ctrl+V became a repeating "v"):
+    // each key waits for the answer to the one before it.
+    keyInFlight_ = false;
+    if (keys_.empty() || state_ != State::started) {
+        keys_.clear();
+        return;
+    }
+    const KeysymEvent event = keys_.front();
+    keys_.pop_front();
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QString::fromLatin1(PortalRequest::service), QString::fromLatin1(PortalRequest::objectPath),
+        QString::fromLatin1(remoteDesktopInterface), QStringLiteral("NotifyKeyboardKeysym"));
+    message << QVariant::fromValue(QDBusObjectPath(sessionPath_)) << QVariantMap()
+            << int(event.keysym) << uint(event.press ? 1 : 0);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+    keyInFlight_ = true;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (finished->isError()) {
+                    qCWarning(lcRemoteDesktop).noquote()
+                        << "The desktop refused a key:" << finished->error().message();
+                }
+                sendNextKey();
+            });
 }
 
 void RemoteDesktopSession::onSessionClosed() {
@@ -146,6 +168,7 @@ void RemoteDesktopSession::onSessionClosed() {
 
 void RemoteDesktopSession::close() {
     delete pending_.data();
+    keys_.clear();
     if (sessionPath_.isEmpty()) {
         return;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +48,8 @@ public:
     // Asks the desktop for a keyboard session (its consent dialog or notification shows now);
     // nothing while one is starting or started.
     void start();
-    // Queues the events on the bus in order. False, and nothing posted, unless started.
+    // Queues the events, which reach the desktop in order. False, and nothing posted, unless
+    // started.
     bool post(const std::vector<KeysymEvent>& events);
 
 private slots:
@@ -57,6 +59,7 @@ private:
     explicit RemoteDesktopSession(const QDBusConnection& bus);
     void selectDevices();
     void startSession();
+    void sendNextKey();
     void close();
     void fail(const QString& reason);
     void setState(State state);
@@ -67,6 +70,8 @@ private:
     std::function<void(State)> stateHandler_;
     QString sessionPath_;
     QPointer<PortalRequest> pending_;
+    std::deque<KeysymEvent> keys_;
+    bool keyInFlight_ = false;
 };
 
 } // namespace pelto

@@ -66,9 +66,10 @@ done
 clipboard_holds_value || e2e_fail "the clipboard never held the value: $(cat "$TMP/clipboard.log")"
 wl_spawn target "$TEXT_TARGET" Target
 sleep 2 # the field takes the focus when it maps
-# Headless mutter now and then drops the Control of the first chord, or holds a session's first
-# keys back for up to half a minute and hands them over together (a late release: the field
-# repeats the key): a paste is tried up to five times, until the value is in.
+# The session's keyboard is new to the seat, and a key that comes while mutter sets it up can be
+# lost: a paste is tried up to five times, until the value is in. (Keys posted without waiting
+# for each answer used to overtake each other in the portal: Control released before it was
+# pressed, then a "v" that repeated.)
 for attempt in 1 2 3 4 5; do
     echo paste >&"$FD_typist"
     e2e_wait 8 "the value in the field" grep -qF -- "$value" "$TMP/target.log" && break

@@ -1,5 +1,7 @@
 #include "platform/portal/PortalRequest.h"
 
+#include "platform/portal/RemoteDesktopSession.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,9 +9,12 @@
 #include <QDBusVirtualObject>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pelto;
 
@@ -18,20 +23,38 @@ namespace {
 // A stand-in portal on a private bus: its method's name says how it answers. "AnswerFirst"
 // emits the Response before the call returns the request's path, "Answer" after; "Dismiss"
 // answers 1; "Silent" never answers; "Refuse" returns a D-Bus error. Each answer carries the
-// options it was given.
+// options it was given, and the remote desktop's CreateSession and Start what a desktop adds.
+// Keys (NotifyKeyboardKeysym) are answered 20 ms late, as a busy desktop does, and noted with
+// how many were unanswered when each came.
 class StandInPortal final : public QDBusVirtualObject {
 public:
+    struct Key {
+        int keysym;
+        uint pressed;
+        int unanswered;
+    };
+    std::vector<Key> keys;
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         const QString method = message.member();
+        if (method == QLatin1String("NotifyKeyboardKeysym")) {
+            keys.push_back({message.arguments().value(2).toInt(),
+                            message.arguments().value(3).toUInt(), unansweredKeys_++});
+            QTimer::singleShot(20, [this, connection, reply = message.createReply()] {
+                --unansweredKeys_;
+                QDBusConnection(connection).send(reply);
+            });
+            return true;
+        }
         if (method == QLatin1String("Refuse")) {
             connection.send(message.createErrorReply(QStringLiteral("org.example.Error.Refused"),
                                                      QStringLiteral("not here")));
             return true;
         }
         QVariantMap options;
-        const QVariant argument = message.arguments().value(0);
+        const QVariant argument = message.arguments().value(message.arguments().size() - 1);
         if (argument.userType() == qMetaTypeId<QDBusArgument>()) {
             argument.value<QDBusArgument>() >> options;
         } else {
@@ -42,6 +65,12 @@ public:
         const QString path =
             QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                 .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        if (method == QLatin1String("CreateSession")) {
+            options.insert(QStringLiteral("session_handle"),
+                           QStringLiteral("/org/freedesktop/portal/desktop/session/stand_in"));
+        } else if (method == QLatin1String("Start")) {
+            options.insert(QStringLiteral("devices"), 1U); // the keyboard
+        }
         QDBusMessage response = QDBusMessage::createSignal(
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << uint(method == QLatin1String("Dismiss") ? 1 : 0) << options;
@@ -57,6 +86,9 @@ public:
         }
         return true;
     }
+
+private:
+    int unansweredKeys_ = 0;
 };
 
 // A private session bus with the stand-in portal on it, for the whole suite.
@@ -107,6 +139,13 @@ protected:
         return reply;
     }
 
+    static bool waitFor(const std::function<bool()>& done) {
+        for (int waited = 0; !done() && waited < 10000; waited += 10) {
+            QTest::qWait(10);
+        }
+        return done();
+    }
+
     static QProcess* daemon_;
     static QDBusConnection* portalBus_;
     static QDBusConnection* clientBus_;
@@ -150,6 +189,29 @@ TEST_F(PortalRequestTest, APortalThatNeverAnswersTimesOut) {
     EXPECT_EQ(reply.status, PortalReply::Status::failed);
     EXPECT_EQ(reply.error,
               QStringLiteral("The desktop portal did not answer Silent within 0 seconds"));
+}
+
+TEST_F(PortalRequestTest, KeysReachTheDesktopOneAtATimeInOrder) {
+    // The desktop may handle calls in flight together on separate threads, where a release could
+    // overtake its press: the next key goes only once the one before it was answered.
+    auto session = RemoteDesktopSession::create(*clientBus_);
+    ASSERT_TRUE(session) << session.error();
+    (*session)->start();
+    ASSERT_TRUE(waitFor([&] {
+        return (*session)->state() == RemoteDesktopSession::State::started;
+    })) << (*session)->failureReason();
+    constexpr int control = 0xffe3, v = 0x76, shift = 0xffe1;
+    ASSERT_TRUE((*session)->post({{control, true}, {v, true}, {v, false}, {control, false}}));
+    ASSERT_TRUE(waitFor([&] { return portal_->keys.size() == 6; })) << portal_->keys.size();
+    // First the Shift tap that makes the desktop's keyboard, then the chord.
+    const std::vector<std::pair<int, uint>> expected{{shift, 1}, {shift, 0}, {control, 1},
+                                                     {v, 1},     {v, 0},     {control, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(portal_->keys[i].keysym, expected[i].first);
+        EXPECT_EQ(portal_->keys[i].pressed, expected[i].second);
+        EXPECT_EQ(portal_->keys[i].unanswered, 0);
+    }
 }
 
 } // namespace
