@@ -1,13 +1,9 @@
 #include "ClipboardParser.h"
 
+#include "DeclarationPatterns.h"
 #include "engine/Text.h"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
-
 #include <exception>
-#include <memory>
 #include <optional>
 
 namespace pelto {
@@ -15,51 +11,6 @@ namespace pelto {
 namespace {
 
 constexpr double memberConfidence = 0.8;
-
-std::unique_ptr<icu::RegexPattern> compileCaseInsensitive(const char16_t* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(icu::UnicodeString(pattern), UREGEX_CASE_INSENSITIVE, status));
-    return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-}
-
-// The detection patterns write "\s" as the set "[\s]" (the same White_Space characters in
-// ICU): a loop over "\s" takes one ICU backtracking frame per character and fails on a long
-// whitespace run, a loop over a set does not.
-
-// "^" anchors at the start of the whole text, not of each line (leading comments are gone
-// by then).
-bool startsWithCreateTable(std::string_view text) {
-    static const auto pattern = compileCaseInsensitive(u"^[\\s]*CREATE[\\s]+TABLE\\b");
-    if (!pattern) {
-        return false;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UText* input = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
-    bool found = false;
-    if (U_SUCCESS(status) && matcher) {
-        matcher->reset(input);
-        found = matcher->find(status) && U_SUCCESS(status);
-    }
-    matcher.reset();
-    utext_close(input);
-    return found;
-}
-
-bool mentionsTypeDeclaration(std::string_view text) {
-    static const auto pattern =
-        compileCaseInsensitive(u"\\b(interface|type|class)[\\s]+[A-Za-z_][A-Za-z0-9_]*\\b");
-    if (!pattern) {
-        return false;
-    }
-    // Searched in UTF-16: ICU matches a whole in-memory UTF-16 text faster than UTF-8.
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(unicode, status));
-    return U_SUCCESS(status) && matcher && matcher->find(status) && U_SUCCESS(status);
-}
 
 // Newline characters that end a TypeScript line: LF, VT, FF, CR, NEL, LS and PS. Returns the
 // byte length of the one at `position`, or 0.

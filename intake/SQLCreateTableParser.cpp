@@ -1,110 +1,16 @@
 #include "SQLCreateTableParser.h"
 
+#include "DeclarationPatterns.h"
 #include "engine/Text.h"
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
-
-#include <memory>
 
 namespace pelto {
 
 namespace {
 
 constexpr double columnConfidence = 0.9;
-
-// The statement pattern. "\s" is written as the set "[\s]", which ICU defines as the same
-// White_Space characters: ICU matches a loop over "\s" with one backtracking frame per
-// character, so a long whitespace run would exhaust its backtracking stack, while a loop over
-// a set runs in constant stack.
-constexpr char16_t statementPattern[] =
-    u"(?is)^[\\s]*CREATE[\\s]+TABLE[\\s]+(?:IF[\\s]+NOT[\\s]+EXISTS[\\s]+)?"
-    u"([`\"\\[]?[A-Za-z_][A-Za-z0-9_.$]*[`\"\\]]?)[\\s]*\\((.*)\\)[\\s]*;?[\\s]*$";
-
-const icu::RegexPattern* compiledStatementPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(icu::UnicodeString(statementPattern), 0, status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    return pattern.get();
-}
-
-// Where the White_Space character that ends at byte `end` begins, if there is one.
-bool whitespaceEndingAt(std::string_view text, std::size_t end, std::size_t* start) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    auto position = static_cast<int32_t>(end);
-    UChar32 c;
-    U8_PREV(bytes, 0, position, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) {
-        return false;
-    }
-    *start = static_cast<std::size_t>(position);
-    return true;
-}
-
-// The length of the text up to and including its last ")", when only whitespace and at most
-// one ";" follow it, as the pattern's tail "\)\s*;?\s*$" requires of a trimmed text (which
-// has no trailing "\s"); otherwise the pattern cannot match. Matching only that prefix gives
-// the same match and groups (the greedy column list ends at that ")" either way) and spares
-// the matcher from backtracking the column list over the whole text and retrying the tail
-// after every ")", which is quadratic in a long whitespace run.
-std::optional<std::size_t> statementLength(std::string_view text) {
-    std::size_t end = text.size();
-    if (end > 0 && text[end - 1] == ';') {
-        --end;
-        std::size_t start = end;
-        while (end > 0 && whitespaceEndingAt(text, end, &start)) {
-            end = start;
-        }
-    }
-    if (end > 0 && text[end - 1] == ')') {
-        return end;
-    }
-    return std::nullopt;
-}
-
-struct StatementMatch {
-    std::string_view tableName;
-    std::string_view columns;
-};
-
-std::optional<StatementMatch> matchStatement(std::string_view text) {
-    const icu::RegexPattern* pattern = compiledStatementPattern();
-    const auto length = statementLength(text);
-    if (!pattern || !length) {
-        return std::nullopt;
-    }
-    text = text.substr(0, *length);
-    UErrorCode status = U_ZERO_ERROR;
-    // Matching straight on the UTF-8 bytes: native indexes are byte offsets.
-    UText* input = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
-    if (U_FAILURE(status) || !matcher) {
-        utext_close(input);
-        return std::nullopt;
-    }
-    matcher->reset(input);
-    std::optional<StatementMatch> result;
-    if (matcher->find(status) && U_SUCCESS(status)) {
-        auto groupText = [&](int32_t group) {
-            const int64_t start = matcher->start64(group, status);
-            const int64_t end = matcher->end64(group, status);
-            return text.substr(static_cast<std::size_t>(start),
-                               static_cast<std::size_t>(end - start));
-        };
-        StatementMatch match{groupText(1), groupText(2)};
-        if (U_SUCCESS(status)) {
-            result = match;
-        }
-    }
-    matcher.reset();
-    utext_close(input);
-    return result;
-}
 
 constexpr std::string_view quoteCharacters = "`\"[]";
 
@@ -166,7 +72,7 @@ SQLCreateTableParser::parse(std::string_view text) const {
         repaired = validUTF8(text);
         text = repaired;
     }
-    const auto match = matchStatement(trimmed(text));
+    const auto match = matchCreateTable(trimmed(text));
     if (!match) {
         return unexpected(SQLCreateTableParserError::invalidCreateTable);
     }
