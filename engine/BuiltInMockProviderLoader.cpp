@@ -65,14 +65,10 @@ Expected<std::string, LoaderError> readResourceFile(const std::filesystem::path&
     return std::move(*bytes);
 }
 
-// One JSON resource, read and parsed. Any failure names the file.
-Expected<Json, LoaderError> readJSON(const ResourceReader& readResource, std::string_view name) {
-    auto bytes = readResource(name);
-    if (!bytes) {
-        return unexpected(bytes.error());
-    }
+// One JSON resource's text, parsed. Any failure names the file.
+Expected<Json, LoaderError> parseJSON(const std::string& bytes, std::string_view name) {
     try {
-        return Json::parse(*bytes);
+        return Json::parse(bytes);
     } catch (const Json::parse_error& failure) {
         return unexpected(
             error(Kind::invalidJSON, std::string(name), "at byte " + std::to_string(failure.byte)));
@@ -81,6 +77,78 @@ Expected<Json, LoaderError> readJSON(const ResourceReader& readResource, std::st
         // refuses with an exception of its own.
         return unexpected(error(Kind::invalidJSON, std::string(name), "a number is out of range"));
     }
+}
+
+Expected<Json, LoaderError> readJSON(const ResourceReader& readResource, std::string_view name) {
+    auto bytes = readResource(name);
+    if (!bytes) {
+        return unexpected(bytes.error());
+    }
+    return parseJSON(*bytes, name);
+}
+
+// The datasets' own shape, {"<key>": ["text", ...]} without escapes, read without building a
+// JSON document, which costs more than the rest of a one-value run. Anything else, every
+// malformed file included, is left to the full reader, which also words the problem.
+std::optional<std::vector<std::string>> plainTextList(std::string_view json, std::string_view key) {
+    std::size_t i = 0;
+    auto skipSpaces = [&] {
+        while (i < json.size() &&
+               (json[i] == ' ' || json[i] == '\n' || json[i] == '\r' || json[i] == '\t')) {
+            ++i;
+        }
+    };
+    auto take = [&](char expected) {
+        skipSpaces();
+        if (i < json.size() && json[i] == expected) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    auto plainString = [&]() -> std::optional<std::string_view> {
+        if (!take('"')) {
+            return std::nullopt;
+        }
+        const std::size_t start = i;
+        for (; i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] == '\\' || static_cast<unsigned char>(json[i]) < 0x20) {
+                return std::nullopt;
+            }
+        }
+        if (i == json.size()) {
+            return std::nullopt;
+        }
+        return json.substr(start, i++ - start);
+    };
+    if (!take('{')) {
+        return std::nullopt;
+    }
+    const auto name = plainString();
+    if (!name || *name != key || !take(':') || !take('[')) {
+        return std::nullopt;
+    }
+    std::vector<std::string> values;
+    if (!take(']')) {
+        do {
+            const auto value = plainString();
+            if (!value) {
+                return std::nullopt;
+            }
+            values.emplace_back(*value);
+        } while (take(','));
+        if (!take(']')) {
+            return std::nullopt;
+        }
+    }
+    if (!take('}')) {
+        return std::nullopt;
+    }
+    skipSpaces();
+    if (i != json.size() || !isValidUTF8(json)) {
+        return std::nullopt;
+    }
+    return values;
 }
 
 // Decoding helpers over the shared field readers: each returns the problem as text (without
@@ -194,7 +262,14 @@ Expected<std::vector<ProviderEntry>, LoaderError> decodeManifest(const Json& man
 
 Expected<std::vector<std::string>, LoaderError>
 readTextList(const ResourceReader& readResource, const std::string& file, const char* key) {
-    auto json = readJSON(readResource, file);
+    auto bytes = readResource(file);
+    if (!bytes) {
+        return unexpected(bytes.error());
+    }
+    if (auto values = plainTextList(*bytes, key)) {
+        return std::move(*values);
+    }
+    auto json = parseJSON(*bytes, file);
     if (!json) {
         return unexpected(json.error());
     }

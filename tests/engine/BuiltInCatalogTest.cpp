@@ -192,6 +192,32 @@ TEST(BuiltInCatalog, StrategiesBehaveAsDescribed) {
     EXPECT_EQ((*loaded)[0].id, *stableProviderID("role"));
 }
 
+TEST(BuiltInCatalog, EveryWayOfWritingADatasetReadsTheSame) {
+    // Plain lists take a quick path; escapes, other members, a byte-order mark and other spacing
+    // take the full JSON reader. Both give the same texts.
+    const std::vector<std::string> forms{
+        R"({"values":["a b","é"]})",
+        "\n\t{ \"values\" :\r\n[ \"a b\" ,\"é\" ] }\n",
+        R"({"values":["a\u0020b","\u00e9"]})",
+        R"({"note":"x","values":["a b","é"]})",
+        R"({"values":["a b","é"],"values":["a b","é"]})",
+        "\xEF\xBB\xBF{\"values\":[\"a b\",\"é\"]}",
+    };
+    for (const std::string& form : forms) {
+        ResourceFolder folder;
+        folder.write("providers.manifest.json",
+                     manifest(entry("role", R"(,"datasetFiles":["roles.json"])")));
+        folder.write("roles.json", form);
+        const auto loaded = loadBuiltInProviders(folder.path());
+        ASSERT_TRUE(loaded) << form << ": " << loaded.error().description();
+        std::set<std::string> values;
+        for (std::uint64_t seed = 0; seed < 100; ++seed) {
+            values.insert((*loaded)[0].generate(seeded(seed)));
+        }
+        EXPECT_EQ(values, (std::set<std::string>{"a b", "é"})) << form;
+    }
+}
+
 TEST(BuiltInCatalog, NonAsciiTemplateIsLowerCasedAsAWhole) {
     ResourceFolder folder;
     folder.write("providers.manifest.json",
