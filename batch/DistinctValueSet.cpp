@@ -13,7 +13,7 @@ namespace pelto {
 namespace {
 
 // Arena places are (block << blockBits) | offset, 40 bits in all.
-constexpr unsigned blockBits = 20;
+constexpr unsigned blockBits = 21;
 constexpr std::size_t blockSize = std::size_t{1} << blockBits;
 constexpr unsigned placeBits = 40;
 constexpr std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
@@ -119,7 +119,7 @@ DistinctValueSet::DistinctValueSet(DistinctValueSet&&) noexcept = default;
 DistinctValueSet& DistinctValueSet::operator=(DistinctValueSet&&) noexcept = default;
 
 DistinctValueSet::Key DistinctValueSet::keyAt(std::uint64_t place) const {
-    const unsigned char* at = blocks_[place >> blockBits].get() + (place & (blockSize - 1));
+    const unsigned char* at = blocks_[place >> blockBits].data() + (place & (blockSize - 1));
     Key key;
     key.tag = at[0];
     if (key.tag == largeTag) {
@@ -157,10 +157,12 @@ std::uint64_t DistinctValueSet::store(const Key& key) {
         if (blocks_.size() >= (std::size_t{1} << (placeBits - blockBits))) {
             throw std::bad_alloc(); // a terabyte of distinct values
         }
-        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
+        // The first block stays on ordinary pages, which a small job only partly touches.
+        blocks_.emplace_back(blockSize, blocks_.empty() ? ZeroedPages::Size::ordinary
+                                                        : ZeroedPages::Size::huge);
         blockUsed_.push_back(0);
     }
-    unsigned char* at = blocks_.back().get() + blockUsed_.back();
+    unsigned char* at = blocks_.back().data() + blockUsed_.back();
     const std::uint64_t place = ((blocks_.size() - 1) << blockBits) | blockUsed_.back();
     *at++ = key.tag;
     if (key.tag == longTag) {
@@ -173,12 +175,12 @@ std::uint64_t DistinctValueSet::store(const Key& key) {
 }
 
 bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots().size() - 1;
     const std::uint64_t fragment = hash & ~placeMask;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
+        const std::uint64_t slot = slots()[i];
         if (slot == 0) {
-            slots_[i] = fragment | (store(key) + 1);
+            slots()[i] = fragment | (store(key) + 1);
             ++size_;
             return true;
         }
@@ -196,7 +198,7 @@ bool DistinctValueSet::insert(std::string_view text) {
 
 bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
     reserve(size_ + texts.size());
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots().size() - 1;
     Key keys[lookAhead];
     std::uint64_t hashes[lookAhead];
     for (std::size_t i = 0; i < texts.size() + lookAhead; ++i) {
@@ -207,32 +209,36 @@ bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
         if (i < texts.size()) {
             keys[at] = Key::of(texts[i]);
             hashes[at] = keys[at].hash();
-            __builtin_prefetch(&slots_[hashes[at] & mask]);
+            __builtin_prefetch(&slots()[hashes[at] & mask]);
         }
     }
     return true;
 }
 
 void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots().size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i] != 0) {
+    while (slots()[i] != 0) {
         i = (i + 1) & mask;
     }
-    slots_[i] = slot;
+    slots()[i] = slot;
 }
 
 void DistinctValueSet::reserve(std::size_t count) {
-    std::size_t capacity = std::max<std::size_t>(slots_.size(), 64);
+    std::size_t capacity = std::max<std::size_t>(slots().size(), 64);
     while (count * 4 > capacity * 3) {
         capacity *= 2;
     }
-    if (capacity == slots_.size()) {
+    if (capacity == slots().size()) {
         return;
     }
     // Slots keep only part of each hash: walk the arena in order (no random reads) and
     // hash every entry again.
-    slots_.assign(capacity, 0);
+    constexpr std::size_t hugeTable = std::size_t{2} << 20;
+    const std::size_t bytes = capacity * sizeof(std::uint64_t);
+    slotPages_ = {};
+    slotPages_ = ZeroedPages(bytes, bytes >= hugeTable ? ZeroedPages::Size::huge
+                                                       : ZeroedPages::Size::ordinary);
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
         for (std::size_t offset = 0; offset < blockUsed_[block];) {
             const std::uint64_t at = (std::uint64_t{block} << blockBits) | offset;
@@ -247,7 +253,7 @@ void DistinctValueSet::reserve(std::size_t count) {
 }
 
 void DistinctValueSet::clear() {
-    slots_ = {};
+    slotPages_ = {};
     blocks_.clear();
     blocks_.shrink_to_fit();
     blockUsed_ = {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZeroedPages.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,8 +42,13 @@ private:
     void place(std::uint64_t slot, std::uint64_t hash);
 
     // Each slot: the top 24 bits of the text's hash, then its arena place plus one (0: empty).
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::span<std::uint64_t> slots() const {
+        return {reinterpret_cast<std::uint64_t*>(slotPages_.data()),
+                slotPages_.size() / sizeof(std::uint64_t)};
+    }
+
+    ZeroedPages slotPages_;
+    std::vector<ZeroedPages> blocks_;
     std::vector<std::size_t> blockUsed_;
     std::vector<std::string> large_; // texts too long for a block
     std::size_t size_ = 0;
