@@ -36,14 +36,19 @@ bool isDecimal(std::string_view value) {
 }
 
 bool isBoolean(std::string_view value) {
-    if (value.size() > 5) {
-        return false;
-    }
-    std::string lower;
-    for (char c : value) {
-        lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return lower == "true" || lower == "false" || lower == "0" || lower == "1";
+    const auto is = [value](std::string_view word) {
+        if (value.size() != word.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const char c = value[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return is("true") || is("false") || value == "0" || value == "1";
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

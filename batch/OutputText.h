@@ -17,53 +17,62 @@
 namespace pelto::output {
 
 // Whether every byte of `text` is ASCII, none is below `ControlLimit` and none is one of
-// `Specials`: such text is written as it stands. Reads eight bytes at a time, since this
-// runs for every cell of every record.
+// `Specials`: such text is written as it stands. Checks sixteen bytes at a time (SSE2 or
+// NEON through the compiler's vector types), since this runs for every cell of every record.
 template <unsigned char ControlLimit, unsigned char... Specials>
 bool isPlainASCII(std::string_view text) {
     static_assert(((Specials != 'a') && ...) && ControlLimit <= 'a', "'a' pads short texts");
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto found = [](std::uint64_t word) {
-        // Non-zero exactly when some byte of `word` is zero (a whole-word test).
-        const auto zeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
-        std::uint64_t any = word & highs;
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+    const auto found = [](Words words) {
+        Bytes chunk;
+        std::memcpy(&chunk, &words, sizeof(chunk));
+        auto bad = chunk >= 0x80; // all ones in each lane that is not plain
         if constexpr (ControlLimit > 0) {
-            // Some byte below ControlLimit (valid for limits up to 128).
-            any |= (word - ones * ControlLimit) & ~word & highs;
+            bad |= chunk < ControlLimit;
         }
-        ((any |= zeroByte(word ^ (ones * Specials))), ...);
-        return any != 0;
+        ((bad |= chunk == Specials), ...);
+        Words lanes;
+        std::memcpy(&lanes, &bad, sizeof(lanes));
+        return (lanes[0] | lanes[1]) != 0;
+    };
+    const auto load = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof(word));
+        return word;
     };
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    std::uint64_t word;
-    if (size < 8) {
-        // Short texts: fixed-size loads that may overlap (a byte seen twice changes nothing),
-        // since a variable-length copy into a word stalls the load that follows it.
-        if (size >= 4) {
-            std::uint32_t head;
-            std::uint32_t tail;
-            std::memcpy(&head, bytes, sizeof(head));
-            std::memcpy(&tail, bytes + size - 4, sizeof(tail));
-            word = head | std::uint64_t{tail} << 32;
+    // Short texts: fixed-size loads that may overlap (a byte seen twice changes nothing), since
+    // a variable-length copy stalls the load that follows it.
+    if (size < 16) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        if (size >= 8) {
+            head = load(text.data());
+            tail = load(text.data() + size - 8);
+        } else if (size >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, bytes, sizeof(first));
+            std::memcpy(&last, bytes + size - 4, sizeof(last));
+            head = tail = first | std::uint64_t{last} << 32;
         } else if (size > 0) {
-            word = bytes[0] | std::uint64_t{bytes[size / 2]} << 8 |
-                   std::uint64_t{bytes[size - 1]} << 16 | (ones * 'a' & ~0xFFFFFFULL);
+            constexpr std::uint64_t padding = 0x6161616161616161ULL & ~0xFFFFFFULL; // 'a's
+            head = tail = bytes[0] | std::uint64_t{bytes[size / 2]} << 8 |
+                          std::uint64_t{bytes[size - 1]} << 16 | padding;
         } else {
             return true;
         }
-        return !found(word);
+        return !found(Words{head, tail});
     }
-    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&word, text.data() + i, sizeof(word));
-        if (found(word)) {
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+        if (found(Words{load(text.data() + i), load(text.data() + i + 8)})) {
             return false;
         }
     }
-    // The last eight bytes, overlapping what was read already.
-    std::memcpy(&word, text.data() + text.size() - 8, sizeof(word));
-    return !found(word);
+    // The last sixteen bytes, overlapping what was read already.
+    return !found(Words{load(text.data() + size - 16), load(text.data() + size - 8)});
 }
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every

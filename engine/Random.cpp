@@ -20,6 +20,9 @@ inline std::uint64_t fnvByte(std::uint64_t h, unsigned char byte) {
 // Feeds the decimal rendering of value (minus sign for negatives) into the hash
 // without building a string: this runs once per generated cell.
 std::uint64_t fnvDecimal(std::uint64_t h, std::int64_t value) {
+    if (value >= 0 && value < 10) {
+        return fnvByte(h, static_cast<unsigned char>('0' + value)); // field indexes
+    }
     char digits[20];
     int count = 0;
     std::uint64_t magnitude =

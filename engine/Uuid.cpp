@@ -1,5 +1,8 @@
 #include "Uuid.h"
 
+#include <array>
+#include <cstring>
+
 namespace pelto {
 
 namespace {
@@ -49,22 +52,28 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
 
 Uuid Uuid::fromHalves(std::uint64_t high, std::uint64_t low) {
     Uuid uuid;
-    for (int i = 0; i < 8; ++i) {
-        uuid.bytes[i] = static_cast<std::uint8_t>(high >> (56 - 8 * i));
-        uuid.bytes[8 + i] = static_cast<std::uint8_t>(low >> (56 - 8 * i));
-    }
+    const std::uint64_t halves[] = {__builtin_bswap64(high), __builtin_bswap64(low)};
+    static_assert(sizeof(halves) == sizeof(uuid.bytes));
+    std::memcpy(uuid.bytes.data(), halves, sizeof(halves));
     return uuid;
 }
 
 void Uuid::writeUppercase(char* out) const {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::size_t position = 0;
+    // Two digits per byte from one table: this runs for every UUID of a batch.
+    static constexpr auto pairs = [] {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            table[i] = {digits[i >> 4], digits[i & 0x0F]};
+        }
+        return table;
+    }();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) {
-            out[position++] = '-';
+            *out++ = '-';
         }
-        out[position++] = digits[bytes[i] >> 4];
-        out[position++] = digits[bytes[i] & 0x0F];
+        std::memcpy(out, pairs[bytes[i]].data(), 2);
+        out += 2;
     }
 }
 

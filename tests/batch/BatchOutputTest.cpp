@@ -363,17 +363,21 @@ TEST(BatchOutput, CellEncodings) {
 }
 
 TEST(OutputText, PlainTextScanSeesEveryByteInEveryPosition) {
-    // The scan reads whole words: every byte value must be seen at every position of the
-    // word and of the tail, whatever its neighbours.
+    // The scan reads sixteen bytes at a time: every byte value must be seen at every position
+    // of a chunk and of the tail, whatever its neighbours, for each format's set of specials.
     for (const char filler : {'a', '!', '\x7f'}) {
-        for (const std::size_t length : {1U, 2U, 3U, 4U, 5U, 7U, 8U, 9U, 16U, 23U}) {
+        for (const std::size_t length : {1U, 2U, 3U, 4U, 5U, 7U, 8U, 9U, 15U, 16U, 17U, 23U, 33U}) {
             for (std::size_t position = 0; position < length; ++position) {
                 for (int byte = 0; byte < 256; ++byte) {
                     std::string text(length, filler);
                     text[position] = static_cast<char>(byte);
-                    const bool plain =
+                    const bool json =
                         byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '/';
-                    ASSERT_EQ((output::isPlainASCII<0x20, '"', '\\', '/'>(text)), plain)
+                    ASSERT_EQ((output::isPlainASCII<0x20, '"', '\\', '/'>(text)), json)
+                        << byte << " at " << position << " of " << length;
+                    const bool csv =
+                        byte < 0x80 && byte != ',' && byte != '"' && byte != '\n' && byte != '\r';
+                    ASSERT_EQ((output::isPlainASCII<0, ',', '"', '\n', '\r'>(text)), csv)
                         << byte << " at " << position << " of " << length;
                 }
             }
