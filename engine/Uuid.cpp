@@ -68,13 +68,21 @@ void Uuid::writeUppercase(char* out) const {
         }
         return table;
     }();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            *out++ = '-';
+    const auto put = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            std::memcpy(out, pairs[bytes[i]].data(), 2);
+            out += 2;
         }
-        std::memcpy(out, pairs[bytes[i]].data(), 2);
-        out += 2;
-    }
+    };
+    put(0, 4);
+    *out++ = '-';
+    put(4, 6);
+    *out++ = '-';
+    put(6, 8);
+    *out++ = '-';
+    put(8, 10);
+    *out++ = '-';
+    put(10, 16);
 }
 
 std::string Uuid::uppercaseString() const {
