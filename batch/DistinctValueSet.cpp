@@ -175,12 +175,13 @@ std::uint64_t DistinctValueSet::store(const Key& key) {
 }
 
 bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
-    const std::size_t mask = slots().size() - 1;
+    const std::span<std::uint64_t> slots = this->slots();
+    const std::size_t mask = slots.size() - 1;
     const std::uint64_t fragment = hash & ~placeMask;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots()[i];
+        const std::uint64_t slot = slots[i];
         if (slot == 0) {
-            slots()[i] = fragment | (store(key) + 1);
+            slots[i] = fragment | (store(key) + 1);
             ++size_;
             return true;
         }
@@ -198,7 +199,8 @@ bool DistinctValueSet::insert(std::string_view text) {
 
 bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
     reserve(size_ + texts.size());
-    const std::size_t mask = slots().size() - 1;
+    const std::span<std::uint64_t> slots = this->slots();
+    const std::size_t mask = slots.size() - 1;
     Key keys[lookAhead];
     std::uint64_t hashes[lookAhead];
     for (std::size_t i = 0; i < texts.size() + lookAhead; ++i) {
@@ -209,19 +211,20 @@ bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
         if (i < texts.size()) {
             keys[at] = Key::of(texts[i]);
             hashes[at] = keys[at].hash();
-            __builtin_prefetch(&slots()[hashes[at] & mask]);
+            __builtin_prefetch(&slots[hashes[at] & mask]);
         }
     }
     return true;
 }
 
 void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
-    const std::size_t mask = slots().size() - 1;
+    const std::span<std::uint64_t> slots = this->slots();
+    const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
-    while (slots()[i] != 0) {
+    while (slots[i] != 0) {
         i = (i + 1) & mask;
     }
-    slots()[i] = slot;
+    slots[i] = slot;
 }
 
 void DistinctValueSet::reserve(std::size_t count) {

@@ -143,10 +143,14 @@ bool isDigit(UChar32 c) {
 // [A-Za-z_][A-Za-z0-9_<extra>]*: where the name at `position` ends, if one starts there.
 std::optional<std::size_t> matchName(std::string_view text, std::size_t position,
                                      std::string_view extra) {
-    if (position >= text.size() || !isNameStart(codePointAt(text, position).value)) {
+    if (position >= text.size()) {
         return std::nullopt;
     }
-    position = codePointAt(text, position).end;
+    const CodePoint first = codePointAt(text, position);
+    if (!isNameStart(first.value)) {
+        return std::nullopt;
+    }
+    position = first.end;
     while (position < text.size()) {
         const CodePoint c = codePointAt(text, position);
         if (!isNameStart(c.value) && !isDigit(c.value) &&

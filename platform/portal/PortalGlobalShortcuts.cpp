@@ -4,7 +4,6 @@
 #include "ShortcutSyntax.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -85,16 +84,8 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(const QDBusConnection& bus)
 
 Expected<std::unique_ptr<PortalGlobalShortcuts>, std::string>
 PortalGlobalShortcuts::create(const QDBusConnection& bus) {
-    if (!bus.isConnected()) {
-        return unexpected(std::string("There is no D-Bus session bus, so Pelto cannot ask the "
-                                      "desktop for global shortcuts."));
-    }
-    const QString service = QString::fromLatin1(PortalRequest::service);
-    const QDBusConnectionInterface* daemon = bus.interface();
-    if (!daemon->isServiceRegistered(service).value() &&
-        !daemon->activatableServiceNames().value().contains(service)) {
-        return unexpected(std::string("The desktop portal (xdg-desktop-portal) is not installed, "
-                                      "so Pelto cannot ask the desktop for global shortcuts."));
+    if (auto reason = PortalRequest::unavailable(bus, "ask the desktop for global shortcuts")) {
+        return unexpected(std::move(*reason));
     }
     std::unique_ptr<PortalGlobalShortcuts> shortcuts(new PortalGlobalShortcuts(bus));
     shortcuts->scheduleSession();

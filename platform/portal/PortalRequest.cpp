@@ -1,6 +1,7 @@
 #include "PortalRequest.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -32,6 +33,21 @@ PortalRequest::~PortalRequest() {
                                                  QString::fromLatin1(requestInterface),
                                                  QStringLiteral("Close")));
     }
+}
+
+std::optional<std::string> PortalRequest::unavailable(const QDBusConnection& bus,
+                                                      const char* purpose) {
+    if (!bus.isConnected()) {
+        return std::string("There is no D-Bus session bus, so Pelto cannot ") + purpose + ".";
+    }
+    const QDBusConnectionInterface* daemon = bus.interface();
+    if (!daemon->isServiceRegistered(QString::fromLatin1(service)).value() &&
+        !daemon->activatableServiceNames().value().contains(QString::fromLatin1(service))) {
+        return std::string("The desktop portal (xdg-desktop-portal) is not installed, so Pelto "
+                           "cannot ") +
+               purpose + ".";
+    }
+    return std::nullopt;
 }
 
 QString PortalRequest::newToken() {

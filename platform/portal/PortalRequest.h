@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace pelto {
 
@@ -59,6 +61,9 @@ public:
     // connection.
     static QString handlePath(const QDBusConnection& bus, const QString& kind,
                               const QString& token);
+    // Why Pelto cannot `purpose` ("ask the desktop for …") through the portal on `bus`: no bus,
+    // or no portal service on it (running or startable). Nothing when the portal is there.
+    static std::optional<std::string> unavailable(const QDBusConnection& bus, const char* purpose);
 
 private slots:
     // (u response, a{sv} results)

@@ -2,7 +2,6 @@
 
 #include "PortalRequest.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -33,16 +32,8 @@ RemoteDesktopSession::~RemoteDesktopSession() {
 
 Expected<std::shared_ptr<RemoteDesktopSession>, std::string>
 RemoteDesktopSession::create(const QDBusConnection& bus) {
-    if (!bus.isConnected()) {
-        return unexpected(std::string("There is no D-Bus session bus, so Pelto cannot ask the "
-                                      "desktop for permission to type."));
-    }
-    const QString service = QString::fromLatin1(PortalRequest::service);
-    const QDBusConnectionInterface* daemon = bus.interface();
-    if (!daemon->isServiceRegistered(service).value() &&
-        !daemon->activatableServiceNames().value().contains(service)) {
-        return unexpected(std::string("The desktop portal (xdg-desktop-portal) is not installed, "
-                                      "so Pelto cannot ask the desktop for permission to type."));
+    if (auto reason = PortalRequest::unavailable(bus, "ask the desktop for permission to type")) {
+        return unexpected(std::move(*reason));
     }
     return std::shared_ptr<RemoteDesktopSession>(new RemoteDesktopSession(bus));
 }

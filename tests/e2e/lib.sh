@@ -2,6 +2,8 @@
 # display number itself), window manager, home and runtime folders; everything started here is
 # recorded by PID and ended by the EXIT trap, so no stale grab or clipboard owner outlives a run.
 set -euo pipefail
+# shellcheck source=tests/e2e/processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 E2E_PIDS=()
 INJECT="" GRAB="" HOLD="" TEXT_TARGET="" PELTO="" ARTIFACTS=""
@@ -36,28 +38,9 @@ e2e_init() {
 
 e2e_log() { echo "[$(date +%T.%3N)] $*" >&2; }
 
-# e2e_dump_logs DIR: the end of every log in DIR, on standard error, for a failed run.
-e2e_dump_logs() {
-    local log
-    for log in "$1"/*.log; do
-        [[ -e $log ]] || continue
-        echo "---- ${log##*/}" >&2
-        tail -n 40 "$log" >&2
-    done
-}
-
 e2e_cleanup() {
     local status=$?
-    local i
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${E2E_PIDS[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        local pid=${E2E_PIDS[i]} tries=0
-        while kill -0 "$pid" 2>/dev/null && ((tries++ < 30)); do sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    e2e_stop_processes "${E2E_PIDS[@]}"
     cp "$TMP"/*.log "$ARTIFACTS"/ 2>/dev/null || true
     ((status == 0)) || e2e_dump_logs "$TMP"
     rm -rf "$TMP"

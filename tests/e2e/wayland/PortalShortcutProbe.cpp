@@ -2,24 +2,15 @@
 // line each, what the test waits for: the state of the portal session and every activation.
 // The arguments are registered at start (ids 1, 2, …); lines "register CHORD" and
 // "unregister ID" on stdin change the set later.
+#include "Say.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <cstdio>
 #include <unistd.h>
 
 using namespace pelto;
-
-namespace {
-
-void say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,25 +1,16 @@
 // Asks the desktop for a remote desktop keyboard session and posts the paste chord through it:
 // prints the session's state on stdout, one line each, and posts Ctrl+V for each line "paste"
 // (Ctrl+Shift+V for "paste-terminal") read from stdin.
+#include "Say.h"
 #include "platform/portal/RemoteDesktopKeystrokePoster.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 using namespace pelto;
-
-namespace {
-
-void say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,24 +1,14 @@
 // Adds a desktop binding through one of Pelto's shortcut binders and prints the outcome:
 // `pelto-e2e-binder sway|gnome|manual CHORD PROGRAM ARGUMENT...` prints "bound" or
 // "error: <message>", then "instructions: <text>".
+#include "Say.h"
 #include "platform/portal/GnomeShortcutBinder.h"
 #include "platform/portal/ManualShortcutBinder.h"
 #include "platform/portal/SwayShortcutBinder.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 using namespace pelto;
-
-namespace {
-
-void say(const QString& line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -145,22 +145,14 @@ wl_bus_pids() {
 wl_cleanup() {
     local status=$?
     set +e # everything below runs, whatever fails
-    local i pid tries
+    local pid
     # The compositor's helpers (Xwayland) are its children; the services our session bus started
     # (the portals) are not, but the bus knows their PIDs.
     for pid in "${WL_PIDS[@]}"; do
         WL_PIDS+=($(pgrep -P "$pid" 2>/dev/null || true))
     done
     [[ -S $TMP/runtime/bus ]] && WL_PIDS+=($(wl_bus_pids))
-    for ((i = ${#WL_PIDS[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${WL_PIDS[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#WL_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${WL_PIDS[i]} tries=0
-        while kill -0 "$pid" 2>/dev/null && ((tries++ < 30)); do sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    e2e_stop_processes "${WL_PIDS[@]}"
     local cgroup
     for cgroup in "${WL_CGROUPS[@]}"; do
         rmdir "$cgroup" 2>/dev/null || true

@@ -12,6 +12,8 @@
 
 # shellcheck source=tests/e2e/wayland/reach.sh
 source "$(dirname "${BASH_SOURCE[0]}")/reach.sh"
+# shellcheck source=tests/e2e/processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../processes.sh"
 
 SWAY_TEST_USER=pelto-wayland-test
 SWAY_PIDS=()
@@ -60,24 +62,10 @@ sway_spawn() {
 }
 
 sway_cleanup() {
-    local status=$? i pid tries
-    for ((i = ${#SWAY_PIDS[@]} - 1; i >= 0; i--)); do
-        kill -CONT "${SWAY_PIDS[i]}" 2>/dev/null || true
-        kill -TERM "${SWAY_PIDS[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#SWAY_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${SWAY_PIDS[i]} tries=0
-        while kill -0 "$pid" 2>/dev/null && ((tries++ < 30)); do sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    local status=$?
+    e2e_stop_processes "${SWAY_PIDS[@]}"
     if ((status != 0 && status != 77)) && [[ -n $SWAY_DIR ]]; then
-        local log
-        for log in "$SWAY_DIR"/*.log; do
-            [[ -e $log ]] || continue
-            echo "---- ${log##*/}" >&2
-            tail -n 30 "$log" >&2
-        done
+        e2e_dump_logs "$SWAY_DIR"
     fi
     [[ -z $SWAY_DIR ]] || rm -rf "$SWAY_DIR"
     exit "$status"
