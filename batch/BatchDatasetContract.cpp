@@ -98,6 +98,12 @@ struct ContractValidator::Column {
     bool typeHolds = true;
     DistinctValueSet seen;
     bool duplicateSeen = false;
+
+    // Once a repeat is seen the field fails; its values need not be kept any longer.
+    void failUnique() {
+        duplicateSeen = true;
+        seen.clear();
+    }
 };
 
 ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
@@ -127,20 +133,19 @@ ContractValidator::~ContractValidator() = default;
 ContractValidator::ContractValidator(ContractValidator&&) noexcept = default;
 ContractValidator& ContractValidator::operator=(ContractValidator&&) noexcept = default;
 
-void ContractValidator::add(const std::vector<std::string>& values) {
+void ContractValidator::add(const RecordValues& values) {
     ++recordCount_;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         auto& column = columns_[i];
-        static const std::string empty;
-        const std::string& value = i < values.size() ? values[i] : empty;
-        if (column.required && column.requiredHolds && value.empty()) {
+        const std::string_view value = i < values.size() ? values[i] : std::string_view();
+        if (column.required && value.empty()) {
             column.requiredHolds = false;
         }
         if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
             column.typeHolds = false;
         }
-        if (column.unique) {
-            addUnique(i, std::span(&value, 1));
+        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
+            column.failUnique();
         }
     }
 }
@@ -148,9 +153,7 @@ void ContractValidator::add(const std::vector<std::string>& values) {
 void ContractValidator::addUnique(std::size_t column, std::span<const std::string> values) {
     auto& checked = columns_[column];
     if (!checked.duplicateSeen && !checked.seen.insertAll(values)) {
-        // Once a repeat is seen the field fails; stop keeping its values.
-        checked.duplicateSeen = true;
-        checked.seen.clear();
+        checked.failUnique();
     }
 }
 
@@ -202,11 +205,12 @@ BatchContractValidation validateContract(const std::vector<GeneratedRecord>& rec
                                          const std::vector<FieldMapping>& mappings,
                                          const std::vector<BatchFieldRule>& fieldRules) {
     ContractValidator validator(mappings, fieldRules);
-    std::vector<std::string> values(mappings.size());
+    RecordValues values;
     for (const auto& record : records) {
-        for (std::size_t i = 0; i < mappings.size(); ++i) {
-            const auto found = record.values.find(mappings[i].field.name);
-            values[i] = found == record.values.end() ? std::string() : found->second;
+        values.clear();
+        for (const auto& mapping : mappings) {
+            const auto found = record.values.find(mapping.field.name);
+            values.push(found == record.values.end() ? std::string_view() : found->second);
         }
         validator.add(values);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneratedRecord.h"
+#include "RecordValues.h"
 #include "intake/FieldMapping.h"
 
 #include <cstdint>
@@ -53,7 +54,7 @@ public:
                       const std::vector<BatchFieldRule>& fieldRules);
 
     // `values` holds one value per mapping, in mapping order.
-    void add(const std::vector<std::string>& values);
+    void add(const RecordValues& values);
     BatchContractValidation result() const;
 
     // For checking on several threads: the checks that look at one record at a time run

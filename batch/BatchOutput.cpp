@@ -101,9 +101,10 @@ private:
                     checks->add(values);
                 }
                 for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
-                    block.uniqueValues[u * static_cast<std::size_t>(records) +
-                                       static_cast<std::size_t>(r - first)] =
-                        values[uniqueColumns[u]];
+                    block
+                        .uniqueValues[u * static_cast<std::size_t>(records) +
+                                      static_cast<std::size_t>(r - first)]
+                        .assign(values[uniqueColumns[u]]);
                 }
                 layout.appendRecord(block.text, r, values);
             }
@@ -114,7 +115,7 @@ private:
         const std::vector<std::size_t> uniqueColumns;
         const std::int64_t firstRecord;
         std::optional<ContractValidator> checks;
-        std::vector<std::string> values;
+        RecordValues values;
     };
 
     // With the lock held: whether another block may be started now.
@@ -256,7 +257,7 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
     // custom providers can make values of a megabyte), so memory stays small.
     std::int64_t blockSize = 1024;
     if (range.size() > 0) {
-        std::vector<std::string> values;
+        RecordValues values;
         std::string text;
         generator.generate(options.firstRecord + range.begin, values);
         layout.appendRecord(text, range.begin, values);

@@ -3,9 +3,16 @@
 
 namespace pelto {
 
+namespace {
+
+bool startsFormula(std::string_view text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+}
+
+} // namespace
+
 void output::appendCSVCell(std::string& out, std::string_view text) {
-    const bool guarded =
-        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    const bool guarded = startsFormula(text);
     if (!guarded && isPlainASCII<0, ',', '"', '\n', '\r'>(text)) {
         out.append(text);
         return;
@@ -50,15 +57,23 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
     }
     // Lines are separated, not ended: no line break after the last record.
     return {std::move(names),
-            [header](std::string& out, std::int64_t index, const std::vector<std::string>& values) {
+            [header](std::string& out, std::int64_t index, const RecordValues& values) {
                 if (header || index > 0) {
                     out.push_back('\n');
                 }
+                // Usually no value needs quoting: one check for the record, then per cell only
+                // the first character can call for a guard.
+                const bool plain = isPlainASCII<0, ',', '"', '\n', '\r'>(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.push_back(',');
                     }
-                    appendCSVCell(out, values[c]);
+                    const std::string_view cell = values[c];
+                    if (plain && !startsFormula(cell)) {
+                        out.append(cell);
+                    } else {
+                        appendCSVCell(out, cell);
+                    }
                 }
             },
             {}};

@@ -3,9 +3,17 @@
 
 namespace pelto {
 
-void output::appendJSONString(std::string& out, std::string_view text) {
+namespace {
+
+bool isPlainJSON(std::string_view text) {
+    return output::isPlainASCII<0x20, '"', '\\', '/'>(text);
+}
+
+} // namespace
+
+void output::appendJSONString(std::string& out, std::string_view text, bool plain) {
     out.push_back('"');
-    if (isPlainASCII<0x20, '"', '\\', '/'>(text)) {
+    if (plain || isPlainJSON(text)) {
         out.append(text);
         out.push_back('"');
         return;
@@ -69,14 +77,15 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
     }
     return {"[\n",
             [names = std::move(names)](std::string& out, std::int64_t index,
-                                       const std::vector<std::string>& values) {
+                                       const RecordValues& values) {
                 out.append(index == 0 ? "  {\n" : ",\n  {\n");
+                const bool plain = isPlainJSON(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.append(",\n");
                     }
                     out.append(names[c]);
-                    appendJSONString(out, values[c]);
+                    appendJSONString(out, values[c], plain);
                 }
                 out.append("\n  }");
             },
@@ -89,14 +98,14 @@ output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
         keys.push_back((c == 0 ? "{" : ",") + encodeJSONString(generator.columnName(c)) + ":");
     }
     return {{},
-            [keys = std::move(keys)](std::string& out, std::int64_t,
-                                     const std::vector<std::string>& values) {
-                if (values.empty()) {
+            [keys = std::move(keys)](std::string& out, std::int64_t, const RecordValues& values) {
+                if (values.size() == 0) {
                     out.push_back('{');
                 }
+                const bool plain = isPlainJSON(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     out.append(keys[c]);
-                    appendJSONString(out, values[c]);
+                    appendJSONString(out, values[c], plain);
                 }
                 out.append("}\n");
             },

@@ -120,8 +120,7 @@ inline void appendUTF8(std::string& out, std::string_view text) {
 // `appendRecord` may be called from several threads at once.
 struct RecordLayout {
     std::string head;
-    std::function<void(std::string& out, std::int64_t index,
-                       const std::vector<std::string>& values)>
+    std::function<void(std::string& out, std::int64_t index, const RecordValues& values)>
         appendRecord;
     std::string tail;
 };
@@ -136,7 +135,8 @@ RecordLayout sqlLayout(const std::optional<std::string>& tableName,
 RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,
                               std::int64_t count, std::int64_t firstRecord);
 
-void appendJSONString(std::string& out, std::string_view text);
+// `plain`: the caller knows that the text needs no escaping.
+void appendJSONString(std::string& out, std::string_view text, bool plain = false);
 void appendCSVCell(std::string& out, std::string_view text);
 void appendQuoted(std::string& out, std::string_view text, char quote);
 

@@ -1,5 +1,7 @@
 #include "RecordGenerator.h"
 
+#include "engine/Random.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -36,36 +38,37 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
     }
 }
 
-void RecordGenerator::generate(std::int64_t recordIndex, std::vector<std::string>& values) const {
-    values.resize(columns_.size());
+void RecordGenerator::generate(std::int64_t recordIndex, RecordValues& values) const {
+    values.clear();
     GenerationContext context;
     context.locale = locale_;
     context.seed = seed_;
     context.recordIndex = recordIndex;
+    // Every draw of a cell hashes its key after "<record>:<field>:"; work that out once.
+    const std::uint64_t recordHash = stableRecordHash(seed_, recordIndex);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const auto& column = columns_[i];
+        context.fieldIndex = static_cast<std::int64_t>(i);
+        context.cellHash = stableCellHash(recordHash, context.fieldIndex);
         if (column.sourceColumn != i) {
-            values[i] = values[column.sourceColumn];
+            values.pushCopyOf(column.sourceColumn);
         } else if (column.appender) {
-            // Cleared, not replaced: the text keeps its room from the record before.
-            values[i].clear();
-            context.fieldIndex = static_cast<std::int64_t>(i);
-            column.appender(context, values[i]);
+            column.appender(context, values.open());
+            values.endValue();
         } else if (column.generator) {
-            context.fieldIndex = static_cast<std::int64_t>(i);
-            values[i] = column.generator(context);
+            values.push(column.generator(context));
         } else {
-            values[i].clear();
+            values.endValue();
         }
     }
 }
 
 GeneratedRecord RecordGenerator::record(std::int64_t recordIndex) const {
-    std::vector<std::string> values;
+    RecordValues values;
     generate(recordIndex, values);
     GeneratedRecord record;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        record.values.emplace(columns_[i].name, std::move(values[i]));
+        record.values.emplace(columns_[i].name, values[i]);
     }
     return record;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneratedRecord.h"
+#include "RecordValues.h"
 #include "engine/AnyMockProvider.h"
 #include "intake/FieldMapping.h"
 
@@ -28,7 +29,7 @@ public:
     FieldValueKind columnKind(std::size_t column) const { return columns_[column].kind; }
 
     // Fills `values` with one text per mapping for the record at `recordIndex`.
-    void generate(std::int64_t recordIndex, std::vector<std::string>& values) const;
+    void generate(std::int64_t recordIndex, RecordValues& values) const;
     GeneratedRecord record(std::int64_t recordIndex) const;
 
 private:

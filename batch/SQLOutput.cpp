@@ -51,16 +51,23 @@ output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableNa
     prefix.append(") VALUES (");
     return {{},
             [prefix = std::move(prefix)](std::string& out, std::int64_t index,
-                                         const std::vector<std::string>& values) {
+                                         const RecordValues& values) {
                 if (index > 0) {
                     out.push_back('\n');
                 }
                 out.append(prefix);
+                const bool plain = isPlainASCII<1, '\''>(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.append(", ");
                     }
-                    appendQuoted(out, values[c], '\'');
+                    if (plain) {
+                        out.push_back('\'');
+                        out.append(values[c]);
+                        out.push_back('\'');
+                    } else {
+                        appendQuoted(out, values[c], '\'');
+                    }
                 }
                 out.append(");");
             },

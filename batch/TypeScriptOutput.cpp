@@ -216,13 +216,14 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
         keys.push_back("    " + propertyKey(generator.columnName(c)) + ": ");
         kinds.push_back(generator.columnKind(c));
     }
-    auto appendLines = [keys, kinds](std::string& out, const std::vector<std::string>& values) {
+    auto appendLines = [keys, kinds](std::string& out, const RecordValues& values) {
         for (std::size_t c = 0; c < keys.size(); ++c) {
             if (c > 0) {
                 out.push_back('\n');
             }
             out.append(keys[c]);
-            out.append(typeScriptLiteral(c < values.size() ? values[c] : std::string(), kinds[c]));
+            out.append(
+                typeScriptLiteral(c < values.size() ? values[c] : std::string_view(), kinds[c]));
             out.push_back(',');
         }
     };
@@ -244,7 +245,7 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
     text.append("\n};\n\nexport function ").append(factory).append("(overrides: Partial<");
     text.append(type).append("> = {}): ").append(type).append(" {\n  return {\n");
 
-    std::vector<std::string> values(generator.columnCount());
+    RecordValues values; // without records, every value of the factory is empty
     if (count >= 1) {
         generator.generate(firstRecord, values);
     }
@@ -261,8 +262,7 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
         text.append("\n  }");
     }
     return {std::move(text),
-            [appendLines](std::string& out, std::int64_t index,
-                          const std::vector<std::string>& values) {
+            [appendLines](std::string& out, std::int64_t index, const RecordValues& values) {
                 out.append(index == 0 ? "  {\n" : ",\n  {\n");
                 appendLines(out, values);
                 out.append("\n  }");

@@ -94,7 +94,7 @@ void generateTwice(benchmark::State& state) {
         std::vector<GeneratedRecord> records;
         {
             const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, seed);
-            std::vector<std::string> values;
+            RecordValues values;
             for (std::int64_t r = 0; r < 1000; ++r) {
                 generator.generate(r, values);
                 GeneratedRecord record;

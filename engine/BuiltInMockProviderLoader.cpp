@@ -286,6 +286,11 @@ readTextList(const ResourceReader& readResource, const std::string& file, const 
     return values;
 }
 
+// A draw key shared by the copies of a provider's appender.
+std::shared_ptr<const StableKey> stableKey(std::string text) {
+    return std::make_shared<const StableKey>(std::move(text));
+}
+
 struct NameLists {
     std::vector<std::string> firstNames;
     std::vector<std::string> lastNames;
@@ -293,11 +298,11 @@ struct NameLists {
 
 MockAppender fullNameAppender(std::string id, NameLists names) {
     auto shared = std::make_shared<const NameLists>(std::move(names));
-    return [shared, firstKey = id + ".first", lastKey = id + ".last"](const GenerationContext& c,
-                                                                      std::string& text) {
-        text += randomElement(c, firstKey, shared->firstNames);
+    return [shared, firstKey = stableKey(id + ".first"),
+            lastKey = stableKey(id + ".last")](const GenerationContext& c, std::string& text) {
+        text += randomElement(c, *firstKey, shared->firstNames);
         text += ' ';
-        text += randomElement(c, lastKey, shared->lastNames);
+        text += randomElement(c, *lastKey, shared->lastNames);
     };
 }
 
@@ -379,13 +384,13 @@ MockAppender templateAppender(const std::string& id, const std::string& template
     }
     compiled->names = std::move(names);
     return [compiled = std::shared_ptr<const CompiledTemplate>(std::move(compiled)),
-            firstKey = id + ".first",
-            lastKey = id + ".last"](const GenerationContext& c, std::string& out) {
+            firstKey = stableKey(id + ".first"),
+            lastKey = stableKey(id + ".last")](const GenerationContext& c, std::string& out) {
         const auto& localParts = compiled->names->localParts();
         const auto& first =
-            localParts.firstNames[randomIndex(c, firstKey, localParts.firstNames.size())];
+            localParts.firstNames[randomIndex(c, *firstKey, localParts.firstNames.size())];
         const auto& last =
-            localParts.lastNames[randomIndex(c, lastKey, localParts.lastNames.size())];
+            localParts.lastNames[randomIndex(c, *lastKey, localParts.lastNames.size())];
         // A template with non-ASCII text is lower-cased as a whole, in a text of its own.
         std::string whole;
         std::string& text = compiled->lowerWholeValue ? whole : out;
@@ -430,9 +435,10 @@ makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
             return unexpected(error(Kind::emptyDataset, file));
         }
         auto shared = std::make_shared<const std::vector<std::string>>(std::move(*values));
-        return MockAppender([shared, key = entry.id](const GenerationContext& c, std::string& out) {
-            out += randomElement(c, key, *shared);
-        });
+        return MockAppender(
+            [shared, key = stableKey(entry.id)](const GenerationContext& c, std::string& out) {
+                out += randomElement(c, *key, *shared);
+            });
     }
     if (entry.strategy == "fullName") {
         if (entry.datasetFiles.empty()) {

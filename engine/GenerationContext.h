@@ -17,6 +17,9 @@ struct GenerationContext {
     std::optional<std::uint64_t> seed;
     std::int64_t recordIndex = 0;
     std::int64_t fieldIndex = 0;
+    // The seeded hash of "<recordIndex>:<fieldIndex>:" (see stableCellHash) when whoever set the
+    // indexes worked it out too, else 0: a batch does so once per cell for all of its draws.
+    std::uint64_t cellHash = 0;
 
     friend bool operator==(const GenerationContext&, const GenerationContext&) = default;
 };

@@ -199,47 +199,73 @@ void appendIBAN(std::string& text, const LocalizedMockCatalog::Profile& profile,
     text += account;
 }
 
+// The keys drawn in every cell of a batch column, hashed through tables.
+struct DrawKeys {
+    StableKey firstName{"firstName.first"};
+    StableKey lastName{"lastName.last"};
+    StableKey fullNameFirst{"fullName.first"};
+    StableKey fullNameLast{"fullName.last"};
+    StableKey emailFirst{"email.first"};
+    StableKey emailLast{"email.last"};
+    StableKey emailDomain{"email.domain"};
+    StableKey domain{"domain"};
+    StableKey streetAddress{"streetAddress"};
+    StableKey city{"city"};
+    StableKey postal{"postal"};
+    StableKey uuid{"uuid"};
+    StableKey dateISO{"dateISO"};
+    StableKey integer{"integer"};
+    StableKey price{"price"};
+    StableKey boolean{"boolean"};
+};
+
+const DrawKeys& drawKeys() {
+    static const DrawKeys keys;
+    return keys;
+}
+
 void appendValue(std::string& text, LocalizedField field, const GenerationContext& context) {
     const auto& profile = LocalizedMockCatalog::profile(context.locale);
+    const auto& keys = drawKeys();
     switch (field) {
     case LocalizedField::firstName:
-        text += randomElement(context, "firstName.first", profile.firstNames);
+        text += randomElement(context, keys.firstName, profile.firstNames);
         return;
     case LocalizedField::lastName:
-        text += randomElement(context, "lastName.last", profile.lastNames);
+        text += randomElement(context, keys.lastName, profile.lastNames);
         return;
     case LocalizedField::fullName:
-        text += randomElement(context, "fullName.first", profile.firstNames);
+        text += randomElement(context, keys.fullNameFirst, profile.firstNames);
         text += ' ';
-        text += randomElement(context, "fullName.last", profile.lastNames);
+        text += randomElement(context, keys.fullNameLast, profile.lastNames);
         return;
     case LocalizedField::email:
-        text += profile.firstNameLocalParts[randomIndex(context, "email.first",
+        text += profile.firstNameLocalParts[randomIndex(context, keys.emailFirst,
                                                         profile.firstNames.size())];
         text += '.';
         text +=
             profile
-                .lastNameLocalParts[randomIndex(context, "email.last", profile.lastNames.size())];
+                .lastNameLocalParts[randomIndex(context, keys.emailLast, profile.lastNames.size())];
         text += '@';
-        text += randomElement(context, "email.domain", profile.domains);
+        text += randomElement(context, keys.emailDomain, profile.domains);
         return;
     case LocalizedField::domain:
-        text += randomElement(context, "domain", profile.domains);
+        text += randomElement(context, keys.domain, profile.domains);
         return;
     case LocalizedField::phoneNumber:
         appendPhoneNumber(text, profile, context);
         return;
     case LocalizedField::streetAddress:
-        text += randomElement(context, "streetAddress", profile.addresses);
+        text += randomElement(context, keys.streetAddress, profile.addresses);
         return;
     case LocalizedField::city:
-        text += randomElement(context, "city", profile.cities);
+        text += randomElement(context, keys.city, profile.cities);
         return;
     case LocalizedField::country:
         text += profile.country;
         return;
     case LocalizedField::postalCode:
-        appendPadded(text, randomInt(context, "postal", 1000, profile.postalCodeUpper), 5);
+        appendPadded(text, randomInt(context, keys.postal, 1000, profile.postalCodeUpper), 5);
         return;
     case LocalizedField::iban:
         appendIBAN(text, profile, context);
@@ -249,17 +275,29 @@ void appendValue(std::string& text, LocalizedField field, const GenerationContex
 
 void appendDate(std::string& text, std::chrono::sys_days day) {
     const std::chrono::year_month_day date{day};
-    appendPadded(text, static_cast<int>(date.year()), 4);
-    text.push_back('-');
-    appendPadded(text, static_cast<unsigned>(date.month()), 2);
-    text.push_back('-');
-    appendPadded(text, static_cast<unsigned>(date.day()), 2);
+    const auto year = static_cast<unsigned>(static_cast<int>(date.year()));
+    const auto month = static_cast<unsigned>(date.month());
+    const auto dayOfMonth = static_cast<unsigned>(date.day());
+    // Written in one piece: a batch writes a date per record. Years are 2020-2029 seeded and
+    // today's otherwise, so four digits.
+    const auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+    const char iso[10] = {digit(year / 1000),
+                          digit(year / 100),
+                          digit(year / 10),
+                          digit(year),
+                          '-',
+                          digit(month / 10),
+                          digit(month),
+                          '-',
+                          digit(dayOfMonth / 10),
+                          digit(dayOfMonth)};
+    text.append(iso, sizeof iso);
 }
 
 void appendDateISO(const GenerationContext& context, std::string& text) {
     using namespace std::chrono;
     if (context.seed) {
-        const auto offset = static_cast<int>(seededHash(context, "dateISO") % 3653);
+        const auto offset = static_cast<int>(seededHash(context, drawKeys().dateISO) % 3653);
         appendDate(text, sys_days{year{2020} / January / 1} + days{offset});
         return;
     }
@@ -268,7 +306,7 @@ void appendDateISO(const GenerationContext& context, std::string& text) {
 
 void appendPrice(const GenerationContext& context, std::string& text) {
     char buffer[32];
-    const double value = randomFraction(context, "price") * 495 + 5;
+    const double value = randomFraction(context, drawKeys().price) * 495 + 5;
     const int written = std::snprintf(buffer, sizeof(buffer), "%.2f", value);
     text.append(buffer, static_cast<std::size_t>(written));
 }
@@ -313,7 +351,7 @@ std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_
     if (id == "uuid") {
         return MockAppender([](const GenerationContext& context, std::string& out) {
             char text[36];
-            randomUUID(context, "uuid").writeUppercase(text);
+            randomUUID(context, drawKeys().uuid).writeUppercase(text);
             out.append(text, sizeof text);
         });
     }
@@ -322,7 +360,7 @@ std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_
     }
     if (id == "integer") {
         return MockAppender([](const GenerationContext& context, std::string& out) {
-            appendDecimal(out, randomInt(context, "integer", 1, 999));
+            appendDecimal(out, randomInt(context, drawKeys().integer, 1, 999));
         });
     }
     if (id == "price") {
@@ -330,7 +368,7 @@ std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_
     }
     if (id == "boolean") {
         return MockAppender([](const GenerationContext& context, std::string& out) {
-            out += randomBit(context, "boolean") ? "true" : "false";
+            out += randomBit(context, drawKeys().boolean) ? "true" : "false";
         });
     }
     return std::nullopt;

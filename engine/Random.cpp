@@ -100,42 +100,47 @@ Uuid versionFour(std::uint64_t high, std::uint64_t low) {
 
 } // namespace
 
-std::uint64_t stableHashPrefix(const GenerationContext& context) {
-    // Generators draw several keys per cell, and a batch asks for the cells record by
-    // record: remember the last record's and the last cell's running hash per thread
-    // instead of hashing their digits again.
-    struct Last {
-        std::uint64_t seed = 0;
-        std::int64_t record = 0;
-        std::int64_t field = 0;
-        std::uint64_t recordHash = 0; // after "<record>:"
-        std::uint64_t cellHash = 0;   // after "<record>:<field>:"
-        bool haveRecord = false;
-        bool haveCell = false;
-    };
-    thread_local Last last;
-    const std::uint64_t seed = context.seed.value_or(0);
-    if (!last.haveRecord || last.seed != seed || last.record != context.recordIndex) {
-        last.seed = seed;
-        last.record = context.recordIndex;
-        last.recordHash = fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, context.recordIndex), ':');
-        last.haveRecord = true;
-        last.haveCell = false;
+StableKey::StableKey(std::string text)
+    : text_(std::move(text)) {
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        power_ *= fnvPrime;
     }
-    if (!last.haveCell || last.field != context.fieldIndex) {
-        last.field = context.fieldIndex;
-        last.cellHash = fnvByte(fnvDecimal(last.recordHash, context.fieldIndex), ':');
-        last.haveCell = true;
+}
+
+StableKey::~StableKey() {
+    delete[] tails_.load();
+}
+
+std::uint64_t StableKey::fillTail(std::uint64_t low) const {
+    auto* tails = tails_.load(std::memory_order_acquire);
+    if (tails == nullptr) {
+        auto* made = new std::atomic<std::uint64_t>[256]();
+        // Whoever publishes first wins; the other thread's table goes.
+        if (tails_.compare_exchange_strong(tails, made, std::memory_order_acq_rel)) {
+            tails = made;
+        } else {
+            delete[] made;
+        }
     }
-    return last.cellHash;
+    const std::uint64_t tail = fnvText(low, text_);
+    tails[low].store(tail, std::memory_order_relaxed);
+    return tail;
+}
+
+std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex) {
+    return fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, recordIndex), ':');
+}
+
+std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex) {
+    return fnvByte(fnvDecimal(recordHash, fieldIndex), ':');
 }
 
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {
     return fnvText(hash, text);
 }
 
-std::uint64_t stableHash(const GenerationContext& context, std::string_view key) {
-    return fnvText(stableHashPrefix(context), key);
+std::uint64_t stableHash(const GenerationContext& context, HashKey key) {
+    return key.appendedTo(stableHashPrefix(context));
 }
 
 std::uint64_t secureRandom64() {
@@ -153,7 +158,7 @@ std::uint64_t secureRandomBelow(std::uint64_t n) {
     }
 }
 
-std::int64_t randomInt(const GenerationContext& context, std::string_view key, std::int64_t lower,
+std::int64_t randomInt(const GenerationContext& context, HashKey key, std::int64_t lower,
                        std::int64_t upper) {
     const std::uint64_t width = rangeWidth(lower, upper);
     if (width == 0) {
@@ -167,23 +172,25 @@ std::int64_t randomInt(const GenerationContext& context, std::string_view key, s
     return offsetFrom(lower, secureRandomBelow(width));
 }
 
-std::size_t randomIndex(const GenerationContext& context, std::string_view key, std::size_t count) {
+std::size_t randomIndex(const GenerationContext& context, HashKey key, std::size_t count) {
     if (context.seed) {
         return static_cast<std::size_t>(seededHash(context, key) % count);
     }
     return static_cast<std::size_t>(secureRandomBelow(count));
 }
 
-Uuid randomUUID(const GenerationContext& context, std::string_view key) {
+Uuid randomUUID(const GenerationContext& context, HashKey key) {
     if (context.seed) {
         // Both halves share the hash up to the key; only the suffix differs.
         const std::uint64_t prefix = stableHash(context, key);
-        return versionFour(mixHash(fnvText(prefix, ".high")), mixHash(fnvText(prefix, ".low")));
+        static const StableKey high(".high");
+        static const StableKey low(".low");
+        return versionFour(mixHash(high.appendedTo(prefix)), mixHash(low.appendedTo(prefix)));
     }
     return versionFour(secureRandom64(), secureRandom64());
 }
 
-double randomFraction(const GenerationContext& context, std::string_view key) {
+double randomFraction(const GenerationContext& context, HashKey key) {
     if (context.seed) {
         return static_cast<double>(seededHash(context, key) % 1000000) / 1000000.0;
     }
@@ -196,7 +203,7 @@ double randomFraction(const GenerationContext& context, std::string_view key) {
     }
 }
 
-bool randomBit(const GenerationContext& context, std::string_view key) {
+bool randomBit(const GenerationContext& context, HashKey key) {
     if (context.seed) {
         return (seededHash(context, key) & 1) == 1;
     }

@@ -3,8 +3,10 @@
 #include "GenerationContext.h"
 #include "Uuid.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,15 +21,85 @@ namespace pelto {
 // the hashed text, so `hash % n` and `hash & 1` of keys that differ in one digit
 // moved in lockstep. Change it only with a reason that outweighs every stored seed.
 
+// A key that a generator hashes again and again, once per cell of a batch. FNV-1a's low byte
+// evolves on its own (an xor with a byte and a multiplication carry nothing into it from
+// above), so appending the key to a running hash h gives
+//     (h - low) * prime^length + (the key appended to low alone),    low = h & 0xFF,
+// and the second term comes from a table of 256 entries, each worked out the first time it is
+// needed: one multiplication instead of one per byte of the key. Safe to share between threads.
+class StableKey {
+public:
+    explicit StableKey(std::string text);
+    ~StableKey();
+    StableKey(const StableKey&) = delete;
+    StableKey& operator=(const StableKey&) = delete;
+
+    std::string_view text() const { return text_; }
+    // The same as stableHashAppend(hash, text()).
+    std::uint64_t appendedTo(std::uint64_t hash) const {
+        const std::uint64_t low = hash & 0xFF;
+        const auto* tails = tails_.load(std::memory_order_acquire);
+        std::uint64_t tail = tails != nullptr ? tails[low].load(std::memory_order_relaxed) : 0;
+        if (tail == 0) {
+            tail = fillTail(low);
+        }
+        return (hash - low) * power_ + tail;
+    }
+
+private:
+    std::uint64_t fillTail(std::uint64_t low) const;
+
+    std::string text_;
+    std::uint64_t power_ = 1;
+    // 0: not worked out yet (a tail that is 0 is then worked out each time, which is harmless).
+    mutable std::atomic<std::atomic<std::uint64_t>*> tails_{nullptr};
+};
+
+// What the draws take as their key: a text, or a StableKey for one hashed in every cell.
+class HashKey {
+public:
+    HashKey() = default;
+    HashKey(const char* text)
+        : text_(text) {}
+    HashKey(std::string_view text)
+        : text_(text) {}
+    HashKey(const std::string& text)
+        : text_(text) {}
+    HashKey(const StableKey& key)
+        : text_(key.text())
+        , stable_(&key) {}
+
+    std::uint64_t appendedTo(std::uint64_t hash) const;
+
+private:
+    std::string_view text_;
+    const StableKey* stable_ = nullptr;
+};
+
 // 64-bit FNV-1a of "<recordIndex>:<fieldIndex>:<key>" with the seed folded into
 // the offset basis. An absent seed counts as 0.
-std::uint64_t stableHash(const GenerationContext& context, std::string_view key);
+std::uint64_t stableHash(const GenerationContext& context, HashKey key);
+
+// The running hash after "<recordIndex>:", and from it the one after
+// "<recordIndex>:<fieldIndex>:" (what GenerationContext::cellHash holds).
+std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex);
+std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex);
 
 // The running hash after "<recordIndex>:<fieldIndex>:"; appending a key to it
 // gives stableHash. Lets generators that draw many keys in one cell hash the
 // shared prefix once.
-std::uint64_t stableHashPrefix(const GenerationContext& context);
+inline std::uint64_t stableHashPrefix(const GenerationContext& context) {
+    if (context.cellHash != 0) {
+        return context.cellHash;
+    }
+    return stableCellHash(stableRecordHash(context.seed.value_or(0), context.recordIndex),
+                          context.fieldIndex);
+}
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text);
+
+inline std::uint64_t HashKey::appendedTo(std::uint64_t hash) const {
+    return stable_ != nullptr ? stable_->appendedTo(hash) : stableHashAppend(hash, text_);
+}
 
 // The 64-bit finaliser (xor-shift 33, multiply, three times) that spreads every
 // input bit over every output bit.
@@ -41,33 +113,32 @@ constexpr std::uint64_t mixHash(std::uint64_t h) {
 }
 
 // What every seeded draw reads: the mixed stable hash.
-inline std::uint64_t seededHash(const GenerationContext& context, std::string_view key) {
+inline std::uint64_t seededHash(const GenerationContext& context, HashKey key) {
     return mixHash(stableHash(context, key));
 }
 
 // A value in the closed range [lower, upper]; requires lower <= upper. Ranges
 // wider than int64_t are reduced with unsigned width arithmetic; the full 64-bit
 // range returns the hash (or random bits) unchanged.
-std::int64_t randomInt(const GenerationContext& context, std::string_view key, std::int64_t lower,
+std::int64_t randomInt(const GenerationContext& context, HashKey key, std::int64_t lower,
                        std::int64_t upper);
 
 // Index into a list of `count` elements (count > 0), as randomElement picks it.
-std::size_t randomIndex(const GenerationContext& context, std::string_view key, std::size_t count);
+std::size_t randomIndex(const GenerationContext& context, HashKey key, std::size_t count);
 
 template <class T>
-const T& randomElement(const GenerationContext& context, std::string_view key,
-                       const std::vector<T>& list) {
+const T& randomElement(const GenerationContext& context, HashKey key, const std::vector<T>& list) {
     return list[randomIndex(context, key, list.size())];
 }
 
 // A version-4 identifier: seeded, the mixed hashes of key + ".high" and key + ".low"
 // with the version and variant bits set; unseeded, fresh random bits.
-Uuid randomUUID(const GenerationContext& context, std::string_view key);
+Uuid randomUUID(const GenerationContext& context, HashKey key);
 
 // A number in [0, 1): seeded, a multiple of one millionth; unseeded, 53 random bits.
-double randomFraction(const GenerationContext& context, std::string_view key);
+double randomFraction(const GenerationContext& context, HashKey key);
 
-bool randomBit(const GenerationContext& context, std::string_view key);
+bool randomBit(const GenerationContext& context, HashKey key);
 
 // 64 bits from the kernel's secure random source (getrandom), buffered per thread.
 std::uint64_t secureRandom64();

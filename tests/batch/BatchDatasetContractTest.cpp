@@ -45,9 +45,11 @@ TEST(GenerateRecords, RepeatedNamesKeepTheFirstValueEverywhere) {
     const std::vector<FieldMapping> mappings{mapping("x", K::string, uuidFrom(1001)),
                                              mapping("x", K::string, uuidFrom(1001))};
     const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
-    std::vector<std::string> values;
+    RecordValues values;
     generator.generate(4, values);
-    EXPECT_EQ(values, (std::vector<std::string>{"v4.0", "v4.0"}));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], "v4.0");
+    EXPECT_EQ(values[1], "v4.0");
     EXPECT_EQ(generator.record(4).values.at("x"), "v4.0");
 }
 

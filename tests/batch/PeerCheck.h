@@ -96,13 +96,13 @@ inline void checkWithPeers(const PeerCase& peer, const TempDir& dir,
     SCOPED_TRACE(peer.name);
     const auto& generator = *peer.generator;
     std::vector<std::vector<std::string>> expected;
-    std::vector<std::string> values;
+    RecordValues values;
     for (std::int64_t r = 0; r < peer.count; ++r) {
         generator.generate(r, values);
-        for (auto& value : values) {
-            value = wellFormed(value);
+        auto& row = expected.emplace_back();
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            row.push_back(wellFormed(std::string(values[c])));
         }
-        expected.push_back(values);
     }
     const auto render = [&](OutputFormat format) {
         StringSink sink;

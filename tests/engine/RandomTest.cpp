@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace pelto;
 
@@ -83,6 +86,53 @@ TEST(StableHash, EveryCellAndKeyHasItsOwnStream) {
     EXPECT_NE(stableHash(seeded(7, -3, -1), "k"), stableHash(seeded(7, 3, 1), "k"));
     EXPECT_EQ(stableHashAppend(stableHashPrefix(seeded(7, -3, -1)), "k"),
               stableHash(seeded(7, -3, -1), "k"));
+}
+
+TEST(StableHash, TableKeysAndPrecomputedCellsHashAsTheTextDoes) {
+    const std::string longKey(300, 'k');
+    const std::string keys[] = {"", "a", "fullName.first", "ğüş.ünïcode", longKey};
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    std::vector<std::uint64_t> hashes{0, 1, 0xFF, 0x100, ~0ULL, ~0ULL - 0xFF};
+    for (int i = 0; i < 2000; ++i) {
+        h = mixHash(h + static_cast<std::uint64_t>(i));
+        hashes.push_back(h);
+    }
+    for (const auto& text : keys) {
+        const StableKey key(text);
+        // Twice: the first pass fills the table, the second reads it.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto hash : hashes) {
+                ASSERT_EQ(key.appendedTo(hash), stableHashAppend(hash, text))
+                    << text << ' ' << hash;
+            }
+        }
+    }
+    // Threads filling one table at once all see the right values.
+    const StableKey shared("email.domain");
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (const auto hash : hashes) {
+                wrong += shared.appendedTo(hash) != stableHashAppend(hash, "email.domain") ? 1 : 0;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A context that carries its cell's hash draws what one without it draws.
+    for (const std::int64_t record : {0L, 9L, 10L, 123456L, -7L}) {
+        for (const std::int64_t field : {0L, 3L, 12L}) {
+            auto context = seeded(42, record, field);
+            const auto expected = stableHash(context, "city");
+            context.cellHash = stableCellHash(stableRecordHash(42, record), field);
+            EXPECT_EQ(stableHash(context, "city"), expected);
+            EXPECT_EQ(stableHash(context, shared), stableHash(seeded(42, record, field), shared));
+        }
+    }
 }
 
 TEST(StableHash, NegativeIndexRendersWithMinusSign) {

@@ -173,13 +173,13 @@ void checkRenderers(const std::vector<std::string>& pieces) {
         return sink.take();
     };
     std::vector<std::vector<std::string>> expected;
-    std::vector<std::string> values;
+    RecordValues values;
     for (std::int64_t r = 0; r < count; ++r) {
         generator.generate(r, values);
-        for (auto& value : values) {
-            value = readBack(value);
+        auto& row = expected.emplace_back();
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            row.push_back(readBack(std::string(values[c])));
         }
-        expected.push_back(values);
     }
 
     const auto json = nlohmann::ordered_json::parse(render(OutputFormat::json));
