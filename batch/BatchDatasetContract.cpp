@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <locale.h>
@@ -35,20 +36,34 @@ bool isDecimal(std::string_view value) {
     return end == text.c_str() + text.size() && end != text.c_str();
 }
 
+// "true", "false" in any letter case, "0" or "1". Or-ing 0x20 folds only the upper-case letters
+// onto the lower-case ones the words are made of.
 bool isBoolean(std::string_view value) {
-    const auto is = [value](std::string_view word) {
-        if (value.size() != word.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            const char c = value[i];
-            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) {
-                return false;
-            }
-        }
-        return true;
+    const auto word = [value](std::size_t at) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, value.data() + at, sizeof bytes);
+        return bytes | 0x20202020U;
     };
-    return is("true") || is("false") || value == "0" || value == "1";
+    const auto text = [](const char* letters) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, letters, sizeof bytes);
+        return bytes;
+    };
+    switch (value.size()) {
+    case 1:
+        return value[0] == '0' || value[0] == '1';
+    case 4:
+        return word(0) == text("true");
+    case 5:
+        return word(0) == text("fals") && (value[4] | 0x20) == 'e';
+    default:
+        return false;
+    }
+}
+
+bool anyTextFits(FieldValueKind kind) {
+    return kind != FieldValueKind::integer && kind != FieldValueKind::decimal &&
+           kind != FieldValueKind::boolean;
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -94,6 +109,7 @@ struct ContractValidator::Column {
     bool required = true;
     bool unique = false;
     FieldValueKind kind = FieldValueKind::string;
+    bool anyTextFits = true; // every non-empty text is of `kind`
     bool requiredHolds = true;
     bool typeHolds = true;
     DistinctValueSet seen;
@@ -121,6 +137,7 @@ ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
         column.required = found == nullptr || !found->isNullable;
         column.unique = found != nullptr && found->isUnique;
         column.kind = mapping.field.valueKind;
+        column.anyTextFits = anyTextFits(column.kind);
         if (column.unique) {
             uniqueColumns_.push_back(columns_.size());
         }
@@ -138,11 +155,13 @@ void ContractValidator::add(const RecordValues& values) {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         auto& column = columns_[i];
         const std::string_view value = i < values.size() ? values[i] : std::string_view();
-        if (column.required && value.empty()) {
-            column.requiredHolds = false;
-        }
-        if (column.typeHolds && !valueMatchesKind(value, column.kind)) {
+        if (value.empty()) {
+            // "" is of no kind.
+            column.requiredHolds = column.requiredHolds && !column.required;
             column.typeHolds = false;
+        } else if (!column.anyTextFits && column.typeHolds) {
+            // Any other text is of the text kinds: only numbers and booleans need a look.
+            column.typeHolds = valueMatchesKind(value, column.kind);
         }
         if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
             column.failUnique();
@@ -172,6 +191,7 @@ ContractValidator ContractValidator::withoutUniqueChecks() const {
         auto& copy = part.columns_.emplace_back();
         copy.required = column.required;
         copy.kind = column.kind;
+        copy.anyTextFits = column.anyTextFits;
     }
     return part;
 }

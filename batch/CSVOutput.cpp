@@ -56,24 +56,28 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
         appendCSVCell(names, generator.columnName(c));
     }
     // Lines are separated, not ended: no line break after the last record.
+    std::vector<std::string> pieces(generator.columnCount() + 1, ",");
+    pieces.front().clear();
+    pieces.back().clear();
     return {std::move(names),
-            [header](std::string& out, std::int64_t index, const RecordValues& values) {
-                if (header || index > 0) {
-                    out.push_back('\n');
+            [header, fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
+                                                               const RecordValues& values) {
+                const std::string_view lead = header || index > 0 ? "\n" : "";
+                // Usually no value needs quoting or a guard: one check for the whole record.
+                bool plain = isPlainASCII<0, ',', '"', '\n', '\r'>(values.text());
+                for (std::size_t c = 0; plain && c < values.size(); ++c) {
+                    plain = !startsFormula(values[c]);
                 }
-                // Usually no value needs quoting: one check for the record, then per cell only
-                // the first character can call for a guard.
-                const bool plain = isPlainASCII<0, ',', '"', '\n', '\r'>(values.text());
+                if (plain) {
+                    fill.append(out, lead, values);
+                    return;
+                }
+                out.append(lead);
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.push_back(',');
                     }
-                    const std::string_view cell = values[c];
-                    if (plain && !startsFormula(cell)) {
-                        out.append(cell);
-                    } else {
-                        appendCSVCell(out, cell);
-                    }
+                    appendCSVCell(out, values[c]);
                 }
             },
             {}};

@@ -20,43 +20,19 @@ constexpr std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
 constexpr std::size_t lookAhead = 8;
 
 // Entry tags: below `longTag` the tag is the text's length and the bytes follow; `longTag`
-// is followed by a 4-byte length and the bytes; `largeTag` by an 8-byte index into large_;
-// the UUID tags by the 16 bytes of a canonical 8-4-4-4-12 hex text with upper- or lower-case
-// letters (other texts of that shape are stored as they are).
+// is followed by a 4-byte length and the bytes; `largeTag` by an 8-byte index into large_.
 constexpr unsigned char longTag = 0xF0;
-constexpr unsigned char lowerUuidTag = 0xFD;
-constexpr unsigned char upperUuidTag = 0xFE;
 constexpr unsigned char largeTag = 0xFF;
 constexpr std::size_t largeSize = blockSize / 4;
 
-// Per byte: its hex digit value in the low nibble; 0x10 for an upper-case letter, 0x20 for a
-// lower-case one, 0x40 for anything that is no hex digit. Table look-ups, because branching on
-// random digits and letters mispredicts half the time.
-constexpr auto hexTable = [] {
-    std::array<unsigned char, 256> table{};
-    table.fill(0x40);
-    for (int c = '0'; c <= '9'; ++c) {
-        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-    }
-    for (int c = 'A'; c <= 'F'; ++c) {
-        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(0x10 | (c - 'A' + 10));
-        table[static_cast<std::size_t>(c - 'A' + 'a')] =
-            static_cast<unsigned char>(0x20 | (c - 'A' + 10));
-    }
-    return table;
-}();
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Pairs = std::uint16_t __attribute__((vector_size(16)));
 
-// Where the 32 hex digits of a canonical UUID text are.
-constexpr auto uuidDigits = [] {
-    std::array<unsigned char, 32> positions{};
-    std::size_t n = 0;
-    for (unsigned char i = 0; i < 36; ++i) {
-        if (i != 8 && i != 13 && i != 18 && i != 23) {
-            positions[n++] = i;
-        }
-    }
-    return positions;
-}();
+bool anyLane(Bytes lanes) {
+    std::uint64_t words[2];
+    std::memcpy(words, &lanes, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
 
 // Spreads the bits so that both the low bits (slot index) and the top bits (the slot's hash
 // fragment) depend on all of them.
@@ -66,18 +42,15 @@ std::uint64_t mixed(std::uint64_t h) {
 
 } // namespace
 
-// A text as the set keeps it: a tag and the bytes after it (a packed UUID's 16 bytes, or the
-// text itself). Different texts always have different keys.
+// A text as the set keeps it: a canonical 8-4-4-4-12 hex text whose letters share one case
+// as its 16 bytes (`isPacked`, with the case), any other as a tag and the text itself.
+// Different texts always have different keys.
 struct DistinctValueSet::Key {
     unsigned char tag = 0;
-    std::string_view stored; // the bytes, unless they are in `packed`
+    std::string_view stored; // the text, unless it is packed
     bool isPacked = false;
-    unsigned char packed[16] = {};
-
-    std::string_view bytes() const {
-        return isPacked ? std::string_view(reinterpret_cast<const char*>(packed), sizeof(packed))
-                        : stored;
-    }
+    bool isLowerCase = false;
+    unsigned char packed[PackedUuidSet::keySize] = {};
 
     static Key of(std::string_view text) {
         Key key;
@@ -89,28 +62,53 @@ struct DistinctValueSet::Key {
             text[23] != '-') {
             return key;
         }
-        unsigned char flags = 0;
-        for (std::size_t n = 0; n < 16; ++n) {
-            const unsigned char high =
-                hexTable[static_cast<unsigned char>(text[uuidDigits[2 * n]])];
-            const unsigned char low =
-                hexTable[static_cast<unsigned char>(text[uuidDigits[2 * n + 1]])];
-            flags |= high | low;
-            key.packed[n] = static_cast<unsigned char>((high & 0x0F) << 4 | (low & 0x0F));
+        // The 32 digits without the dashes, then sixteen at a time (SSE2 or NEON through the
+        // compiler's vector types): each digit's value and whether it is a digit, an upper-case
+        // or a lower-case hex letter.
+        char digits[32];
+        std::memcpy(digits, text.data(), 8);
+        std::memcpy(digits + 8, text.data() + 9, 4);
+        std::memcpy(digits + 12, text.data() + 14, 4);
+        std::memcpy(digits + 16, text.data() + 19, 4);
+        std::memcpy(digits + 20, text.data() + 24, 12);
+        Bytes notHex{};
+        Bytes upper{};
+        Bytes lower{};
+        for (std::size_t half = 0; half < 2; ++half) {
+            Bytes c;
+            std::memcpy(&c, digits + 16 * half, sizeof c);
+            const Bytes digit = (c >= '0') & (c <= '9');
+            const Bytes folded = c | 0x20;
+            const Bytes letter = (folded >= 'a') & (folded <= 'f');
+            notHex |= ~(digit | letter);
+            upper |= letter & ((c & 0x20) == 0);
+            lower |= letter & ((c & 0x20) != 0);
+            // '0'-'9' and 'A'-'F' / 'a'-'f' end in their value's low bits, letters less 9.
+            const Bytes value = (c & 0x0F) + (letter & 9);
+            Pairs pairs;
+            std::memcpy(&pairs, &value, sizeof pairs);
+            pairs = static_cast<Pairs>((pairs & 0x0F) << 4) | static_cast<Pairs>(pairs >> 8);
+            for (std::size_t n = 0; n < 8; ++n) {
+                key.packed[8 * half + n] = static_cast<unsigned char>(pairs[n]);
+            }
         }
         // Only all-digit texts or texts whose letters share one case are packed.
-        if ((flags & 0x40) == 0 && (flags & 0x30) != 0x30) {
-            key.tag = (flags & 0x20) != 0 ? lowerUuidTag : upperUuidTag;
+        if (!anyLane(notHex) && !(anyLane(upper) && anyLane(lower))) {
             key.isPacked = true;
+            key.isLowerCase = anyLane(lower);
         }
         return key;
     }
 
     std::uint64_t hash() const {
-        return mixed(std::hash<std::string_view>{}(bytes()) ^ (std::uint64_t{tag} << 56));
+        if (isPacked) {
+            return PackedUuidSet::hash(packed);
+        }
+        return mixed(std::hash<std::string_view>{}(stored) ^ (std::uint64_t{tag} << 56));
     }
 
-    bool operator==(const Key& other) const { return tag == other.tag && bytes() == other.bytes(); }
+    // Of arena entries.
+    bool operator==(const Key& other) const { return tag == other.tag && stored == other.stored; }
 };
 
 DistinctValueSet::DistinctValueSet() = default;
@@ -126,8 +124,6 @@ DistinctValueSet::Key DistinctValueSet::keyAt(std::uint64_t place) const {
         std::uint64_t index = 0;
         std::memcpy(&index, at + 1, sizeof(index));
         key.stored = large_[index];
-    } else if (key.tag == upperUuidTag || key.tag == lowerUuidTag) {
-        key.stored = std::string_view(reinterpret_cast<const char*>(at + 1), 16);
     } else if (key.tag == longTag) {
         std::uint32_t length = 0;
         std::memcpy(&length, at + 1, sizeof(length));
@@ -140,7 +136,7 @@ DistinctValueSet::Key DistinctValueSet::keyAt(std::uint64_t place) const {
 }
 
 std::uint64_t DistinctValueSet::store(const Key& key) {
-    std::string_view bytes = key.bytes();
+    std::string_view bytes = key.stored;
     std::uint64_t index = 0;
     std::uint32_t length = 0;
     std::size_t needed = 1;
@@ -175,6 +171,13 @@ std::uint64_t DistinctValueSet::store(const Key& key) {
 }
 
 bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
+    if (key.isPacked) {
+        if (!uuids_[key.isLowerCase].insert(key.packed, hash)) {
+            return false;
+        }
+        ++size_;
+        return true;
+    }
     const std::span<std::uint64_t> slots = this->slots();
     const std::size_t mask = slots.size() - 1;
     const std::uint64_t fragment = hash & ~placeMask;
@@ -192,13 +195,13 @@ bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
 }
 
 bool DistinctValueSet::insert(std::string_view text) {
-    reserve(size_ + 1);
+    makeRoom(1);
     const Key key = Key::of(text);
     return insert(key, key.hash());
 }
 
 bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
-    reserve(size_ + texts.size());
+    makeRoom(texts.size());
     const std::span<std::uint64_t> slots = this->slots();
     const std::size_t mask = slots.size() - 1;
     Key keys[lookAhead];
@@ -211,10 +214,21 @@ bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
         if (i < texts.size()) {
             keys[at] = Key::of(texts[i]);
             hashes[at] = keys[at].hash();
-            __builtin_prefetch(&slots[hashes[at] & mask]);
+            if (keys[at].isPacked) {
+                uuids_[keys[at].isLowerCase].prefetch(hashes[at]);
+            } else {
+                __builtin_prefetch(&slots[hashes[at] & mask]);
+            }
         }
     }
     return true;
+}
+
+void DistinctValueSet::makeRoom(std::size_t more) {
+    const std::size_t packed = uuids_[0].size() + uuids_[1].size();
+    reserveTable(size_ - packed + more);
+    uuids_[0].reserve(uuids_[0].size() + more);
+    uuids_[1].reserve(uuids_[1].size() + more);
 }
 
 void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
@@ -228,6 +242,13 @@ void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
 }
 
 void DistinctValueSet::reserve(std::size_t count) {
+    // Room for `count` of each kind: a table that no text reaches takes no memory.
+    reserveTable(count);
+    uuids_[0].reserve(count);
+    uuids_[1].reserve(count);
+}
+
+void DistinctValueSet::reserveTable(std::size_t count) {
     std::size_t capacity = std::max<std::size_t>(slots().size(), 64);
     while (count * 4 > capacity * 3) {
         capacity *= 2;
@@ -261,6 +282,8 @@ void DistinctValueSet::clear() {
     blocks_.shrink_to_fit();
     blockUsed_ = {};
     large_ = {};
+    uuids_[0] = {};
+    uuids_[1] = {};
     size_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackedUuidSet.h"
 #include "ZeroedPages.h"
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 namespace pelto {
 
 // An exact set of texts built for counting distinct values over millions of records, in
-// about a third of the memory of a node-based set: an open-addressing table of 8-byte slots
-// and an arena of fixed blocks that holds each distinct text once, UUID texts packed into 16
-// bytes. Texts are compared byte for byte when their hashes match, so no two different
-// texts are ever taken for one.
+// about a third of the memory of a node-based set: UUID texts packed into 16 bytes in a table
+// of their own (one per letter case), other texts in an open-addressing table of 8-byte slots
+// and an arena of fixed blocks that holds each distinct text once. Texts are compared byte for
+// byte when their hashes match, so no two different texts are ever taken for one.
 class DistinctValueSet {
 public:
     DistinctValueSet();
@@ -31,7 +32,7 @@ public:
     bool insertAll(std::span<const std::string> texts);
     std::size_t size() const { return size_; }
     void clear();
-    // Makes room for `count` texts in all, so that the table need not grow until then.
+    // Makes room for `count` texts of each kind, so that the tables need not grow until then.
     void reserve(std::size_t count);
 
 private:
@@ -40,6 +41,8 @@ private:
     std::uint64_t store(const Key& key);
     Key keyAt(std::uint64_t place) const;
     void place(std::uint64_t slot, std::uint64_t hash);
+    void makeRoom(std::size_t more);
+    void reserveTable(std::size_t count);
 
     // Each slot: the top 24 bits of the text's hash, then its arena place plus one (0: empty).
     std::span<std::uint64_t> slots() const {
@@ -51,6 +54,7 @@ private:
     std::vector<ZeroedPages> blocks_;
     std::vector<std::size_t> blockUsed_;
     std::vector<std::string> large_; // texts too long for a block
+    PackedUuidSet uuids_[2];         // upper-case (and all-digit), lower-case
     std::size_t size_ = 0;
 };
 

@@ -11,9 +11,9 @@ bool isPlainJSON(std::string_view text) {
 
 } // namespace
 
-void output::appendJSONString(std::string& out, std::string_view text, bool plain) {
+void output::appendJSONString(std::string& out, std::string_view text) {
     out.push_back('"');
-    if (plain || isPlainJSON(text)) {
+    if (isPlainJSON(text)) {
         out.append(text);
         out.push_back('"');
         return;
@@ -71,21 +71,32 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
     if (count < 1) {
         return {"[]", {}, {}};
     }
+    const std::size_t columns = generator.columnCount();
     std::vector<std::string> names;
-    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         names.push_back("    " + encodeJSONString(generator.columnName(c)) + ": ");
     }
+    std::vector<std::string> pieces(1);
+    for (std::size_t c = 0; c < columns; ++c) {
+        pieces.back() += names[c] + '"';
+        pieces.emplace_back(c + 1 < columns ? "\",\n" : "\"");
+    }
+    pieces.back() += "\n  }";
     return {"[\n",
-            [names = std::move(names)](std::string& out, std::int64_t index,
-                                       const RecordValues& values) {
-                out.append(index == 0 ? "  {\n" : ",\n  {\n");
-                const bool plain = isPlainJSON(values.text());
+            [names = std::move(names), fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t index, const RecordValues& values) {
+                const std::string_view lead = index == 0 ? "  {\n" : ",\n  {\n";
+                if (isPlainJSON(values.text())) {
+                    fill.append(out, lead, values);
+                    return;
+                }
+                out.append(lead);
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.append(",\n");
                     }
                     out.append(names[c]);
-                    appendJSONString(out, values[c], plain);
+                    appendJSONString(out, values[c]);
                 }
                 out.append("\n  }");
             },
@@ -93,19 +104,30 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
 }
 
 output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
+    const std::size_t columns = generator.columnCount();
     std::vector<std::string> keys;
-    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         keys.push_back((c == 0 ? "{" : ",") + encodeJSONString(generator.columnName(c)) + ":");
     }
+    std::vector<std::string> pieces(1, columns == 0 ? "{" : "");
+    for (std::size_t c = 0; c < columns; ++c) {
+        pieces.back() += keys[c] + '"';
+        pieces.emplace_back("\"");
+    }
+    pieces.back() += "}\n";
     return {{},
-            [keys = std::move(keys)](std::string& out, std::int64_t, const RecordValues& values) {
+            [keys = std::move(keys), fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t, const RecordValues& values) {
+                if (isPlainJSON(values.text())) {
+                    fill.append(out, {}, values);
+                    return;
+                }
                 if (values.size() == 0) {
                     out.push_back('{');
                 }
-                const bool plain = isPlainJSON(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     out.append(keys[c]);
-                    appendJSONString(out, values[c], plain);
+                    appendJSONString(out, values[c]);
                 }
                 out.append("}\n");
             },

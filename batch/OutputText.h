@@ -115,6 +115,68 @@ inline void appendUTF8(std::string& out, std::string_view text) {
         out, text, [](char) { return false; }, [](std::string&, char) {});
 }
 
+// Copies `size` bytes with fixed-size moves that may overlap: most pieces and values are short,
+// and a call to memcpy for each costs more than the copy.
+inline void copyBytes(char* to, const char* from, std::size_t size) {
+    if (size >= 8) {
+        if (size > 16) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
+// A record's text as fixed pieces around its values: `lead`, piece 0, value 0, piece 1, ...,
+// value n - 1, piece n. For records whose values need no escaping: one resize, then a copy per
+// piece and per value.
+class RecordTemplate {
+public:
+    explicit RecordTemplate(std::vector<std::string> pieces)
+        : pieces_(std::move(pieces)) {
+        for (const auto& piece : pieces_) {
+            piecesSize_ += piece.size();
+        }
+    }
+
+    // `values`: one per gap between the pieces.
+    void append(std::string& out, std::string_view lead, const RecordValues& values) const {
+        const std::size_t start = out.size();
+        out.resize(start + lead.size() + piecesSize_ + values.text().size());
+        char* at = out.data() + start;
+        const auto copy = [&at](std::string_view text) {
+            copyBytes(at, text.data(), text.size());
+            at += text.size();
+        };
+        copy(lead);
+        copy(pieces_[0]);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            copy(values[c]);
+            copy(pieces_[c + 1]);
+        }
+    }
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t piecesSize_ = 0;
+};
+
 // One output format cut into the parts a writer puts together: the text before the
 // records, each record with the separator in front of it, and the text after them.
 // `appendRecord` may be called from several threads at once.
@@ -135,8 +197,7 @@ RecordLayout sqlLayout(const std::optional<std::string>& tableName,
 RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,
                               std::int64_t count, std::int64_t firstRecord);
 
-// `plain`: the caller knows that the text needs no escaping.
-void appendJSONString(std::string& out, std::string_view text, bool plain = false);
+void appendJSONString(std::string& out, std::string_view text);
 void appendCSVCell(std::string& out, std::string_view text);
 void appendQuoted(std::string& out, std::string_view text, char quote);
 

@@ -49,25 +49,28 @@ output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableNa
         appendQuoted(prefix, generator.columnName(c), '"');
     }
     prefix.append(") VALUES (");
+    const std::size_t columns = generator.columnCount();
+    std::vector<std::string> pieces(1, prefix);
+    for (std::size_t c = 0; c < columns; ++c) {
+        pieces.back() += '\'';
+        pieces.emplace_back(c + 1 < columns ? "', " : "'");
+    }
+    pieces.back() += ");";
     return {{},
-            [prefix = std::move(prefix)](std::string& out, std::int64_t index,
-                                         const RecordValues& values) {
-                if (index > 0) {
-                    out.push_back('\n');
+            [prefix = std::move(prefix), fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t index, const RecordValues& values) {
+                const std::string_view lead = index > 0 ? "\n" : "";
+                if (isPlainASCII<1, '\''>(values.text())) {
+                    fill.append(out, lead, values);
+                    return;
                 }
+                out.append(lead);
                 out.append(prefix);
-                const bool plain = isPlainASCII<1, '\''>(values.text());
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     if (c > 0) {
                         out.append(", ");
                     }
-                    if (plain) {
-                        out.push_back('\'');
-                        out.append(values[c]);
-                        out.push_back('\'');
-                    } else {
-                        appendQuoted(out, values[c], '\'');
-                    }
+                    appendQuoted(out, values[c], '\'');
                 }
                 out.append(");");
             },

@@ -219,14 +219,15 @@ struct DrawKeys {
     StableKey boolean{"boolean"};
 };
 
+// Appenders look them up once, when they are made.
 const DrawKeys& drawKeys() {
     static const DrawKeys keys;
     return keys;
 }
 
-void appendValue(std::string& text, LocalizedField field, const GenerationContext& context) {
+void appendValue(std::string& text, LocalizedField field, const GenerationContext& context,
+                 const DrawKeys& keys) {
     const auto& profile = LocalizedMockCatalog::profile(context.locale);
-    const auto& keys = drawKeys();
     switch (field) {
     case LocalizedField::firstName:
         text += randomElement(context, keys.firstName, profile.firstNames);
@@ -294,19 +295,19 @@ void appendDate(std::string& text, std::chrono::sys_days day) {
     text.append(iso, sizeof iso);
 }
 
-void appendDateISO(const GenerationContext& context, std::string& text) {
+void appendDateISO(const GenerationContext& context, std::string& text, const StableKey& key) {
     using namespace std::chrono;
     if (context.seed) {
-        const auto offset = static_cast<int>(seededHash(context, drawKeys().dateISO) % 3653);
+        const auto offset = static_cast<int>(seededHash(context, key) % 3653);
         appendDate(text, sys_days{year{2020} / January / 1} + days{offset});
         return;
     }
     appendDate(text, floor<days>(system_clock::now()));
 }
 
-void appendPrice(const GenerationContext& context, std::string& text) {
+void appendPrice(const GenerationContext& context, std::string& text, const StableKey& key) {
     char buffer[32];
-    const double value = randomFraction(context, drawKeys().price) * 495 + 5;
+    const double value = randomFraction(context, key) * 495 + 5;
     const int written = std::snprintf(buffer, sizeof(buffer), "%.2f", value);
     text.append(buffer, static_cast<std::size_t>(written));
 }
@@ -332,7 +333,7 @@ std::string LocalizedMockCatalog::generateLocalized(std::string_view id,
                                                     const GenerationContext& context) {
     std::string text;
     if (const auto field = localizedField(id)) {
-        appendValue(text, *field, context);
+        appendValue(text, *field, context, drawKeys());
     }
     return text;
 }
@@ -342,34 +343,44 @@ std::optional<MockAppender> LocalizedMockCatalog::localizedAppender(std::string_
     if (!field) {
         return std::nullopt;
     }
-    return MockAppender([field = *field](const GenerationContext& context, std::string& out) {
-        appendValue(out, field, context);
-    });
+    return MockAppender(
+        [field = *field, &keys = drawKeys()](const GenerationContext& context, std::string& out) {
+            appendValue(out, field, context, keys);
+        });
 }
 
 std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_view id) {
+    const auto& keys = drawKeys();
     if (id == "uuid") {
-        return MockAppender([](const GenerationContext& context, std::string& out) {
+        return MockAppender([&key = keys.uuid](const GenerationContext& context, std::string& out) {
             char text[36];
-            randomUUID(context, drawKeys().uuid).writeUppercase(text);
+            randomUUID(context, key).writeUppercase(text);
             out.append(text, sizeof text);
         });
     }
     if (id == "dateISO") {
-        return MockAppender(appendDateISO);
+        return MockAppender(
+            [&key = keys.dateISO](const GenerationContext& context, std::string& out) {
+                appendDateISO(context, out, key);
+            });
     }
     if (id == "integer") {
-        return MockAppender([](const GenerationContext& context, std::string& out) {
-            appendDecimal(out, randomInt(context, drawKeys().integer, 1, 999));
-        });
+        return MockAppender(
+            [&key = keys.integer](const GenerationContext& context, std::string& out) {
+                appendDecimal(out, randomInt(context, key, 1, 999));
+            });
     }
     if (id == "price") {
-        return MockAppender(appendPrice);
+        return MockAppender(
+            [&key = keys.price](const GenerationContext& context, std::string& out) {
+                appendPrice(context, out, key);
+            });
     }
     if (id == "boolean") {
-        return MockAppender([](const GenerationContext& context, std::string& out) {
-            out += randomBit(context, drawKeys().boolean) ? "true" : "false";
-        });
+        return MockAppender(
+            [&key = keys.boolean](const GenerationContext& context, std::string& out) {
+                out += randomBit(context, key) ? "true" : "false";
+            });
     }
     return std::nullopt;
 }

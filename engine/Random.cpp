@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <sys/random.h>
@@ -17,34 +18,27 @@ inline std::uint64_t fnvByte(std::uint64_t h, unsigned char byte) {
     return (h ^ byte) * fnvPrime;
 }
 
-// Feeds the decimal rendering of value (minus sign for negatives) into the hash
-// without building a string: this runs once per generated cell.
-std::uint64_t fnvDecimal(std::uint64_t h, std::int64_t value) {
-    if (value >= 0 && value < 10) {
-        return fnvByte(h, static_cast<unsigned char>('0' + value)); // field indexes
-    }
-    char digits[20];
-    int count = 0;
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        h = fnvByte(h, '-');
-    }
-    while (count > 0) {
-        h = fnvByte(h, static_cast<unsigned char>(digits[--count]));
-    }
-    return h;
-}
-
 std::uint64_t fnvText(std::uint64_t h, std::string_view text) {
     for (char c : text) {
         h = fnvByte(h, static_cast<unsigned char>(c));
     }
     return h;
+}
+
+// Feeds the decimal rendering of value (minus sign for negatives) into the hash.
+std::uint64_t fnvDecimal(std::uint64_t h, std::int64_t value) {
+    if (value >= 0 && value < 10) {
+        return fnvByte(h, static_cast<unsigned char>('0' + value)); // field indexes
+    }
+    if (value < 0) {
+        h = fnvByte(h, '-');
+    }
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value))
+                         .ptr;
+    return fnvText(h, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 // A per-thread buffer of kernel randomness: one getrandom call serves 64 draws.
@@ -139,10 +133,6 @@ std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {
     return fnvText(hash, text);
 }
 
-std::uint64_t stableHash(const GenerationContext& context, HashKey key) {
-    return key.appendedTo(stableHashPrefix(context));
-}
-
 std::uint64_t secureRandom64() {
     return secureBuffer.draw();
 }
@@ -172,13 +162,6 @@ std::int64_t randomInt(const GenerationContext& context, HashKey key, std::int64
     return offsetFrom(lower, secureRandomBelow(width));
 }
 
-std::size_t randomIndex(const GenerationContext& context, HashKey key, std::size_t count) {
-    if (context.seed) {
-        return static_cast<std::size_t>(seededHash(context, key) % count);
-    }
-    return static_cast<std::size_t>(secureRandomBelow(count));
-}
-
 Uuid randomUUID(const GenerationContext& context, HashKey key) {
     if (context.seed) {
         // Both halves share the hash up to the key; only the suffix differs.
@@ -201,13 +184,6 @@ double randomFraction(const GenerationContext& context, HashKey key) {
             return value;
         }
     }
-}
-
-bool randomBit(const GenerationContext& context, HashKey key) {
-    if (context.seed) {
-        return (seededHash(context, key) & 1) == 1;
-    }
-    return secureRandomBelow(2) == 1;
 }
 
 } // namespace pelto

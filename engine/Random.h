@@ -55,30 +55,34 @@ private:
     mutable std::atomic<std::atomic<std::uint64_t>*> tails_{nullptr};
 };
 
-// What the draws take as their key: a text, or a StableKey for one hashed in every cell.
+// What the draws take as their key: a text, or a StableKey for one hashed in every cell. Two
+// words, so that it is passed in registers.
 class HashKey {
 public:
     HashKey() = default;
     HashKey(const char* text)
-        : text_(text) {}
+        : HashKey(std::string_view(text)) {}
     HashKey(std::string_view text)
-        : text_(text) {}
+        : data_(text.data())
+        , size_(text.size()) {}
     HashKey(const std::string& text)
-        : text_(text) {}
+        : HashKey(std::string_view(text)) {}
     HashKey(const StableKey& key)
-        : text_(key.text())
-        , stable_(&key) {}
+        : data_(&key)
+        , size_(stable) {}
 
     std::uint64_t appendedTo(std::uint64_t hash) const;
 
 private:
-    std::string_view text_;
-    const StableKey* stable_ = nullptr;
+    static constexpr std::size_t stable = ~std::size_t{0}; // data_ is a StableKey
+
+    const void* data_ = "";
+    std::size_t size_ = 0;
 };
 
 // 64-bit FNV-1a of "<recordIndex>:<fieldIndex>:<key>" with the seed folded into
 // the offset basis. An absent seed counts as 0.
-std::uint64_t stableHash(const GenerationContext& context, HashKey key);
+inline std::uint64_t stableHash(const GenerationContext& context, HashKey key);
 
 // The running hash after "<recordIndex>:", and from it the one after
 // "<recordIndex>:<fieldIndex>:" (what GenerationContext::cellHash holds).
@@ -98,7 +102,12 @@ inline std::uint64_t stableHashPrefix(const GenerationContext& context) {
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text);
 
 inline std::uint64_t HashKey::appendedTo(std::uint64_t hash) const {
-    return stable_ != nullptr ? stable_->appendedTo(hash) : stableHashAppend(hash, text_);
+    return size_ == stable ? static_cast<const StableKey*>(data_)->appendedTo(hash)
+                           : stableHashAppend(hash, {static_cast<const char*>(data_), size_});
+}
+
+inline std::uint64_t stableHash(const GenerationContext& context, HashKey key) {
+    return key.appendedTo(stableHashPrefix(context));
 }
 
 // The 64-bit finaliser (xor-shift 33, multiply, three times) that spreads every
@@ -123,8 +132,19 @@ inline std::uint64_t seededHash(const GenerationContext& context, HashKey key) {
 std::int64_t randomInt(const GenerationContext& context, HashKey key, std::int64_t lower,
                        std::int64_t upper);
 
+// 64 bits from the kernel's secure random source (getrandom), buffered per thread.
+std::uint64_t secureRandom64();
+
+// Uniform in [0, n) for n > 0 by multiply-and-reject, from the secure source.
+std::uint64_t secureRandomBelow(std::uint64_t n);
+
 // Index into a list of `count` elements (count > 0), as randomElement picks it.
-std::size_t randomIndex(const GenerationContext& context, HashKey key, std::size_t count);
+inline std::size_t randomIndex(const GenerationContext& context, HashKey key, std::size_t count) {
+    if (context.seed) {
+        return static_cast<std::size_t>(seededHash(context, key) % count);
+    }
+    return static_cast<std::size_t>(secureRandomBelow(count));
+}
 
 template <class T>
 const T& randomElement(const GenerationContext& context, HashKey key, const std::vector<T>& list) {
@@ -138,12 +158,11 @@ Uuid randomUUID(const GenerationContext& context, HashKey key);
 // A number in [0, 1): seeded, a multiple of one millionth; unseeded, 53 random bits.
 double randomFraction(const GenerationContext& context, HashKey key);
 
-bool randomBit(const GenerationContext& context, HashKey key);
-
-// 64 bits from the kernel's secure random source (getrandom), buffered per thread.
-std::uint64_t secureRandom64();
-
-// Uniform in [0, n) for n > 0 by multiply-and-reject, from the secure source.
-std::uint64_t secureRandomBelow(std::uint64_t n);
+inline bool randomBit(const GenerationContext& context, HashKey key) {
+    if (context.seed) {
+        return (seededHash(context, key) & 1) == 1;
+    }
+    return secureRandomBelow(2) == 1;
+}
 
 } // namespace pelto

@@ -83,7 +83,13 @@ TEST(ValueMatchesKind, Table) {
         {"False", K::boolean, true},
         {"0", K::boolean, true},
         {"1", K::boolean, true},
+        {"fAlSe", K::boolean, true},
         {"yes", K::boolean, false},
+        {"tru", K::boolean, false},
+        {"true ", K::boolean, false},
+        {"falsy", K::boolean, false},
+        {"2", K::boolean, false},
+        {"t\x12ue", K::boolean, false},
         {"", K::boolean, false},
         {"anything", K::date, true},
         {"", K::date, false},
@@ -217,6 +223,20 @@ TEST(DistinctValueSet, AgreesWithAStandardSetAcrossGrowthAndArenaBlocks) {
           "0A1B2C3D-4E5F-6789-ABCD-EF0123456789 ", "0A1B2C3D04E5F-6789-ABCD-EF0123456789",
           "01234567-8901-2345-6789-012345678901", "0A1B2C3D-4E5F-6789-ABCD-EF0123456789"}) {
         texts.push_back(uuid);
+    }
+    // Every digit position with each character just outside the hex ranges, or a letter of the
+    // other case.
+    const std::string base = "0A1B2C3D-4E5F-6789-ABCD-EF0123456789";
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        if (base[at] == '-') {
+            continue;
+        }
+        for (const char c : {'/', ':', '@', 'G', '`', 'g', 'a', 'f', '\xC3', '\0', '-'}) {
+            std::string nearMiss = base;
+            nearMiss[at] = c;
+            texts.push_back(nearMiss);
+            texts.push_back(nearMiss);
+        }
     }
     for (int i = 0; i < 50'000; ++i) {
         char uuid[37];
