@@ -25,8 +25,11 @@ constexpr unsigned char longTag = 0xF0;
 constexpr unsigned char largeTag = 0xFF;
 constexpr std::size_t largeSize = blockSize / 4;
 
-using Bytes = unsigned char __attribute__((vector_size(16)));
+// Signed lanes: SSE2 compares signed bytes in one instruction, and bytes from 0x80 up, negative
+// here, fall outside every range looked for anyway.
+using Bytes = signed char __attribute__((vector_size(16)));
 using Pairs = std::uint16_t __attribute__((vector_size(16)));
+using Packed = unsigned char __attribute__((vector_size(8)));
 
 bool anyLane(Bytes lanes) {
     std::uint64_t words[2];
@@ -88,9 +91,8 @@ struct DistinctValueSet::Key {
             Pairs pairs;
             std::memcpy(&pairs, &value, sizeof pairs);
             pairs = static_cast<Pairs>((pairs & 0x0F) << 4) | static_cast<Pairs>(pairs >> 8);
-            for (std::size_t n = 0; n < 8; ++n) {
-                key.packed[8 * half + n] = static_cast<unsigned char>(pairs[n]);
-            }
+            const auto bytes = __builtin_convertvector(pairs, Packed);
+            std::memcpy(key.packed + 8 * half, &bytes, sizeof bytes);
         }
         // Only all-digit texts or texts whose letters share one case are packed.
         if (!anyLane(notHex) && !(anyLane(upper) && anyLane(lower))) {

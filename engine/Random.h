@@ -88,6 +88,11 @@ inline std::uint64_t stableHash(const GenerationContext& context, HashKey key);
 // "<recordIndex>:<fieldIndex>:" (what GenerationContext::cellHash holds).
 std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex);
 std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex);
+// The same as stableCellHash for fields 0 to 9, the common case, without a call.
+inline std::uint64_t stableCellHashOfDigit(std::uint64_t recordHash, unsigned digit) {
+    constexpr std::uint64_t prime = 0x100000001b3ULL;
+    return (((recordHash ^ ('0' + digit)) * prime) ^ ':') * prime;
+}
 
 // The running hash after "<recordIndex>:<fieldIndex>:"; appending a key to it
 // gives stableHash. Lets generators that draw many keys in one cell hash the
