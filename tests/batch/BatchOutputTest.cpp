@@ -142,6 +142,72 @@ TEST(BatchOutput, JSONLinesAndCSVWithoutHeader) {
               "('v9223372036854775807.0', 'O''Brien, \"Jr\"', '');");
 }
 
+// Records whose values need no escaping are written in one piece, the others cell by cell:
+// both must read as each cell encoded on its own, wherever in the record the odd value sits.
+TEST(BatchOutput, RecordsWrittenWholeOrCellByCellReadTheSame) {
+    const std::vector<std::vector<std::string>> rows{
+        {"a", "bb", "ccc"},
+        {"", "", ""},
+        {"x,y", "plain", "p"},
+        {"p", "say \"hi\"", "p"},
+        {"p", "p", "line\nbreak"},
+        {"-5", "p", "p"},
+        {"p", "=SUM(A1)", "@x"},
+        {"p", "+1", "p"},
+        {"Müller", "p", "p"},
+        {"p", "O'Brien", "a/b"},
+        {"p", "tab\there", "back\\slash"},
+        {"p", "p", "\xFF"},
+    };
+    const std::vector<std::string> names{"a", "b b", "c"};
+    for (const auto& row : rows) {
+        std::vector<AnyMockProvider> providers;
+        std::vector<FieldMapping> mappings;
+        for (int c = 0; c < 3; ++c) {
+            providers.push_back(fixedProvider(c, row[static_cast<std::size_t>(c)]));
+            mappings.push_back(mapping(names[static_cast<std::size_t>(c)], FieldValueKind::string,
+                                       uuidFrom(1000 + c)));
+        }
+        const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+        const auto text = [&](OutputFormat format) {
+            StringSink sink;
+            writeOutput(sink, format, std::string("t"), generator, 2);
+            return sink.take();
+        };
+        const auto joined = [&](const auto& encode, std::string_view separator) {
+            std::string line;
+            for (std::size_t c = 0; c < 3; ++c) {
+                line += (c > 0 ? std::string(separator) : std::string()) + encode(c);
+            }
+            return line;
+        };
+        const std::string csv = joined([&](std::size_t c) { return escapeCSVCell(row[c]); }, ",");
+        EXPECT_EQ(text(OutputFormat::csv), "a,b b,c\n" + csv + "\n" + csv);
+        const std::string jsonLine =
+            "{" +
+            joined(
+                [&](std::size_t c) {
+                    return encodeJSONString(names[c]) + ":" + encodeJSONString(row[c]);
+                },
+                ",") +
+            "}\n";
+        EXPECT_EQ(text(OutputFormat::jsonLines), jsonLine + jsonLine);
+        const std::string object =
+            "  {\n" +
+            joined(
+                [&](std::size_t c) {
+                    return "    " + encodeJSONString(names[c]) + ": " + encodeJSONString(row[c]);
+                },
+                ",\n") +
+            "\n  }";
+        EXPECT_EQ(text(OutputFormat::json), "[\n" + object + ",\n" + object + "\n]");
+        const std::string insert =
+            "INSERT INTO \"t\" (\"a\", \"b b\", \"c\") VALUES (" +
+            joined([&](std::size_t c) { return quoteLiteral(row[c]); }, ", ") + ");";
+        EXPECT_EQ(text(OutputFormat::sql), insert + "\n" + insert);
+    }
+}
+
 TEST(BatchOutput, ShardsOfEveryFormatConcatenateToTheWholeOutput) {
     const Example e;
     const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
