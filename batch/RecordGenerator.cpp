@@ -49,8 +49,7 @@ void RecordGenerator::generate(std::int64_t recordIndex, RecordValues& values) c
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const auto& column = columns_[i];
         context.fieldIndex = static_cast<std::int64_t>(i);
-        context.cellHash = i < 10 ? stableCellHashOfDigit(recordHash, static_cast<unsigned>(i))
-                                  : stableCellHash(recordHash, context.fieldIndex);
+        context.cellHash = stableCellHash(recordHash, context.fieldIndex);
         if (column.sourceColumn != i) {
             values.pushCopyOf(column.sourceColumn);
         } else if (column.appender) {

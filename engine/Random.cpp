@@ -125,7 +125,7 @@ std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex) {
     return fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, recordIndex), ':');
 }
 
-std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex) {
+std::uint64_t detail::stableCellHashAnyField(std::uint64_t recordHash, std::int64_t fieldIndex) {
     return fnvByte(fnvDecimal(recordHash, fieldIndex), ':');
 }
 

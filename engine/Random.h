@@ -87,11 +87,17 @@ inline std::uint64_t stableHash(const GenerationContext& context, HashKey key);
 // The running hash after "<recordIndex>:", and from it the one after
 // "<recordIndex>:<fieldIndex>:" (what GenerationContext::cellHash holds).
 std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex);
-std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex);
-// The same as stableCellHash for fields 0 to 9, the common case, without a call.
-inline std::uint64_t stableCellHashOfDigit(std::uint64_t recordHash, unsigned digit) {
-    constexpr std::uint64_t prime = 0x100000001b3ULL;
-    return (((recordHash ^ ('0' + digit)) * prime) ^ ':') * prime;
+namespace detail {
+std::uint64_t stableCellHashAnyField(std::uint64_t recordHash, std::int64_t fieldIndex);
+}
+inline std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex) {
+    // Fields 0 to 9, nearly every cell, without a call: the digit and ':' through FNV-1a.
+    if (fieldIndex >= 0 && fieldIndex < 10) {
+        constexpr std::uint64_t prime = 0x100000001b3ULL;
+        const auto digit = static_cast<std::uint64_t>('0' + fieldIndex);
+        return (((recordHash ^ digit) * prime) ^ std::uint64_t{':'}) * prime;
+    }
+    return detail::stableCellHashAnyField(recordHash, fieldIndex);
 }
 
 // The running hash after "<recordIndex>:<fieldIndex>:"; appending a key to it
