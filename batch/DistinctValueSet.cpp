@@ -25,16 +25,16 @@ constexpr unsigned char longTag = 0xF0;
 constexpr unsigned char largeTag = 0xFF;
 constexpr std::size_t largeSize = blockSize / 4;
 
-// Signed lanes: SSE2 compares signed bytes in one instruction, and bytes from 0x80 up, negative
-// here, fall outside every range looked for anyway.
-using Bytes = signed char __attribute__((vector_size(16)));
-using Pairs = std::uint16_t __attribute__((vector_size(16)));
-using Packed = unsigned char __attribute__((vector_size(8)));
+// Byte-wise arithmetic on 64-bit words (the text's first byte in the lowest).
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t high = ones * 0x80;
 
-bool anyLane(Bytes lanes) {
-    std::uint64_t words[2];
-    std::memcpy(words, &lanes, sizeof words);
-    return (words[0] | words[1]) != 0;
+// The top bit of each byte that lies in [low, top]; for bytes below 0x80, where adding less
+// than 0x80 carries nothing into the next byte.
+constexpr std::uint64_t inRange(std::uint64_t word, unsigned char low, unsigned char top) {
+    const std::uint64_t atLeastLow = word + ones * (0x80 - low);
+    const std::uint64_t aboveTop = word + ones * (0x7F - top);
+    return atLeastLow & ~aboveTop & high;
 }
 
 // Spreads the bits so that both the low bits (slot index) and the top bits (the slot's hash
@@ -65,39 +65,38 @@ struct DistinctValueSet::Key {
             text[23] != '-') {
             return key;
         }
-        // The 32 digits without the dashes, then sixteen at a time (SSE2 or NEON through the
-        // compiler's vector types): each digit's value and whether it is a digit, an upper-case
-        // or a lower-case hex letter.
-        char digits[32];
-        std::memcpy(digits, text.data(), 8);
-        std::memcpy(digits + 8, text.data() + 9, 4);
-        std::memcpy(digits + 12, text.data() + 14, 4);
-        std::memcpy(digits + 16, text.data() + 19, 4);
-        std::memcpy(digits + 20, text.data() + 24, 12);
-        Bytes notHex{};
-        Bytes upper{};
-        Bytes lower{};
-        for (std::size_t half = 0; half < 2; ++half) {
-            Bytes c;
-            std::memcpy(&c, digits + 16 * half, sizeof c);
-            const Bytes digit = (c >= '0') & (c <= '9');
-            const Bytes folded = c | 0x20;
-            const Bytes letter = (folded >= 'a') & (folded <= 'f');
-            notHex |= ~(digit | letter);
-            upper |= letter & ((c & 0x20) == 0);
-            lower |= letter & ((c & 0x20) != 0);
+        // The 32 digits eight at a time in a 64-bit word, straight from the text: per byte
+        // whether it is a digit or a hex letter (and its case), and its value.
+        const auto load = [&text](std::size_t at, std::size_t bytes) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, bytes);
+            return word;
+        };
+        const std::uint64_t words[4] = {load(0, 8), load(9, 4) | load(14, 4) << 32,
+                                        load(19, 4) | load(24, 4) << 32, load(28, 8)};
+        std::uint64_t notHex = 0;
+        std::uint64_t upper = 0;
+        std::uint64_t lower = 0;
+        for (std::size_t n = 0; n < 4; ++n) {
+            const std::uint64_t word = words[n];
+            const std::uint64_t letter = inRange(word | ones * 0x20, 'a', 'f');
+            notHex |= (word & high) | (~(inRange(word, '0', '9') | letter) & high);
+            const std::uint64_t lowerCase = (word << 2) & high; // the 0x20 bit, moved up
+            upper |= letter & ~lowerCase;
+            lower |= letter & lowerCase;
             // '0'-'9' and 'A'-'F' / 'a'-'f' end in their value's low bits, letters less 9.
-            const Bytes value = (c & 0x0F) + (letter & 9);
-            Pairs pairs;
-            std::memcpy(&pairs, &value, sizeof pairs);
-            pairs = static_cast<Pairs>((pairs & 0x0F) << 4) | static_cast<Pairs>(pairs >> 8);
-            const auto bytes = __builtin_convertvector(pairs, Packed);
-            std::memcpy(key.packed + 8 * half, &bytes, sizeof bytes);
+            const std::uint64_t value = (word & ones * 0x0F) + (letter >> 7) * 9;
+            // Digit pairs into bytes, then the four bytes together.
+            std::uint64_t packed = ((value << 4) | (value >> 8)) & 0x00FF00FF00FF00FFULL;
+            packed = (packed | packed >> 8) & 0x0000FFFF0000FFFFULL;
+            packed = (packed | packed >> 16) & 0xFFFFFFFFULL;
+            const auto bytes = static_cast<std::uint32_t>(packed);
+            std::memcpy(key.packed + 4 * n, &bytes, sizeof bytes);
         }
         // Only all-digit texts or texts whose letters share one case are packed.
-        if (!anyLane(notHex) && !(anyLane(upper) && anyLane(lower))) {
+        if (notHex == 0 && (upper == 0 || lower == 0)) {
             key.isPacked = true;
-            key.isLowerCase = anyLane(lower);
+            key.isLowerCase = lower != 0;
         }
         return key;
     }
