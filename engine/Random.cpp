@@ -122,7 +122,22 @@ std::uint64_t StableKey::fillTail(std::uint64_t low) const {
 }
 
 std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex) {
-    return fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, recordIndex), ':');
+    if (recordIndex < 10) {
+        return fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, recordIndex), ':');
+    }
+    // A batch asks for consecutive records, which share every digit but the last: keep the
+    // hash before the last digit, per thread.
+    struct Tens {
+        std::uint64_t seed = 0;
+        std::int64_t tens = -1;
+        std::uint64_t hash = 0;
+    };
+    thread_local Tens last;
+    const std::int64_t tens = recordIndex / 10;
+    if (last.tens != tens || last.seed != seed) {
+        last = {seed, tens, fnvDecimal(seed ^ fnvOffsetBasis, tens)};
+    }
+    return fnvByte(fnvByte(last.hash, static_cast<unsigned char>('0' + recordIndex % 10)), ':');
 }
 
 std::uint64_t detail::stableCellHashAnyField(std::uint64_t recordHash, std::int64_t fieldIndex) {

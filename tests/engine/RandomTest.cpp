@@ -144,6 +144,33 @@ TEST(StableHash, NegativeIndexRendersWithMinusSign) {
     EXPECT_EQ(stableHash(seeded(0, -3, 1), "x"), h);
 }
 
+TEST(StableHash, RecordHashesFollowTheDefinitionInAnyOrder) {
+    const auto byDefinition = [](std::uint64_t seed, std::int64_t record) {
+        std::uint64_t h = 0xcbf29ce484222325ULL ^ seed;
+        for (char c : std::to_string(record) + ":") {
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+        return h;
+    };
+    // Runs across tens, hundreds and a million, with the seed and the order changing in
+    // between: the hash of the digits before the last one is reused only where it fits.
+    std::vector<std::int64_t> records;
+    for (std::int64_t r = -12; r < 230; ++r) {
+        records.push_back(r);
+    }
+    for (std::int64_t r = 999'990; r < 1'000'030; ++r) {
+        records.push_back(r);
+    }
+    records.insert(records.end(), {55, 45, 54, 5, 50, 500, 9'223'372'036'854'775'807});
+    for (const std::uint64_t seed : {0ULL, 42ULL, ~0ULL}) {
+        for (const auto record : records) {
+            ASSERT_EQ(stableRecordHash(seed, record), byDefinition(seed, record))
+                << seed << ' ' << record;
+            ASSERT_EQ(stableRecordHash(seed + 1, record), byDefinition(seed + 1, record));
+        }
+    }
+}
+
 TEST(Primitives, SeedZeroIsDeterministicAndAbsentSeedIsNot) {
     const auto zero = seeded(0);
     EXPECT_EQ(randomUUID(zero, "k"), randomUUID(zero, "k"));
