@@ -115,14 +115,23 @@ inline void appendUTF8(std::string& out, std::string_view text) {
         out, text, [](char) { return false; }, [](std::string&, char) {});
 }
 
-// Copies `size` bytes with fixed-size moves that may overlap: most pieces and values are short,
-// and a call to memcpy for each costs more than the copy.
+// Copies `size` bytes (to and from apart) with fixed-size moves that may overlap: most pieces
+// and values are short, and a call to memcpy for each costs more than the copy.
 inline void copyBytes(char* to, const char* from, std::size_t size) {
-    if (size >= 8) {
-        if (size > 16) {
+    if (size > 16) {
+        if (size > 48) {
             std::memcpy(to, from, size);
             return;
         }
+        // The first and last sixteen bytes, and the middle sixteen when they do not meet.
+        std::memcpy(to, from, 16);
+        if (size > 32) {
+            std::memcpy(to + 16, from + 16, 16);
+        }
+        std::memcpy(to + size - 16, from + size - 16, 16);
+        return;
+    }
+    if (size >= 8) {
         std::uint64_t head;
         std::uint64_t tail;
         std::memcpy(&head, from, 8);

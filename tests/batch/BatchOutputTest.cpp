@@ -428,6 +428,22 @@ TEST(BatchOutput, CellEncodings) {
     EXPECT_EQ(csv, "'=cmd");
 }
 
+TEST(OutputText, ShortCopiesMoveEveryByteAndNoMore) {
+    // Each size takes its own path of overlapping moves; the source is exactly `size` bytes on
+    // the heap, so a read past it shows under the address sanitizer.
+    for (std::size_t size = 0; size <= 100; ++size) {
+        std::vector<char> from(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            from[i] = static_cast<char>('A' + i % 26);
+        }
+        std::string to(size + 16, '.');
+        output::copyBytes(to.data() + 8, from.data(), size);
+        EXPECT_EQ(to,
+                  std::string(8, '.') + std::string(from.begin(), from.end()) + std::string(8, '.'))
+            << size;
+    }
+}
+
 TEST(OutputText, PlainTextScanSeesEveryByteInEveryPosition) {
     // The scan reads sixteen bytes at a time: every byte value must be seen at every position
     // of a chunk and of the tail, whatever its neighbours, for each format's set of specials.
