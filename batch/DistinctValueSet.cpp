@@ -3,7 +3,6 @@
 #include "engine/Random.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <functional>
 #include <new>
