@@ -104,6 +104,13 @@ LocalizedMockCatalog::Profile makeProfile(SupportedLocale locale) {
     for (const auto& name : profile.lastNames) {
         profile.lastNameLocalParts.push_back(emailLocalPart(name));
     }
+    for (std::size_t first = 0; first < profile.firstNames.size(); ++first) {
+        for (std::size_t last = 0; last < profile.lastNames.size(); ++last) {
+            profile.fullNames.push_back(profile.firstNames[first] + ' ' + profile.lastNames[last]);
+            profile.emailNames.push_back(profile.firstNameLocalParts[first] + '.' +
+                                         profile.lastNameLocalParts[last] + '@');
+        }
+    }
     return profile;
 }
 
@@ -235,21 +242,20 @@ void appendValue(std::string& text, LocalizedField field, const GenerationContex
     case LocalizedField::lastName:
         text += randomElement(context, keys.lastName, profile.lastNames);
         return;
-    case LocalizedField::fullName:
-        text += randomElement(context, keys.fullNameFirst, profile.firstNames);
-        text += ' ';
-        text += randomElement(context, keys.fullNameLast, profile.lastNames);
+    case LocalizedField::fullName: {
+        const std::size_t first =
+            randomIndex(context, keys.fullNameFirst, profile.firstNames.size());
+        const std::size_t last = randomIndex(context, keys.fullNameLast, profile.lastNames.size());
+        text += profile.fullNames[first * profile.lastNames.size() + last];
         return;
-    case LocalizedField::email:
-        text += profile.firstNameLocalParts[randomIndex(context, keys.emailFirst,
-                                                        profile.firstNames.size())];
-        text += '.';
-        text +=
-            profile
-                .lastNameLocalParts[randomIndex(context, keys.emailLast, profile.lastNames.size())];
-        text += '@';
+    }
+    case LocalizedField::email: {
+        const std::size_t first = randomIndex(context, keys.emailFirst, profile.firstNames.size());
+        const std::size_t last = randomIndex(context, keys.emailLast, profile.lastNames.size());
+        text += profile.emailNames[first * profile.lastNames.size() + last];
         text += randomElement(context, keys.emailDomain, profile.domains);
         return;
+    }
     case LocalizedField::domain:
         text += randomElement(context, keys.domain, profile.domains);
         return;

@@ -32,6 +32,10 @@ public:
         // emailLocalPart of each first and last name, index for index.
         std::vector<std::string> firstNameLocalParts;
         std::vector<std::string> lastNameLocalParts;
+        // For first name i and last name j, at i * lastNames.size() + j: "First Last" and
+        // "first.last@", so that a value is one append.
+        std::vector<std::string> fullNames;
+        std::vector<std::string> emailNames;
     };
 
     // Built once per process on first use (thread-safe), then read-only.
