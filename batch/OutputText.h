@@ -118,33 +118,22 @@ inline void appendUTF8(std::string& out, std::string_view text) {
 // Copies `size` bytes (to and from apart) with fixed-size moves that may overlap: most pieces
 // and values are short, and a call to memcpy for each costs more than the copy.
 inline void copyBytes(char* to, const char* from, std::size_t size) {
-    if (size > 16) {
-        if (size > 48) {
-            std::memcpy(to, from, size);
-            return;
-        }
-        // The first and last sixteen bytes, and the middle sixteen when they do not meet.
-        std::memcpy(to, from, 16);
+    // The first and the last `chunk` bytes, which meet or overlap.
+    const auto ends = [&](std::size_t chunk) {
+        std::memcpy(to, from, chunk);
+        std::memcpy(to + size - chunk, from + size - chunk, chunk);
+    };
+    if (size > 48) {
+        std::memcpy(to, from, size);
+    } else if (size > 16) {
+        ends(16);
         if (size > 32) {
             std::memcpy(to + 16, from + 16, 16);
         }
-        std::memcpy(to + size - 16, from + size - 16, 16);
-        return;
-    }
-    if (size >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 8) {
+        ends(8);
     } else if (size >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + size - 4, &tail, 4);
+        ends(4);
     } else if (size > 0) {
         to[0] = from[0];
         to[size / 2] = from[size / 2];
