@@ -34,8 +34,7 @@ public:
     StableKey(const StableKey&) = delete;
     StableKey& operator=(const StableKey&) = delete;
 
-    std::string_view text() const { return text_; }
-    // The same as stableHashAppend(hash, text()).
+    // The same as stableHashAppend(hash, the key's text).
     std::uint64_t appendedTo(std::uint64_t hash) const {
         const std::uint64_t low = hash & 0xFF;
         const auto* tails = tails_.load(std::memory_order_acquire);
