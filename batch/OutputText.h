@@ -117,23 +117,25 @@ inline void appendUTF8(std::string& out, std::string_view text) {
 
 // Copies `size` bytes (to and from apart) with fixed-size moves that may overlap: most pieces
 // and values are short, and a call to memcpy for each costs more than the copy.
+// The first and the last `Chunk` bytes, which meet or overlap; a constant size, so that the
+// compiler makes each a single move.
+template <std::size_t Chunk> void copyEnds(char* to, const char* from, std::size_t size) {
+    std::memcpy(to, from, Chunk);
+    std::memcpy(to + size - Chunk, from + size - Chunk, Chunk);
+}
+
 inline void copyBytes(char* to, const char* from, std::size_t size) {
-    // The first and the last `chunk` bytes, which meet or overlap.
-    const auto ends = [&](std::size_t chunk) {
-        std::memcpy(to, from, chunk);
-        std::memcpy(to + size - chunk, from + size - chunk, chunk);
-    };
     if (size > 48) {
         std::memcpy(to, from, size);
     } else if (size > 16) {
-        ends(16);
+        copyEnds<16>(to, from, size);
         if (size > 32) {
             std::memcpy(to + 16, from + 16, 16);
         }
     } else if (size >= 8) {
-        ends(8);
+        copyEnds<8>(to, from, size);
     } else if (size >= 4) {
-        ends(4);
+        copyEnds<4>(to, from, size);
     } else if (size > 0) {
         to[0] = from[0];
         to[size / 2] = from[size / 2];

@@ -12,7 +12,7 @@ namespace pelto {
 namespace {
 
 constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+using detail::fnvPrime;
 
 inline std::uint64_t fnvByte(std::uint64_t h, unsigned char byte) {
     return (h ^ byte) * fnvPrime;
@@ -27,9 +27,6 @@ std::uint64_t fnvText(std::uint64_t h, std::string_view text) {
 
 // Feeds the decimal rendering of value (minus sign for negatives) into the hash.
 std::uint64_t fnvDecimal(std::uint64_t h, std::int64_t value) {
-    if (value >= 0 && value < 10) {
-        return fnvByte(h, static_cast<unsigned char>('0' + value)); // field indexes
-    }
     if (value < 0) {
         h = fnvByte(h, '-');
     }
@@ -123,7 +120,7 @@ std::uint64_t StableKey::fillTail(std::uint64_t low) const {
 
 std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex) {
     if (recordIndex < 10) {
-        return fnvByte(fnvDecimal(seed ^ fnvOffsetBasis, recordIndex), ':');
+        return stableHashAppendIndex(seed ^ fnvOffsetBasis, recordIndex);
     }
     // A batch asks for consecutive records, which share every digit but the last: keep the
     // hash before the last digit, per thread.
@@ -137,11 +134,11 @@ std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex) {
     if (last.tens != tens || last.seed != seed) {
         last = {seed, tens, fnvDecimal(seed ^ fnvOffsetBasis, tens)};
     }
-    return fnvByte(fnvByte(last.hash, static_cast<unsigned char>('0' + recordIndex % 10)), ':');
+    return stableHashAppendIndex(last.hash, recordIndex % 10);
 }
 
-std::uint64_t detail::stableCellHashAnyField(std::uint64_t recordHash, std::int64_t fieldIndex) {
-    return fnvByte(fnvDecimal(recordHash, fieldIndex), ':');
+std::uint64_t detail::appendIndexDigits(std::uint64_t hash, std::int64_t index) {
+    return fnvByte(fnvDecimal(hash, index), ':');
 }
 
 std::uint64_t stableHashAppend(std::uint64_t hash, std::string_view text) {

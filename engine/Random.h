@@ -83,20 +83,26 @@ private:
 // the offset basis. An absent seed counts as 0.
 inline std::uint64_t stableHash(const GenerationContext& context, HashKey key);
 
+namespace detail {
+inline constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+std::uint64_t appendIndexDigits(std::uint64_t hash, std::int64_t index);
+} // namespace detail
+
+// The running hash with "<index>:" appended: the step of the record index and of the field
+// index. One digit, nearly every field, without a call.
+inline std::uint64_t stableHashAppendIndex(std::uint64_t hash, std::int64_t index) {
+    if (index >= 0 && index < 10) {
+        const auto digit = static_cast<std::uint64_t>('0' + index);
+        return (((hash ^ digit) * detail::fnvPrime) ^ std::uint64_t{':'}) * detail::fnvPrime;
+    }
+    return detail::appendIndexDigits(hash, index);
+}
+
 // The running hash after "<recordIndex>:", and from it the one after
 // "<recordIndex>:<fieldIndex>:" (what GenerationContext::cellHash holds).
 std::uint64_t stableRecordHash(std::uint64_t seed, std::int64_t recordIndex);
-namespace detail {
-std::uint64_t stableCellHashAnyField(std::uint64_t recordHash, std::int64_t fieldIndex);
-}
 inline std::uint64_t stableCellHash(std::uint64_t recordHash, std::int64_t fieldIndex) {
-    // Fields 0 to 9, nearly every cell, without a call: the digit and ':' through FNV-1a.
-    if (fieldIndex >= 0 && fieldIndex < 10) {
-        constexpr std::uint64_t prime = 0x100000001b3ULL;
-        const auto digit = static_cast<std::uint64_t>('0' + fieldIndex);
-        return (((recordHash ^ digit) * prime) ^ std::uint64_t{':'}) * prime;
-    }
-    return detail::stableCellHashAnyField(recordHash, fieldIndex);
+    return stableHashAppendIndex(recordHash, fieldIndex);
 }
 
 // The running hash after "<recordIndex>:<fieldIndex>:"; appending a key to it
