@@ -113,13 +113,6 @@ struct ContractValidator::Column {
     bool requiredHolds = true;
     bool typeHolds = true;
     DistinctValueSet seen;
-    bool duplicateSeen = false;
-
-    // Once a repeat is seen the field fails; its values need not be kept any longer.
-    void failUnique() {
-        duplicateSeen = true;
-        seen.clear();
-    }
 };
 
 ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
@@ -163,17 +156,14 @@ void ContractValidator::add(const RecordValues& values) {
             // Any other text is of the text kinds: only numbers and booleans need a look.
             column.typeHolds = valueMatchesKind(value, column.kind);
         }
-        if (column.unique && !column.duplicateSeen && !column.seen.insert(value)) {
-            column.failUnique();
+        if (column.unique) {
+            column.seen.add(value);
         }
     }
 }
 
 void ContractValidator::addUnique(std::size_t column, std::span<const std::string> values) {
-    auto& checked = columns_[column];
-    if (!checked.duplicateSeen && !checked.seen.insertAll(values)) {
-        checked.failUnique();
-    }
+    columns_[column].seen.addAll(values);
 }
 
 void ContractValidator::expectRecords(std::int64_t count) {
@@ -213,7 +203,7 @@ BatchContractValidation ContractValidator::result() const {
         }
         if (column.unique) {
             ++validation.uniqueTotal;
-            validation.uniquePassed += column.duplicateSeen ? 0 : 1;
+            validation.uniquePassed += column.seen.hasRepeat() ? 0 : 1;
         }
         ++validation.typesTotal;
         validation.typesPassed += column.typeHolds ? 1 : 0;

@@ -52,7 +52,7 @@ struct DistinctValueSet::Key {
     std::string_view stored; // the text, unless it is packed
     bool isPacked = false;
     bool isLowerCase = false;
-    unsigned char packed[PackedUuidSet::keySize] = {};
+    unsigned char packed[PackedUuidBag::keySize] = {};
 
     static Key of(std::string_view text) {
         Key key;
@@ -102,7 +102,7 @@ struct DistinctValueSet::Key {
 
     std::uint64_t hash() const {
         if (isPacked) {
-            return PackedUuidSet::hash(packed);
+            return PackedUuidBag::hash(packed);
         }
         return mixed(std::hash<std::string_view>{}(stored) ^ (std::uint64_t{tag} << 56));
     }
@@ -172,10 +172,7 @@ std::uint64_t DistinctValueSet::store(const Key& key) {
 
 bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
     if (key.isPacked) {
-        if (!uuids_[key.isLowerCase].insert(key.packed, hash)) {
-            return false;
-        }
-        ++size_;
+        uuids_[key.isLowerCase].add(key.packed, hash);
         return true;
     }
     const std::span<std::uint64_t> slots = this->slots();
@@ -194,13 +191,28 @@ bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
     }
 }
 
-bool DistinctValueSet::insert(std::string_view text) {
-    makeRoom(1);
-    const Key key = Key::of(text);
-    return insert(key, key.hash());
+void DistinctValueSet::repeatSeen() {
+    clear();
+    repeatSeen_ = true;
 }
 
-bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
+void DistinctValueSet::add(std::string_view text) {
+    if (repeatSeen_) {
+        return;
+    }
+    const Key key = Key::of(text);
+    if (!key.isPacked) {
+        makeRoom(1);
+    }
+    if (!insert(key, key.hash())) {
+        repeatSeen();
+    }
+}
+
+void DistinctValueSet::addAll(std::span<const std::string> texts) {
+    if (repeatSeen_) {
+        return;
+    }
     makeRoom(texts.size());
     const std::span<std::uint64_t> slots = this->slots();
     const std::size_t mask = slots.size() - 1;
@@ -209,26 +221,25 @@ bool DistinctValueSet::insertAll(std::span<const std::string> texts) {
     for (std::size_t i = 0; i < texts.size() + lookAhead; ++i) {
         const std::size_t at = i % lookAhead;
         if (i >= lookAhead && !insert(keys[at], hashes[at])) {
-            return false;
+            repeatSeen();
+            return;
         }
         if (i < texts.size()) {
             keys[at] = Key::of(texts[i]);
             hashes[at] = keys[at].hash();
-            if (keys[at].isPacked) {
-                uuids_[keys[at].isLowerCase].prefetch(hashes[at]);
-            } else {
+            if (!keys[at].isPacked) {
                 __builtin_prefetch(&slots[hashes[at] & mask]);
             }
         }
     }
-    return true;
+}
+
+bool DistinctValueSet::hasRepeat() const {
+    return repeatSeen_ || uuids_[0].hasRepeat() || uuids_[1].hasRepeat();
 }
 
 void DistinctValueSet::makeRoom(std::size_t more) {
-    const std::size_t packed = uuids_[0].size() + uuids_[1].size();
-    reserveTable(size_ - packed + more);
-    uuids_[0].reserve(uuids_[0].size() + more);
-    uuids_[1].reserve(uuids_[1].size() + more);
+    reserveTable(size_ + more);
 }
 
 void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
@@ -244,8 +255,8 @@ void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
 void DistinctValueSet::reserve(std::size_t count) {
     // Room for `count` of each kind: a table that no text reaches takes no memory.
     reserveTable(count);
-    uuids_[0].reserve(count);
-    uuids_[1].reserve(count);
+    uuids_[0].expect(count);
+    uuids_[1].expect(count);
 }
 
 void DistinctValueSet::reserveTable(std::size_t count) {
@@ -285,6 +296,7 @@ void DistinctValueSet::clear() {
     uuids_[0] = {};
     uuids_[1] = {};
     size_ = 0;
+    repeatSeen_ = false;
 }
 
 } // namespace pelto

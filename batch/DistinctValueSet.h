@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackedUuidSet.h"
+#include "PackedUuidBag.h"
 #include "ZeroedPages.h"
 
 #include <cstdint>
@@ -12,9 +12,9 @@
 
 namespace pelto {
 
-// An exact set of texts built for counting distinct values over millions of records, in
-// about a third of the memory of a node-based set: UUID texts packed into 16 bytes in a table
-// of their own (one per letter case), other texts in an open-addressing table of 8-byte slots
+// Tells exactly whether any text came twice over millions of records, in about a third of
+// the memory of a node-based set: UUID texts packed into 16 bytes and checked at the end (one
+// bag per letter case), other texts as they come in an open-addressing table of 8-byte slots
 // and an arena of fixed blocks that holds each distinct text once. Texts are compared byte for
 // byte when their hashes match, so no two different texts are ever taken for one.
 class DistinctValueSet {
@@ -24,20 +24,21 @@ public:
     DistinctValueSet(DistinctValueSet&&) noexcept;
     DistinctValueSet& operator=(DistinctValueSet&&) noexcept;
 
-    // True when the text was not in the set yet.
-    bool insert(std::string_view text);
-    // Inserts texts in order up to the first one already present; true when there was
-    // none. Faster than one insert at a time: the table grows once and its slots are
+    void add(std::string_view text);
+    // As `add` for each text in order, faster: the table grows once and its slots are
     // fetched ahead of use.
-    bool insertAll(std::span<const std::string> texts);
-    std::size_t size() const { return size_; }
+    void addAll(std::span<const std::string> texts);
+    // Whether some text was added twice. Once one has been seen, texts are no longer kept.
+    bool hasRepeat() const;
     void clear();
     // Makes room for `count` texts of each kind, so that the tables need not grow until then.
     void reserve(std::size_t count);
 
 private:
     struct Key;
+    // False when the text is already in the set.
     bool insert(const Key& key, std::uint64_t hash);
+    void repeatSeen();
     std::uint64_t store(const Key& key);
     Key keyAt(std::uint64_t place) const;
     void place(std::uint64_t slot, std::uint64_t hash);
@@ -54,8 +55,9 @@ private:
     std::vector<ZeroedPages> blocks_;
     std::vector<std::size_t> blockUsed_;
     std::vector<std::string> large_; // texts too long for a block
-    PackedUuidSet uuids_[2];         // upper-case (and all-digit), lower-case
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;           // distinct texts in the arena
+    PackedUuidBag uuids_[2];         // upper-case (and all-digit), lower-case
+    bool repeatSeen_ = false;
 };
 
 } // namespace pelto

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <span>
@@ -208,9 +209,10 @@ TEST(Summaries, QualityAndGuarantee) {
     EXPECT_EQ(outputFormatFromRawValue("TypeScript"), OutputFormat::typescript);
 }
 
-TEST(DistinctValueSet, AgreesWithAStandardSetAcrossGrowthAndArenaBlocks) {
-    // Texts of many lengths, including the empty one and two longer than an arena block,
-    // with repeats near and far apart; fed one by one and in runs.
+TEST(DistinctValueSet, FindsARepeatOfAnyTextAndNoneAmongDistinctOnes) {
+    // Texts of many lengths, including the empty one and two longer than an arena block, and
+    // UUID texts; all distinct ones pass, and a repeat of any one of them fails, fed one by
+    // one or in runs.
     std::vector<std::string> texts;
     for (int i = 0; i < 120'000; ++i) {
         texts.push_back(std::string(static_cast<std::size_t>(i % 41), 'x') +
@@ -253,22 +255,82 @@ TEST(DistinctValueSet, AgreesWithAStandardSetAcrossGrowthAndArenaBlocks) {
     texts.push_back(std::string(3 << 20, 'L'));
     texts.push_back(std::string(240, 'm'));
     texts.push_back("");
-    DistinctValueSet one;
-    std::unordered_set<std::string> reference;
-    for (const auto& text : texts) {
-        ASSERT_EQ(one.insert(text), reference.insert(text).second) << text.size();
+    std::vector<std::string> distinct;
+    for (std::unordered_set<std::string> seen; const auto& text : texts) {
+        if (seen.insert(text).second) {
+            distinct.push_back(text);
+        }
     }
-    EXPECT_EQ(one.size(), reference.size());
+    ASSERT_LT(distinct.size(), texts.size());
+    // Feeds the parts one after the other, in runs of up to 1,000 or one by one.
+    const auto repeats = [](std::initializer_list<std::span<const std::string>> parts,
+                            bool inRuns) {
+        DistinctValueSet set;
+        set.reserve(inRuns ? 100'000 : 0);
+        for (const auto part : parts) {
+            for (std::size_t at = 0; at < part.size(); at += 1000) {
+                const auto run = part.subspan(at, std::min<std::size_t>(1000, part.size() - at));
+                if (inRuns) {
+                    set.addAll(run);
+                } else {
+                    for (const auto& text : run) {
+                        set.add(text);
+                    }
+                }
+            }
+        }
+        return set.hasRepeat();
+    };
+    for (const bool inRuns : {false, true}) {
+        EXPECT_TRUE(repeats({texts}, inRuns));
+        EXPECT_FALSE(repeats({distinct}, inRuns));
+        // A repeat of one text of each kind, right after it or last of all, among the last
+        // 10,000 short texts and all others.
+        const auto all = std::span<const std::string>(distinct).subspan(110'000);
+        for (const std::string_view kind :
+             {"", "xx2", "mmm", "LLL", "0A1B2C3D-4E5F-6789-ABCD-EF0123456789",
+              "0a1b2c3d-4e5f-6789-abcd-ef0123456789", "0A1b2C3D", "00000000-0000-4000-8000-",
+              "00000001-0000-4000-8000-"}) {
+            const auto found = std::find_if(all.begin(), all.end(), [&](const auto& t) {
+                return kind.empty() ? t.empty() : t.starts_with(kind);
+            });
+            ASSERT_NE(found, all.end()) << kind;
+            const auto through = static_cast<std::size_t>(found - all.begin()) + 1;
+            const auto again = all.subspan(through - 1, 1);
+            EXPECT_TRUE(repeats({all.first(through), again, all.subspan(through)}, inRuns)) << kind;
+            EXPECT_TRUE(repeats({all, again}, inRuns)) << kind;
+        }
+    }
+    DistinctValueSet cleared;
+    cleared.add("x");
+    cleared.add("x");
+    EXPECT_TRUE(cleared.hasRepeat());
+    cleared.clear();
+    cleared.add("x");
+    EXPECT_FALSE(cleared.hasRepeat());
+}
 
-    DistinctValueSet runs;
-    std::size_t firstRepeat = 0;
-    for (std::unordered_set<std::string> seen; seen.insert(texts[firstRepeat]).second;) {
-        ++firstRepeat;
+TEST(DistinctValueSet, FindsARepeatedUuidWhereverItIsKept) {
+    // Twice the UUIDs the set was sized for: kept in every bucket and past each bucket's room,
+    // and checked on two threads.
+    std::vector<std::string> uuids;
+    for (int i = 0; i < 100'000; ++i) {
+        char uuid[37];
+        std::snprintf(uuid, sizeof uuid, "%08x-%04x-4%03x-8000-%012llx", i * 2654435761u,
+                      i % 65'536, i % 4096, static_cast<unsigned long long>(i) * 40503u);
+        uuids.push_back(uuid);
     }
-    EXPECT_TRUE(runs.insertAll(std::span(texts).first(firstRepeat)));
-    EXPECT_EQ(runs.size(), firstRepeat);
-    EXPECT_FALSE(runs.insertAll(std::span(texts).subspan(firstRepeat)));
-    EXPECT_FALSE(runs.insertAll(std::span(texts).first(1)));
-    runs.clear();
-    EXPECT_TRUE(runs.insertAll(std::span(texts).first(1)));
+    const auto repeats = [&uuids](std::span<const std::string> again) {
+        DistinctValueSet set;
+        set.reserve(uuids.size() / 2);
+        for (std::size_t at = 0; at < uuids.size(); at += 1000) {
+            set.addAll(std::span(uuids).subspan(at, 1000));
+        }
+        set.addAll(again);
+        return set.hasRepeat();
+    };
+    EXPECT_FALSE(repeats({}));
+    for (std::size_t at = 0; at < uuids.size(); at += 4'001) {
+        EXPECT_TRUE(repeats(std::span(uuids).subspan(at, 1))) << uuids[at];
+    }
 }

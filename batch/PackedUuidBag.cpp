@@ -1,0 +1,108 @@
+#include "PackedUuidBag.h"
+
+#include "engine/Random.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+#include <thread>
+
+namespace pelto {
+
+namespace {
+
+// Keys per bucket that the check's table of twice as many slots keeps within a core's cache.
+constexpr std::size_t keysPerBucket = 4096;
+constexpr std::size_t mostBuckets = 4096;
+
+} // namespace
+
+std::uint64_t PackedUuidBag::hash(const unsigned char* key) {
+    Key words;
+    std::memcpy(&words, key, keySize);
+    return mixHash(words.first ^ mixHash(words.second));
+}
+
+void PackedUuidBag::expect(std::size_t count) {
+    if (size_ > 0) {
+        return;
+    }
+    const std::size_t buckets =
+        std::clamp<std::size_t>(std::bit_ceil(count / keysPerBucket + 1), 1, mostBuckets);
+    buckets_.assign(buckets, {});
+    // A little more than each bucket's share, so that few overflow.
+    room_ = count > 0 ? count / buckets + count / buckets / 8 + 16 : 0;
+    const std::size_t bytes = buckets * room_ * sizeof(Key);
+    pages_ = {};
+    pages_ = ZeroedPages(bytes, bytes >= (std::size_t{2} << 20) ? ZeroedPages::Size::huge
+                                                                : ZeroedPages::Size::ordinary);
+}
+
+void PackedUuidBag::add(const unsigned char* key, std::uint64_t hash) {
+    if (buckets_.empty()) {
+        expect(0);
+    }
+    const std::size_t b = bucketOf(hash);
+    Bucket& bucket = buckets_[b];
+    if (bucket.size < room_) {
+        std::memcpy(keysOf(b) + bucket.size, key, keySize);
+    } else {
+        std::memcpy(&bucket.overflow.emplace_back(), key, keySize);
+    }
+    ++bucket.size;
+    ++size_;
+}
+
+bool PackedUuidBag::hasRepeat() const {
+    // Buckets are independent: with many keys, a second thread takes half of them.
+    if (size_ < (std::size_t{1} << 15) || buckets_.size() < 2) {
+        return hasRepeatIn(0, buckets_.size());
+    }
+    const std::size_t half = buckets_.size() / 2;
+    bool repeatInFirstHalf = false;
+    std::thread firstHalf([&] { repeatInFirstHalf = hasRepeatIn(0, half); });
+    const bool repeatInSecondHalf = hasRepeatIn(half, buckets_.size());
+    firstHalf.join();
+    return repeatInFirstHalf || repeatInSecondHalf;
+}
+
+bool PackedUuidBag::hasRepeatIn(std::size_t firstBucket, std::size_t endBucket) const {
+    // One open-addressing table, cleared for each bucket; the all-zero key marks an empty slot
+    // and so is counted aside.
+    std::vector<Key> slots;
+    for (std::size_t b = firstBucket; b < endBucket; ++b) {
+        const Bucket& bucket = buckets_[b];
+        const std::size_t capacity = std::bit_ceil(2 * bucket.size + 2);
+        slots.assign(capacity, Key{0, 0});
+        const std::size_t mask = capacity - 1;
+        bool zeroSeen = false;
+        const std::span<const Key> parts[] = {{keysOf(b), std::min(bucket.size, room_)},
+                                              bucket.overflow};
+        for (const auto part : parts) {
+            for (const Key& key : part) {
+                if ((key.first | key.second) == 0) {
+                    if (zeroSeen) {
+                        return true;
+                    }
+                    zeroSeen = true;
+                    continue;
+                }
+                for (std::size_t slot = hash(reinterpret_cast<const unsigned char*>(&key)) & mask;;
+                     slot = (slot + 1) & mask) {
+                    Key& held = slots[slot];
+                    if ((held.first | held.second) == 0) {
+                        held = key;
+                        break;
+                    }
+                    if (held.first == key.first && held.second == key.second) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace pelto
