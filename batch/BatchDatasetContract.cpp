@@ -1,6 +1,5 @@
 #include "BatchDatasetContract.h"
 
-#include "DistinctValueSet.h"
 #include "engine/Text.h"
 
 #include <unicode/uchar.h>
@@ -162,7 +161,7 @@ void ContractValidator::add(const RecordValues& values) {
     }
 }
 
-void ContractValidator::addUnique(std::size_t column, std::span<const std::string> values) {
+void ContractValidator::addUnique(std::size_t column, const DistinctValueSet::Batch& values) {
     columns_[column].seen.addAll(values);
 }
 

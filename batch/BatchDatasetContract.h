@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DistinctValueSet.h"
 #include "GeneratedRecord.h"
 #include "RecordValues.h"
 #include "intake/FieldMapping.h"
@@ -63,7 +64,7 @@ public:
     // is the same as with `add`, whatever the order.
     ContractValidator withoutUniqueChecks() const;
     const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
-    void addUnique(std::size_t column, std::span<const std::string> values);
+    void addUnique(std::size_t column, const DistinctValueSet::Batch& values);
     // Sizes the uniqueness checks for about `count` records up front (up to a limit), which
     // spares them growing step by step.
     void expectRecords(std::int64_t count);

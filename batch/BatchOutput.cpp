@@ -72,9 +72,8 @@ private:
     // Apart on their own cache lines: different threads fill neighbouring blocks.
     struct alignas(64) Block {
         std::int64_t ready = -1; // the block number whose text this slot holds
-        std::int64_t records = 0;
         std::string text;
-        std::vector<std::string> uniqueValues; // per unique column, one per record
+        std::vector<DistinctValueSet::Batch> uniqueValues; // per unique column
     };
 
     // What one thread needs to make blocks. Each thread has its own copies of what every
@@ -92,19 +91,18 @@ private:
 
         // Records at positions [first, first + records) of the output.
         void make(Block& block, std::int64_t first, std::int64_t records) {
-            block.records = records;
             block.text.clear();
-            block.uniqueValues.resize(static_cast<std::size_t>(records) * uniqueColumns.size());
+            block.uniqueValues.resize(uniqueColumns.size());
+            for (auto& batch : block.uniqueValues) {
+                batch.clear();
+            }
             for (std::int64_t r = first; r < first + records; ++r) {
                 generator.generate(firstRecord + r, values);
                 if (checks) {
                     checks->add(values);
                 }
                 for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
-                    block
-                        .uniqueValues[u * static_cast<std::size_t>(records) +
-                                      static_cast<std::size_t>(r - first)]
-                        .assign(values[uniqueColumns[u]]);
+                    block.uniqueValues[u].push(values[uniqueColumns[u]]);
                 }
                 layout.appendRecord(block.text, r, values);
             }
@@ -169,10 +167,8 @@ private:
                 }
             }
             sink_.write(block.text);
-            const auto records = static_cast<std::size_t>(block.records);
             for (std::size_t u = 0; u < uniqueColumns_.size(); ++u) {
-                options_.validator->addUnique(
-                    uniqueColumns_[u], std::span(block.uniqueValues).subspan(u * records, records));
+                options_.validator->addUnique(uniqueColumns_[u], block.uniqueValues[u]);
             }
             if (options_.progress) {
                 options_.progress(std::min(count_, (k + 1) * blockSize_));

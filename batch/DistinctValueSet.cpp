@@ -52,7 +52,7 @@ struct DistinctValueSet::Key {
     std::string_view stored; // the text, unless it is packed
     bool isPacked = false;
     bool isLowerCase = false;
-    unsigned char packed[PackedUuidBag::keySize] = {};
+    PackedUuid packed;
 
     static Key of(std::string_view text) {
         Key key;
@@ -76,6 +76,7 @@ struct DistinctValueSet::Key {
         std::uint64_t notHex = 0;
         std::uint64_t upper = 0;
         std::uint64_t lower = 0;
+        std::uint64_t halves[4];
         for (std::size_t n = 0; n < 4; ++n) {
             const std::uint64_t word = words[n];
             const std::uint64_t letter = inRange(word | ones * 0x20, 'a', 'f');
@@ -88,10 +89,9 @@ struct DistinctValueSet::Key {
             // Digit pairs into bytes, then the four bytes together.
             std::uint64_t packed = ((value << 4) | (value >> 8)) & 0x00FF00FF00FF00FFULL;
             packed = (packed | packed >> 8) & 0x0000FFFF0000FFFFULL;
-            packed = (packed | packed >> 16) & 0xFFFFFFFFULL;
-            const auto bytes = static_cast<std::uint32_t>(packed);
-            std::memcpy(key.packed + 4 * n, &bytes, sizeof bytes);
+            halves[n] = (packed | packed >> 16) & 0xFFFFFFFFULL;
         }
+        key.packed = {halves[0] | halves[1] << 32, halves[2] | halves[3] << 32};
         // Only all-digit texts or texts whose letters share one case are packed.
         if (notHex == 0 && (upper == 0 || lower == 0)) {
             key.isPacked = true;
@@ -175,7 +175,7 @@ bool DistinctValueSet::insert(const Key& key, std::uint64_t hash) {
         uuids_[key.isLowerCase].add(key.packed, hash);
         return true;
     }
-    const std::span<std::uint64_t> slots = this->slots();
+    const std::span<std::uint64_t> slots = this->tableSlots();
     const std::size_t mask = slots.size() - 1;
     const std::uint64_t fragment = hash & ~placeMask;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -209,27 +209,55 @@ void DistinctValueSet::add(std::string_view text) {
     }
 }
 
-void DistinctValueSet::addAll(std::span<const std::string> texts) {
+void DistinctValueSet::Batch::push(std::string_view text) {
+    const Key key = Key::of(text);
+    if (key.isPacked) {
+        Packed& packed = packed_[key.isLowerCase].emplace_back();
+        packed.key = key.packed;
+        packed.hash = key.hash();
+    } else {
+        otherBytes_.append(text);
+        otherEnds_.push_back(otherBytes_.size());
+    }
+}
+
+void DistinctValueSet::Batch::clear() {
+    packed_[0].clear();
+    packed_[1].clear();
+    otherBytes_.clear();
+    otherEnds_.clear();
+}
+
+void DistinctValueSet::addAll(const Batch& texts) {
     if (repeatSeen_) {
         return;
     }
-    makeRoom(texts.size());
-    const std::span<std::uint64_t> slots = this->slots();
+    for (const bool lowerCase : {false, true}) {
+        for (const Batch::Packed& packed : texts.packed_[lowerCase]) {
+            uuids_[lowerCase].add(packed.key, packed.hash);
+        }
+    }
+    const std::size_t count = texts.otherEnds_.size();
+    if (count == 0) {
+        return;
+    }
+    makeRoom(count);
+    const std::span<std::uint64_t> slots = this->tableSlots();
     const std::size_t mask = slots.size() - 1;
     Key keys[lookAhead];
     std::uint64_t hashes[lookAhead];
-    for (std::size_t i = 0; i < texts.size() + lookAhead; ++i) {
+    for (std::size_t i = 0; i < count + lookAhead; ++i) {
         const std::size_t at = i % lookAhead;
         if (i >= lookAhead && !insert(keys[at], hashes[at])) {
             repeatSeen();
             return;
         }
-        if (i < texts.size()) {
-            keys[at] = Key::of(texts[i]);
+        if (i < count) {
+            const std::size_t start = i > 0 ? texts.otherEnds_[i - 1] : 0;
+            keys[at] = Key::of(
+                std::string_view(texts.otherBytes_).substr(start, texts.otherEnds_[i] - start));
             hashes[at] = keys[at].hash();
-            if (!keys[at].isPacked) {
-                __builtin_prefetch(&slots[hashes[at] & mask]);
-            }
+            __builtin_prefetch(&slots[hashes[at] & mask]);
         }
     }
 }
@@ -243,7 +271,7 @@ void DistinctValueSet::makeRoom(std::size_t more) {
 }
 
 void DistinctValueSet::place(std::uint64_t slot, std::uint64_t hash) {
-    const std::span<std::uint64_t> slots = this->slots();
+    const std::span<std::uint64_t> slots = this->tableSlots();
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (slots[i] != 0) {
@@ -260,11 +288,11 @@ void DistinctValueSet::reserve(std::size_t count) {
 }
 
 void DistinctValueSet::reserveTable(std::size_t count) {
-    std::size_t capacity = std::max<std::size_t>(slots().size(), 64);
+    std::size_t capacity = std::max<std::size_t>(tableSlots().size(), 64);
     while (count * 4 > capacity * 3) {
         capacity *= 2;
     }
-    if (capacity == slots().size()) {
+    if (capacity == tableSlots().size()) {
         return;
     }
     // Slots keep only part of each hash: walk the arena in order (no random reads) and

@@ -24,10 +24,28 @@ public:
     DistinctValueSet(DistinctValueSet&&) noexcept;
     DistinctValueSet& operator=(DistinctValueSet&&) noexcept;
 
+    // Texts made ready on any thread for `addAll` on the set's own: UUID texts packed with
+    // their hash, others copied one after the other.
+    class Batch {
+    public:
+        void push(std::string_view text);
+        void clear();
+
+    private:
+        friend class DistinctValueSet;
+        struct Packed {
+            PackedUuid key;
+            std::uint64_t hash;
+        };
+        std::vector<Packed> packed_[2]; // as in uuids_
+        std::string otherBytes_;
+        std::vector<std::size_t> otherEnds_;
+    };
+
     void add(std::string_view text);
-    // As `add` for each text in order, faster: the table grows once and its slots are
-    // fetched ahead of use.
-    void addAll(std::span<const std::string> texts);
+    // As `add` for each text, faster: the UUID texts come packed, the table grows once and its
+    // slots are fetched ahead of use.
+    void addAll(const Batch& texts);
     // Whether some text was added twice. Once one has been seen, texts are no longer kept.
     bool hasRepeat() const;
     void clear();
@@ -46,7 +64,7 @@ private:
     void reserveTable(std::size_t count);
 
     // Each slot: the top 24 bits of the text's hash, then its arena place plus one (0: empty).
-    std::span<std::uint64_t> slots() const {
+    std::span<std::uint64_t> tableSlots() const {
         return {reinterpret_cast<std::uint64_t*>(slotPages_.data()),
                 slotPages_.size() / sizeof(std::uint64_t)};
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <span>
 #include <thread>
 
@@ -18,10 +17,8 @@ constexpr std::size_t mostBuckets = 4096;
 
 } // namespace
 
-std::uint64_t PackedUuidBag::hash(const unsigned char* key) {
-    Key words;
-    std::memcpy(&words, key, keySize);
-    return mixHash(words.first ^ mixHash(words.second));
+std::uint64_t PackedUuidBag::hash(PackedUuid key) {
+    return mixHash(key.first ^ mixHash(key.second));
 }
 
 void PackedUuidBag::expect(std::size_t count) {
@@ -39,16 +36,16 @@ void PackedUuidBag::expect(std::size_t count) {
                                                                 : ZeroedPages::Size::ordinary);
 }
 
-void PackedUuidBag::add(const unsigned char* key, std::uint64_t hash) {
+void PackedUuidBag::add(PackedUuid key, std::uint64_t hash) {
     if (buckets_.empty()) {
         expect(0);
     }
     const std::size_t b = bucketOf(hash);
     Bucket& bucket = buckets_[b];
     if (bucket.size < room_) {
-        std::memcpy(keysOf(b) + bucket.size, key, keySize);
+        keysOf(b)[bucket.size] = key;
     } else {
-        std::memcpy(&bucket.overflow.emplace_back(), key, keySize);
+        bucket.overflow.push_back(key);
     }
     ++bucket.size;
     ++size_;
@@ -88,14 +85,14 @@ bool PackedUuidBag::hasRepeatIn(std::size_t firstBucket, std::size_t endBucket) 
                     zeroSeen = true;
                     continue;
                 }
-                for (std::size_t slot = hash(reinterpret_cast<const unsigned char*>(&key)) & mask;;
+                for (std::size_t slot = hash(key) & mask;;
                      slot = (slot + 1) & mask) {
                     Key& held = slots[slot];
                     if ((held.first | held.second) == 0) {
                         held = key;
                         break;
                     }
-                    if (held.first == key.first && held.second == key.second) {
+                    if (held == key) {
                         return true;
                     }
                 }

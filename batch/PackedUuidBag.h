@@ -8,27 +8,29 @@
 
 namespace pelto {
 
+// The 32 digits of a UUID text as 16 bytes, in two words.
+struct PackedUuid {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    friend bool operator==(PackedUuid, PackedUuid) = default;
+};
+
 // 16-byte keys (UUIDs packed from their text), repeats allowed, that can tell whether any key
 // came twice. Checking each key on arrival against a table of millions misses the cache every
 // time; here keys are only appended, to one of many buckets by their hash, and the check
 // looks at one bucket at a time in a table small enough to stay in the cache.
 class PackedUuidBag {
 public:
-    static constexpr std::size_t keySize = 16;
+    static std::uint64_t hash(PackedUuid key);
 
-    static std::uint64_t hash(const unsigned char* key);
-
-    void add(const unsigned char* key, std::uint64_t hash);
+    void add(PackedUuid key, std::uint64_t hash);
     // Plans the buckets for about `count` keys; only before the first key.
     void expect(std::size_t count);
     bool hasRepeat() const;
     bool empty() const { return size_ == 0; }
 
 private:
-    struct Key {
-        std::uint64_t first;
-        std::uint64_t second;
-    };
+    using Key = PackedUuid;
     // The bucket from the hash's top bits; the check's table uses its low ones.
     std::size_t bucketOf(std::uint64_t hash) const {
         __extension__ using UInt128 = unsigned __int128;

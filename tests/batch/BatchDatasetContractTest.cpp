@@ -209,6 +209,18 @@ TEST(Summaries, QualityAndGuarantee) {
     EXPECT_EQ(outputFormatFromRawValue("TypeScript"), OutputFormat::typescript);
 }
 
+namespace {
+
+DistinctValueSet::Batch batchOf(std::span<const std::string> texts) {
+    DistinctValueSet::Batch batch;
+    for (const auto& text : texts) {
+        batch.push(text);
+    }
+    return batch;
+}
+
+} // namespace
+
 TEST(DistinctValueSet, FindsARepeatOfAnyTextAndNoneAmongDistinctOnes) {
     // Texts of many lengths, including the empty one and two longer than an arena block, and
     // UUID texts; all distinct ones pass, and a repeat of any one of them fails, fed one by
@@ -271,7 +283,7 @@ TEST(DistinctValueSet, FindsARepeatOfAnyTextAndNoneAmongDistinctOnes) {
             for (std::size_t at = 0; at < part.size(); at += 1000) {
                 const auto run = part.subspan(at, std::min<std::size_t>(1000, part.size() - at));
                 if (inRuns) {
-                    set.addAll(run);
+                    set.addAll(batchOf(run));
                 } else {
                     for (const auto& text : run) {
                         set.add(text);
@@ -324,9 +336,9 @@ TEST(DistinctValueSet, FindsARepeatedUuidWhereverItIsKept) {
         DistinctValueSet set;
         set.reserve(uuids.size() / 2);
         for (std::size_t at = 0; at < uuids.size(); at += 1000) {
-            set.addAll(std::span(uuids).subspan(at, 1000));
+            set.addAll(batchOf(std::span(uuids).subspan(at, 1000)));
         }
-        set.addAll(again);
+        set.addAll(batchOf(again));
         return set.hasRepeat();
     };
     EXPECT_FALSE(repeats({}));
