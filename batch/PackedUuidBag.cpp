@@ -3,6 +3,9 @@
 #include "engine/Random.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <span>
 #include <thread>
@@ -15,7 +18,27 @@ namespace {
 constexpr std::size_t keysPerBucket = 4096;
 constexpr std::size_t mostBuckets = 4096;
 
+// Writes a whole cache line with non-temporal stores, which neither read the line first nor
+// keep it in the cache.
+void writeLine(const PackedUuid* from, PackedUuid* to) {
+    static_assert(sizeof(PackedUuid) * 4 == 64);
+#ifdef __SSE2__
+    for (std::size_t k = 0; k < 4; ++k) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(from + k)));
+    }
+#else
+    std::copy(from, from + 4, to);
+#endif
+}
+
 } // namespace
+
+void PackedUuidBag::flush() {
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+}
 
 std::uint64_t PackedUuidBag::hash(PackedUuid key) {
     return mixHash(key.first ^ mixHash(key.second));
@@ -29,7 +52,8 @@ void PackedUuidBag::expect(std::size_t count) {
         std::clamp<std::size_t>(std::bit_ceil(count / keysPerBucket + 1), 1, mostBuckets);
     buckets_.assign(buckets, {});
     // A little more than each bucket's share, so that few overflow.
-    room_ = count > 0 ? count / buckets + count / buckets / 8 + 16 : 0;
+    room_ =
+        count > 0 ? (count / buckets + count / buckets / 8 + 16) / keysPerLine * keysPerLine : 0;
     const std::size_t bytes = buckets * room_ * sizeof(Key);
     pages_ = {};
     pages_ = ZeroedPages(bytes, bytes >= (std::size_t{2} << 20) ? ZeroedPages::Size::huge
@@ -43,7 +67,10 @@ void PackedUuidBag::add(PackedUuid key, std::uint64_t hash) {
     const std::size_t b = bucketOf(hash);
     Bucket& bucket = buckets_[b];
     if (bucket.size < room_) {
-        keysOf(b)[bucket.size] = key;
+        bucket.line[bucket.size % keysPerLine] = key;
+        if (bucket.size % keysPerLine == keysPerLine - 1) {
+            writeLine(bucket.line, keysOf(b) + bucket.size + 1 - keysPerLine);
+        }
     } else {
         bucket.overflow.push_back(key);
     }
@@ -74,8 +101,10 @@ bool PackedUuidBag::hasRepeatIn(std::size_t firstBucket, std::size_t endBucket) 
         slots.assign(capacity, Key{0, 0});
         const std::size_t mask = capacity - 1;
         bool zeroSeen = false;
-        const std::span<const Key> parts[] = {{keysOf(b), std::min(bucket.size, room_)},
-                                              bucket.overflow};
+        const std::size_t kept = std::min(bucket.size, room_);
+        const std::size_t written = kept / keysPerLine * keysPerLine;
+        const std::span<const Key> parts[] = {
+            {keysOf(b), written}, {bucket.line, kept - written}, bucket.overflow};
         for (const auto part : parts) {
             for (const Key& key : part) {
                 if ((key.first | key.second) == 0) {
@@ -85,8 +114,7 @@ bool PackedUuidBag::hasRepeatIn(std::size_t firstBucket, std::size_t endBucket) 
                     zeroSeen = true;
                     continue;
                 }
-                for (std::size_t slot = hash(key) & mask;;
-                     slot = (slot + 1) & mask) {
+                for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
                     Key& held = slots[slot];
                     if ((held.first | held.second) == 0) {
                         held = key;

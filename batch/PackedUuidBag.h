@@ -24,6 +24,8 @@ public:
     static std::uint64_t hash(PackedUuid key);
 
     void add(PackedUuid key, std::uint64_t hash);
+    // Makes the keys added so far visible to other threads; after a run of `add`s.
+    static void flush();
     // Plans the buckets for about `count` keys; only before the first key.
     void expect(std::size_t count);
     bool hasRepeat() const;
@@ -39,8 +41,11 @@ private:
 
     // Bucket b's first keys fill `room_` slots at b·room_ in `pages_`, in 2 MiB pages where
     // they are large (a million keys in 4 KiB pages cost four thousand faults); the rest
-    // go to its overflow.
-    struct Bucket {
+    // go to its overflow. Keys for `pages_` wait in `line` until it is full and then go out
+    // past the cache: a million keys would otherwise push out what the generators read.
+    static constexpr std::size_t keysPerLine = 4;
+    struct alignas(64) Bucket {
+        Key line[keysPerLine];
         std::size_t size = 0;
         std::vector<Key> overflow;
     };
