@@ -108,7 +108,6 @@ struct ContractValidator::Column {
     bool required = true;
     bool unique = false;
     FieldValueKind kind = FieldValueKind::string;
-    bool anyTextFits = true; // every non-empty text is of `kind`
     bool requiredHolds = true;
     bool typeHolds = true;
     DistinctValueSet seen;
@@ -129,7 +128,9 @@ ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
         column.required = found == nullptr || !found->isNullable;
         column.unique = found != nullptr && found->isUnique;
         column.kind = mapping.field.valueKind;
-        column.anyTextFits = anyTextFits(column.kind);
+        if (!anyTextFits(column.kind)) {
+            kindChecked_.push_back(columns_.size());
+        }
         if (column.unique) {
             uniqueColumns_.push_back(columns_.size());
         }
@@ -144,20 +145,29 @@ ContractValidator& ContractValidator::operator=(ContractValidator&&) noexcept = 
 
 void ContractValidator::add(const RecordValues& values) {
     ++recordCount_;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::size_t present = std::min(columns_.size(), values.size());
+    bool anyEmpty = present < columns_.size();
+    for (std::size_t i = 0; i < present; ++i) {
+        anyEmpty |= values.isEmpty(i);
+    }
+    if (anyEmpty) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (i >= present || values.isEmpty(i)) {
+                // "" is of no kind.
+                columns_[i].requiredHolds = columns_[i].requiredHolds && !columns_[i].required;
+                columns_[i].typeHolds = false;
+            }
+        }
+    }
+    // Any other text is of the text kinds: only numbers and booleans need a look.
+    for (const std::size_t i : kindChecked_) {
         auto& column = columns_[i];
-        const std::string_view value = i < values.size() ? values[i] : std::string_view();
-        if (value.empty()) {
-            // "" is of no kind.
-            column.requiredHolds = column.requiredHolds && !column.required;
-            column.typeHolds = false;
-        } else if (!column.anyTextFits && column.typeHolds) {
-            // Any other text is of the text kinds: only numbers and booleans need a look.
-            column.typeHolds = valueMatchesKind(value, column.kind);
+        if (column.typeHolds) {
+            column.typeHolds = valueMatchesKind(values[i], column.kind);
         }
-        if (column.unique) {
-            column.seen.add(value);
-        }
+    }
+    for (const std::size_t i : uniqueColumns_) {
+        columns_[i].seen.add(i < present ? values[i] : std::string_view());
     }
 }
 
@@ -180,8 +190,8 @@ ContractValidator ContractValidator::withoutUniqueChecks() const {
         auto& copy = part.columns_.emplace_back();
         copy.required = column.required;
         copy.kind = column.kind;
-        copy.anyTextFits = column.anyTextFits;
     }
+    part.kindChecked_ = kindChecked_;
     return part;
 }
 

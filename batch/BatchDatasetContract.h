@@ -75,6 +75,7 @@ private:
     struct Column;
     std::vector<Column> columns_;
     std::vector<std::size_t> uniqueColumns_;
+    std::vector<std::size_t> kindChecked_; // columns whose kind only some texts are of
     std::int64_t recordCount_ = 0;
 
 public:

@@ -17,6 +17,9 @@ public:
         const std::size_t begin = column == 0 ? 0 : ends_[column - 1];
         return std::string_view(text_).substr(begin, ends_[column] - begin);
     }
+    bool isEmpty(std::size_t column) const {
+        return ends_[column] == (column == 0 ? 0 : ends_[column - 1]);
+    }
     // Every value, end to end.
     std::string_view text() const { return text_; }
 
