@@ -13,7 +13,7 @@ bool startsFormula(std::string_view text) {
 
 void output::appendCSVCell(std::string& out, std::string_view text) {
     const bool guarded = startsFormula(text);
-    if (!guarded && isPlainASCII<0, ',', '"', '\n', '\r'>(text)) {
+    if (!guarded && isPlainText<0, ',', '"', '\n', '\r'>(text)) {
         out.append(text);
         return;
     }
@@ -64,7 +64,7 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
                                                                const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
                 // Usually no value needs quoting or a guard: one check for the whole record.
-                bool plain = isPlainASCII<0, ',', '"', '\n', '\r'>(values.text());
+                bool plain = isPlainText<0, ',', '"', '\n', '\r'>(values.text());
                 for (std::size_t c = 0; plain && c < values.size(); ++c) {
                     plain = !startsFormula(values[c]);
                 }

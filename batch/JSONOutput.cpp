@@ -6,7 +6,7 @@ namespace pelto {
 namespace {
 
 bool isPlainJSON(std::string_view text) {
-    return output::isPlainASCII<0x20, '"', '\\', '/'>(text);
+    return output::isPlainText<0x20, '"', '\\', '/'>(text);
 }
 
 } // namespace

@@ -16,18 +16,22 @@
 
 namespace pelto::output {
 
-// Whether every byte of `text` is ASCII, none is below `ControlLimit` and none is one of
-// `Specials`: such text is written as it stands. Checks sixteen bytes at a time (SSE2 or
-// NEON through the compiler's vector types), since this runs for every cell of every record.
-template <unsigned char ControlLimit, unsigned char... Specials>
-bool isPlainASCII(std::string_view text) {
+// Whether no byte of `text` is below `ControlLimit` or one of `Specials`, nor, unless
+// `AnyHighByte`, from 0x80 up. Checks sixteen bytes at a time (SSE2 or NEON through the
+// compiler's vector types), since this runs for every cell of every record.
+template <bool AnyHighByte, unsigned char ControlLimit, unsigned char... Specials>
+bool hasNoSpecial(std::string_view text) {
     static_assert(((Specials != 'a') && ...) && ControlLimit <= 'a', "'a' pads short texts");
     using Bytes = unsigned char __attribute__((vector_size(16)));
     using Words = std::uint64_t __attribute__((vector_size(16)));
+    using Mask = signed char __attribute__((vector_size(16)));
     const auto found = [](Words words) {
         Bytes chunk;
         std::memcpy(&chunk, &words, sizeof(chunk));
-        auto bad = chunk >= 0x80; // all ones in each lane that is not plain
+        Mask bad = {}; // all ones in each lane that is not plain
+        if constexpr (!AnyHighByte) {
+            bad |= chunk >= 0x80;
+        }
         if constexpr (ControlLimit > 0) {
             bad |= chunk < ControlLimit;
         }
@@ -73,6 +77,44 @@ bool isPlainASCII(std::string_view text) {
     }
     // The last sixteen bytes, overlapping what was read already.
     return !found(Words{load(text.data() + size - 16), load(text.data() + size - 8)});
+}
+
+// Whether every byte of `text` is ASCII and none is special: such text is written as it stands.
+template <unsigned char ControlLimit, unsigned char... Specials>
+bool isPlainASCII(std::string_view text) {
+    return hasNoSpecial<false, ControlLimit, Specials...>(text);
+}
+
+inline bool isWellFormedUTF8(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        std::uint64_t word;
+        if (i + 8 <= length &&
+            (std::memcpy(&word, bytes + i, sizeof word), (word & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+        } else if (bytes[i] < 0x80) {
+            ++i;
+        } else {
+            UChar32 c;
+            U8_NEXT(bytes, i, length, c);
+            if (c < 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Like `isPlainASCII`, but letting well-formed UTF-8 through as well: what every format
+// writes as it stands. Names and companies in most locales are not ASCII.
+template <unsigned char ControlLimit, unsigned char... Specials>
+bool isPlainText(std::string_view text) {
+    return isPlainASCII<ControlLimit, Specials...>(text) ||
+           (hasNoSpecial<true, ControlLimit, Specials...>(text) && isWellFormedUTF8(text));
 }
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every

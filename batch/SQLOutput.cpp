@@ -8,7 +8,7 @@ namespace pelto {
 // PostgreSQL refuses it in text), so it is written as U+FFFD, like an ill-formed byte.
 void output::appendQuoted(std::string& out, std::string_view text, char quote) {
     out.push_back(quote);
-    if (quote == '\'' ? isPlainASCII<1, '\''>(text) : isPlainASCII<1, '"'>(text)) {
+    if (quote == '\'' ? isPlainText<1, '\''>(text) : isPlainText<1, '"'>(text)) {
         out.append(text);
         out.push_back(quote);
         return;
@@ -60,7 +60,7 @@ output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableNa
             [prefix = std::move(prefix), fill = RecordTemplate(std::move(pieces))](
                 std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = index > 0 ? "\n" : "";
-                if (isPlainASCII<1, '\''>(values.text())) {
+                if (isPlainText<1, '\''>(values.text())) {
                     fill.append(out, lead, values);
                     return;
                 }
