@@ -8,6 +8,7 @@
 #endif
 #include <bit>
 #include <span>
+#include <system_error>
 #include <thread>
 
 namespace pelto {
@@ -85,7 +86,12 @@ bool PackedUuidBag::hasRepeat() const {
     }
     const std::size_t half = buckets_.size() / 2;
     bool repeatInFirstHalf = false;
-    std::thread firstHalf([&] { repeatInFirstHalf = hasRepeatIn(0, half); });
+    std::thread firstHalf;
+    try {
+        firstHalf = std::thread([&] { repeatInFirstHalf = hasRepeatIn(0, half); });
+    } catch (const std::system_error&) {
+        return hasRepeatIn(0, buckets_.size()); // no thread to be had: all on this one
+    }
     const bool repeatInSecondHalf = hasRepeatIn(half, buckets_.size());
     firstHalf.join();
     return repeatInFirstHalf || repeatInSecondHalf;

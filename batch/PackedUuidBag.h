@@ -29,7 +29,6 @@ public:
     // Plans the buckets for about `count` keys; only before the first key.
     void expect(std::size_t count);
     bool hasRepeat() const;
-    bool empty() const { return size_ == 0; }
 
 private:
     using Key = PackedUuid;
