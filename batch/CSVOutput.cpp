@@ -5,8 +5,12 @@ namespace pelto {
 
 namespace {
 
+bool isFormulaStart(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@';
+}
+
 bool startsFormula(std::string_view text) {
-    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+    return !text.empty() && isFormulaStart(text[0]);
 }
 
 } // namespace
@@ -64,11 +68,8 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
                                                                const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
                 // Usually no value needs quoting or a guard: one check for the whole record.
-                bool plain = isPlainText<0, ',', '"', '\n', '\r'>(values.text());
-                for (std::size_t c = 0; plain && c < values.size(); ++c) {
-                    plain = !startsFormula(values[c]);
-                }
-                if (plain) {
+                if (isPlainText<0, ',', '"', '\n', '\r'>(values.text()) &&
+                    !values.anyStartsWith([](char c) { return isFormulaStart(c); })) {
                     fill.append(out, lead, values);
                     return;
                 }

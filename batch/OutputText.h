@@ -190,32 +190,51 @@ inline void copyBytes(char* to, const char* from, std::size_t size) {
 // piece and per value.
 class RecordTemplate {
 public:
-    explicit RecordTemplate(std::vector<std::string> pieces)
-        : pieces_(std::move(pieces)) {
-        for (const auto& piece : pieces_) {
-            piecesSize_ += piece.size();
+    explicit RecordTemplate(std::vector<std::string> pieces) {
+        // Each piece in a slot of its own, padded, so that short ones go out as one move of a
+        // whole slot, whatever their length; the bytes past a piece are overwritten next.
+        padded_.resize(pieces.size() * slot + slot);
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            piecesSize_ += pieces[p].size();
+            if (pieces[p].size() <= slot) {
+                pieces[p].copy(padded_.data() + p * slot, pieces[p].size());
+            }
         }
+        pieces_ = std::move(pieces);
     }
 
     // `values`: one per gap between the pieces.
     void append(std::string& out, std::string_view lead, const RecordValues& values) const {
         const std::size_t start = out.size();
-        out.resize(start + lead.size() + piecesSize_ + values.text().size());
+        const std::size_t size = lead.size() + piecesSize_ + values.text().size();
+        // Room for the last piece's whole slot.
+        out.resize(start + size + slot);
         char* at = out.data() + start;
-        const auto copy = [&at](std::string_view text) {
-            copyBytes(at, text.data(), text.size());
-            at += text.size();
+        const auto copyPiece = [&at, this](std::size_t p) {
+            const std::string& piece = pieces_[p];
+            if (piece.size() <= slot) {
+                std::memcpy(at, padded_.data() + p * slot, slot);
+            } else {
+                std::memcpy(at, piece.data(), piece.size());
+            }
+            at += piece.size();
         };
-        copy(lead);
-        copy(pieces_[0]);
+        copyBytes(at, lead.data(), lead.size());
+        at += lead.size();
+        copyPiece(0);
         for (std::size_t c = 0; c < values.size(); ++c) {
-            copy(values[c]);
-            copy(pieces_[c + 1]);
+            const std::string_view value = values[c];
+            copyBytes(at, value.data(), value.size());
+            at += value.size();
+            copyPiece(c + 1);
         }
+        out.resize(start + size);
     }
 
 private:
+    static constexpr std::size_t slot = 32;
     std::vector<std::string> pieces_;
+    std::string padded_;
     std::size_t piecesSize_ = 0;
 };
 

@@ -15,10 +15,21 @@ public:
     std::size_t size() const { return ends_.size(); }
     std::string_view operator[](std::size_t column) const {
         const std::size_t begin = column == 0 ? 0 : ends_[column - 1];
-        return std::string_view(text_).substr(begin, ends_[column] - begin);
+        return {text_.data() + begin, ends_[column] - begin};
     }
     bool isEmpty(std::size_t column) const {
         return ends_[column] == (column == 0 ? 0 : ends_[column - 1]);
+    }
+    // Whether the first byte of some value that is not empty satisfies `test`.
+    template <class Test> bool anyStartsWith(Test test) const {
+        std::size_t begin = 0;
+        for (const std::size_t end : ends_) {
+            if (begin < end && test(text_[begin])) {
+                return true;
+            }
+            begin = end;
+        }
+        return false;
     }
     // Every value, end to end.
     std::string_view text() const { return text_; }
