@@ -285,8 +285,7 @@ void appendDate(std::string& text, std::chrono::sys_days day) {
     const auto year = static_cast<unsigned>(static_cast<int>(date.year()));
     const auto month = static_cast<unsigned>(date.month());
     const auto dayOfMonth = static_cast<unsigned>(date.day());
-    // Written in one piece: a batch writes a date per record. Years are 2020-2029 seeded and
-    // today's otherwise, so four digits.
+    // Years are 2020-2029 seeded and today's otherwise, so four digits.
     const auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
     const char iso[10] = {digit(year / 1000),
                           digit(year / 100),
@@ -301,14 +300,31 @@ void appendDate(std::string& text, std::chrono::sys_days day) {
     text.append(iso, sizeof iso);
 }
 
+// Seeded dates are the days of 2020-2029.
+constexpr std::size_t seededDays = 3653;
+
+// Their texts, made once when first needed: a batch writes a date per record.
+const std::array<std::array<char, 10>, seededDays>& seededDateTexts() {
+    static const auto texts = [] {
+        using namespace std::chrono;
+        std::array<std::array<char, 10>, seededDays> made;
+        for (std::size_t offset = 0; offset < seededDays; ++offset) {
+            std::string text;
+            appendDate(text, sys_days{year{2020} / January / 1} + days{static_cast<int>(offset)});
+            text.copy(made[offset].data(), made[offset].size());
+        }
+        return made;
+    }();
+    return texts;
+}
+
 void appendDateISO(const GenerationContext& context, std::string& text, const StableKey& key) {
-    using namespace std::chrono;
     if (context.seed) {
-        const auto offset = static_cast<int>(seededHash(context, key) % 3653);
-        appendDate(text, sys_days{year{2020} / January / 1} + days{offset});
+        const auto& date = seededDateTexts()[seededHash(context, key) % seededDays];
+        text.append(date.data(), date.size());
         return;
     }
-    appendDate(text, floor<days>(system_clock::now()));
+    appendDate(text, std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
 }
 
 void appendPrice(const GenerationContext& context, std::string& text, const StableKey& key) {
