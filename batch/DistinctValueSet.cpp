@@ -297,11 +297,9 @@ void DistinctValueSet::reserveTable(std::size_t count) {
     }
     // Slots keep only part of each hash: walk the arena in order (no random reads) and
     // hash every entry again.
-    constexpr std::size_t hugeTable = std::size_t{2} << 20;
     const std::size_t bytes = capacity * sizeof(std::uint64_t);
     slotPages_ = {};
-    slotPages_ = ZeroedPages(bytes, bytes >= hugeTable ? ZeroedPages::Size::huge
-                                                       : ZeroedPages::Size::ordinary);
+    slotPages_ = ZeroedPages(bytes, ZeroedPages::sizeFor(bytes));
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
         for (std::size_t offset = 0; offset < blockUsed_[block];) {
             const std::uint64_t at = (std::uint64_t{block} << blockBits) | offset;

@@ -3,6 +3,7 @@
 // Helpers shared by the renderers (not part of the library's interface).
 
 #include "RecordGenerator.h"
+#include "engine/Text.h"
 
 #include <unicode/utf8.h>
 
@@ -85,36 +86,12 @@ bool isPlainASCII(std::string_view text) {
     return hasNoSpecial<false, ControlLimit, Specials...>(text);
 }
 
-inline bool isWellFormedUTF8(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return false;
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        std::uint64_t word;
-        if (i + 8 <= length &&
-            (std::memcpy(&word, bytes + i, sizeof word), (word & 0x8080808080808080ULL) == 0)) {
-            i += 8;
-        } else if (bytes[i] < 0x80) {
-            ++i;
-        } else {
-            UChar32 c;
-            U8_NEXT(bytes, i, length, c);
-            if (c < 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Like `isPlainASCII`, but letting well-formed UTF-8 through as well: what every format
 // writes as it stands. Names and companies in most locales are not ASCII.
 template <unsigned char ControlLimit, unsigned char... Specials>
 bool isPlainText(std::string_view text) {
     return isPlainASCII<ControlLimit, Specials...>(text) ||
-           (hasNoSpecial<true, ControlLimit, Specials...>(text) && isWellFormedUTF8(text));
+           (hasNoSpecial<true, ControlLimit, Specials...>(text) && isValidUTF8(text));
 }
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every

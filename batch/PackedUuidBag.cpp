@@ -57,8 +57,7 @@ void PackedUuidBag::expect(std::size_t count) {
         count > 0 ? (count / buckets + count / buckets / 8 + 16) / keysPerLine * keysPerLine : 0;
     const std::size_t bytes = buckets * room_ * sizeof(Key);
     pages_ = {};
-    pages_ = ZeroedPages(bytes, bytes >= (std::size_t{2} << 20) ? ZeroedPages::Size::huge
-                                                                : ZeroedPages::Size::ordinary);
+    pages_ = ZeroedPages(bytes, ZeroedPages::sizeFor(bytes));
 }
 
 void PackedUuidBag::add(PackedUuid key, std::uint64_t hash) {

@@ -8,7 +8,7 @@ namespace pelto {
 
 namespace {
 
-constexpr std::size_t hugePage = std::size_t{2} << 20;
+constexpr std::size_t hugePage = ZeroedPages::hugePageSize;
 constexpr std::size_t page = 4096;
 
 } // namespace

@@ -12,6 +12,13 @@ namespace pelto {
 class ZeroedPages {
 public:
     enum class Size { ordinary, huge };
+    static constexpr std::size_t hugePageSize = std::size_t{2} << 20;
+
+    // 2 MiB pages for a table of at least one such page; a smaller one would hold a whole page
+    // for part of it.
+    static Size sizeFor(std::size_t bytes) {
+        return bytes >= hugePageSize ? Size::huge : Size::ordinary;
+    }
 
     ZeroedPages() = default;
     // Throws std::bad_alloc when the system has no memory to give.
