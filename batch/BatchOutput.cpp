@@ -18,6 +18,8 @@ namespace {
 // every value in one place, and while the next block is not ready it makes one itself rather
 // than wait: `workers` workers keep `workers + 1` cores busy, and with none the calling thread
 // does everything. A ring of a few blocks per thread bounds the memory whatever the count.
+// Each change wakes only the thread it concerns (a freed slot one worker, a finished block the
+// writer): with many workers, waking them all for every block cost more than the records.
 class BlockPipeline {
 public:
     BlockPipeline(OutputSink& sink, const output::RecordLayout& layout,
@@ -55,11 +57,7 @@ public:
         } catch (...) {
             fail(std::current_exception());
         }
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
+        stop();
         for (auto& worker : workers) {
             worker.join();
         }
@@ -131,19 +129,23 @@ private:
                    std::min(blockSize_, count_ - k * blockSize_));
         lock.lock();
         block.ready = k;
-        changed_.notify_all();
+        if (writerWaiting_) {
+            blockMade_.notify_one();
+        }
     }
 
     void work() {
         Maker maker(*this);
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return stopping_ || next_ >= blockCount_ || canClaim(); });
+            slotFreed_.wait(lock, [&] { return stopping_ || next_ >= blockCount_ || canClaim(); });
             if (stopping_ || next_ >= blockCount_) {
                 break;
             }
             makeNext(maker, lock);
         }
+        // The last block is claimed: nothing more for the others either.
+        slotFreed_.notify_all();
         if (maker.checks) {
             options_.validator->merge(*maker.checks);
         }
@@ -159,7 +161,9 @@ private:
                     if (canClaim()) {
                         makeNext(maker, lock);
                     } else {
-                        changed_.wait(lock);
+                        writerWaiting_ = true;
+                        blockMade_.wait(lock);
+                        writerWaiting_ = false;
                     }
                 }
                 if (failure_) {
@@ -177,7 +181,7 @@ private:
                 std::lock_guard lock(mutex_);
                 written_ = k + 1;
             }
-            changed_.notify_all();
+            slotFreed_.notify_one();
         }
         if (maker.checks) {
             std::lock_guard lock(mutex_);
@@ -193,7 +197,20 @@ private:
             }
             stopping_ = true;
         }
-        changed_.notify_all();
+        wakeAll();
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wakeAll();
+    }
+
+    void wakeAll() {
+        slotFreed_.notify_all();
+        blockMade_.notify_all();
     }
 
     OutputSink& sink_;
@@ -208,7 +225,9 @@ private:
     std::vector<std::size_t> uniqueColumns_;
     std::vector<Block> blocks_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable slotFreed_; // workers wait for a block to claim
+    std::condition_variable blockMade_; // the writer waits for the next block in order
+    bool writerWaiting_ = false;
     std::int64_t next_ = 0;
     std::int64_t written_ = 0;
     bool stopping_ = false;

@@ -290,7 +290,7 @@ TEST(BatchOutput, StreamingToADescriptorGivesTheSameBytes) {
         StringSink text;
         writeOutput(text, format, std::string("people"), generator, 5000);
         // Worker threads change nothing in the text, whatever their number.
-        for (unsigned threads : {1U, 3U}) {
+        for (unsigned threads : {1U, 3U, 7U}) {
             StringSink parallel;
             WriteOptions options;
             options.workerThreads = threads;
@@ -341,7 +341,7 @@ TEST(BatchOutput, AFailingGeneratorStopsEveryThreadAndReachesTheCaller) {
         })};
     const std::vector<FieldMapping> mappings{mapping("a", FieldValueKind::string, uuidFrom(1001))};
     const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
-    for (unsigned threads : {0U, 1U, 2U}) {
+    for (unsigned threads : {0U, 1U, 2U, 7U}) {
         StringSink sink;
         WriteOptions options;
         options.workerThreads = threads;
