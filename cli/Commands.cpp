@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "AppSettingsFile.h"
+#include "CoreCount.h"
 #include "InterruptCleanup.h"
 #include "Progress.h"
 #include "batch/BatchDatasetContract.h"
@@ -25,7 +26,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -550,7 +550,7 @@ int runBatch(const BatchOptions& options) {
     write.progress = [&progress](std::int64_t written) { progress.update(written); };
     // One core for the writing thread (which also makes blocks), the others for workers;
     // past a few workers the writing thread is the limit.
-    write.workerThreads = std::min(std::max(std::thread::hardware_concurrency(), 1U), 8U) - 1;
+    write.workerThreads = std::min(usableCoreCount(), 8U) - 1;
     write.typeScriptTypeName = plan.typeName;
     write.firstRecord = options.firstRow;
     write.shard = options.shard;
