@@ -5,8 +5,10 @@ namespace pelto {
 
 namespace {
 
+constexpr std::string_view formulaStarts = "=+-@";
+
 bool isFormulaStart(char c) {
-    return c == '=' || c == '+' || c == '-' || c == '@';
+    return formulaStarts.find(c) != std::string_view::npos;
 }
 
 bool startsFormula(std::string_view text) {
@@ -63,13 +65,15 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
     std::vector<std::string> pieces(generator.columnCount() + 1, ",");
     pieces.front().clear();
     pieces.back().clear();
+    // Usually no value needs quoting or a guard: known from the providers, or else one check
+    // for the whole record.
+    const bool plain = alwaysPlain<0, ',', '"', '\n', '\r'>(generator, formulaStarts);
     return {std::move(names),
-            [header, fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
-                                                               const RecordValues& values) {
+            [header, plain, fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
-                // Usually no value needs quoting or a guard: one check for the whole record.
-                if (isPlainText<0, ',', '"', '\n', '\r'>(values.text()) &&
-                    !values.anyStartsWith([](char c) { return isFormulaStart(c); })) {
+                if (plain || (isPlainText<0, ',', '"', '\n', '\r'>(values.text()) &&
+                              !values.anyStartsWith([](char c) { return isFormulaStart(c); }))) {
                     fill.append(out, lead, values);
                     return;
                 }

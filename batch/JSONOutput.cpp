@@ -9,6 +9,11 @@ bool isPlainJSON(std::string_view text) {
     return output::isPlainText<0x20, '"', '\\', '/'>(text);
 }
 
+// Whether no value of the generator's can need an escape.
+bool alwaysPlainJSON(const RecordGenerator& generator) {
+    return output::alwaysPlain<0x20, '"', '\\', '/'>(generator);
+}
+
 } // namespace
 
 void output::appendJSONString(std::string& out, std::string_view text) {
@@ -83,10 +88,11 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
     }
     pieces.back() += "\n  }";
     return {"[\n",
-            [names = std::move(names), fill = RecordTemplate(std::move(pieces))](
-                std::string& out, std::int64_t index, const RecordValues& values) {
+            [names = std::move(names), plain = alwaysPlainJSON(generator),
+             fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
+                                                       const RecordValues& values) {
                 const std::string_view lead = index == 0 ? "  {\n" : ",\n  {\n";
-                if (isPlainJSON(values.text())) {
+                if (plain || isPlainJSON(values.text())) {
                     fill.append(out, lead, values);
                     return;
                 }
@@ -116,9 +122,10 @@ output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
     }
     pieces.back() += "}\n";
     return {{},
-            [keys = std::move(keys), fill = RecordTemplate(std::move(pieces))](
-                std::string& out, std::int64_t, const RecordValues& values) {
-                if (isPlainJSON(values.text())) {
+            [keys = std::move(keys), plain = alwaysPlainJSON(generator),
+             fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t,
+                                                       const RecordValues& values) {
+                if (plain || isPlainJSON(values.text())) {
                     fill.append(out, {}, values);
                     return;
                 }

@@ -94,6 +94,30 @@ bool isPlainText(std::string_view text) {
            (hasNoSpecial<true, ControlLimit, Specials...>(text) && isValidUTF8(text));
 }
 
+// Whether every value of every column is known, from what its provider makes, to pass
+// `isPlainText<ControlLimit, Specials...>` and to start with none of `firstBytes`: its records
+// can then be written without a look at their values.
+template <unsigned char ControlLimit, unsigned char... Specials>
+bool alwaysPlain(const RecordGenerator& generator, std::string_view firstBytes = {}) {
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        const auto& alphabet = generator.columnAlphabet(c);
+        if (!alphabet || !alphabet->isWellFormedUTF8() || (alphabet->mayHold(Specials) || ...)) {
+            return false;
+        }
+        for (unsigned char byte = 0; byte < ControlLimit; ++byte) {
+            if (alphabet->mayHold(byte)) {
+                return false;
+            }
+        }
+        for (const unsigned char byte : firstBytes) {
+            if (alphabet->mayStartWith(byte)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every
 // output format stays well-formed whatever a value holds. ASCII bytes for which
 // `special` holds go through `escape`; runs of other bytes are copied in bulk.

@@ -23,17 +23,25 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         Column column;
         column.name = mapping.field.name;
         column.kind = mapping.field.valueKind;
+        column.alphabet = ValueAlphabet::of({""});
         if (mapping.providerID) {
             if (const auto found = byID.find(*mapping.providerID); found != byID.end()) {
                 const auto& generator = found->second->generator;
+                column.alphabet.reset();
                 if (const auto* appending = generator.target<AppendingGenerator>()) {
                     column.appender = appending->append;
+                    if (appending->alphabet) {
+                        column.alphabet = appending->alphabet(locale);
+                    }
                 } else {
                     column.generator = generator;
                 }
             }
         }
         column.sourceColumn = firstColumnByName.emplace(mapping.field.name, i).first->second;
+        if (column.sourceColumn != i) {
+            column.alphabet = columns_[column.sourceColumn].alphabet;
+        }
         columns_.push_back(std::move(column));
     }
 }

@@ -6,6 +6,7 @@
 #include "intake/FieldMapping.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     std::size_t columnCount() const { return columns_.size(); }
     const std::string& columnName(std::size_t column) const { return columns_[column].name; }
     FieldValueKind columnKind(std::size_t column) const { return columns_[column].kind; }
+    // What the column's values are made of, when its provider says (a column without a
+    // provider: of the empty text alone).
+    const std::optional<ValueAlphabet>& columnAlphabet(std::size_t column) const {
+        return columns_[column].alphabet;
+    }
 
     // Fills `values` with one text per mapping for the record at `recordIndex`.
     void generate(std::int64_t recordIndex, RecordValues& values) const;
@@ -40,6 +46,7 @@ private:
         // their own), else its generator; neither: no provider, the value is "".
         MockAppender appender;
         MockGenerator generator;
+        std::optional<ValueAlphabet> alphabet;
         std::size_t sourceColumn = 0;
     };
     std::vector<Column> columns_;

@@ -3,6 +3,7 @@
 #include "GenerationContext.h"
 #include "MockCategory.h"
 #include "Uuid.h"
+#include "ValueAlphabet.h"
 
 #include <concepts>
 #include <functional>
@@ -21,9 +22,11 @@ using MockGenerator = std::function<std::string(const GenerationContext&)>;
 using MockAppender = std::function<void(const GenerationContext&, std::string& out)>;
 
 // A generator that returns what its appender appends to an empty text. Whoever holds the
-// generator can reach the appender through std::function::target and skip the text.
+// generator can reach the appender (and what its values are made of, when that is known)
+// through std::function::target and skip the text.
 struct AppendingGenerator {
     MockAppender append;
+    AlphabetOf alphabet;
 
     std::string operator()(const GenerationContext& context) const {
         std::string text;
@@ -31,10 +34,6 @@ struct AppendingGenerator {
         return text;
     }
 };
-
-inline MockGenerator generatorAppending(MockAppender append) {
-    return AppendingGenerator{std::move(append)};
-}
 
 // The common shape of provider records: identity, presentation and a generator.
 template <class P>

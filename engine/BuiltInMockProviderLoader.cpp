@@ -415,7 +415,7 @@ MockAppender templateAppender(const std::string& id, const std::string& template
 
 // `templateNames` holds the name lists of the template providers once the first one has read
 // them: every template provider of a load shares them.
-Expected<MockAppender, LoaderError>
+Expected<AppendingGenerator, LoaderError>
 makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
              std::shared_ptr<const NameLocalParts>& templateNames) {
     if (auto localized = LocalizedMockCatalog::localizedAppender(entry.id)) {
@@ -434,11 +434,13 @@ makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
         if (values->empty()) {
             return unexpected(error(Kind::emptyDataset, file));
         }
+        auto alphabet = inEveryLocale(ValueAlphabet::of(*values));
         auto shared = std::make_shared<const std::vector<std::string>>(std::move(*values));
-        return MockAppender(
+        return AppendingGenerator{
             [shared, key = stableKey(entry.id)](const GenerationContext& c, std::string& out) {
                 out += randomElement(c, *key, *shared);
-            });
+            },
+            std::move(alphabet)};
     }
     if (entry.strategy == "fullName") {
         if (entry.datasetFiles.empty()) {
@@ -464,7 +466,11 @@ makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
         if (names.firstNames.empty() || names.lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, file));
         }
-        return fullNameAppender(entry.id, std::move(names));
+        auto alphabet = inEveryLocale(ValueAlphabet::of(names.firstNames)
+                                          .followedBy(ValueAlphabet::of({" "}))
+                                          .followedBy(ValueAlphabet::of(names.lastNames)));
+        return AppendingGenerator{fullNameAppender(entry.id, std::move(names)),
+                                  std::move(alphabet)};
     }
     if (entry.strategy == "template") {
         if (!entry.templateText || entry.templateText->empty()) {
@@ -485,7 +491,8 @@ makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
         if (templateNames->names().firstNames.empty() || templateNames->names().lastNames.empty()) {
             return unexpected(error(Kind::emptyDataset, entry.id));
         }
-        return templateAppender(entry.id, *entry.templateText, templateNames);
+        return AppendingGenerator{templateAppender(entry.id, *entry.templateText, templateNames),
+                                  {}};
     }
     // "generated"
     if (auto generated = LocalizedMockCatalog::generatedAppender(entry.id)) {
@@ -648,7 +655,7 @@ loadBuiltInProviders(const ResourceReader& readResource) {
         }
         providers.push_back(BuiltInMockProvider{*uuid, entry.displayName, entry.category,
                                                 entry.searchTokens, true,
-                                                generatorAppending(std::move(*appender))});
+                                                MockGenerator(std::move(*appender))});
     }
     return providers;
 }

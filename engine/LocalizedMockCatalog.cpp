@@ -360,61 +360,110 @@ std::string LocalizedMockCatalog::generateLocalized(std::string_view id,
     return text;
 }
 
-std::optional<MockAppender> LocalizedMockCatalog::localizedAppender(std::string_view id) {
+namespace {
+
+// What the values of the list-made fields are made of; phone numbers, postal codes and IBANs
+// are left unknown (writers then look at each value).
+AlphabetOf localizedAlphabet(LocalizedField field) {
+    using Profile = LocalizedMockCatalog::Profile;
+    const auto fromProfile = [](auto alphabet) -> AlphabetOf {
+        return [alphabet](SupportedLocale locale) {
+            return alphabet(LocalizedMockCatalog::profile(locale));
+        };
+    };
+    switch (field) {
+    case LocalizedField::firstName:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.firstNames); });
+    case LocalizedField::lastName:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.lastNames); });
+    case LocalizedField::fullName:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.fullNames); });
+    case LocalizedField::email:
+        return fromProfile([](const Profile& p) {
+            return ValueAlphabet::of(p.emailNames).followedBy(ValueAlphabet::of(p.domains));
+        });
+    case LocalizedField::domain:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.domains); });
+    case LocalizedField::streetAddress:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.addresses); });
+    case LocalizedField::city:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.cities); });
+    case LocalizedField::country:
+        return fromProfile([](const Profile& p) { return ValueAlphabet::of({p.country}); });
+    case LocalizedField::phoneNumber:
+    case LocalizedField::postalCode:
+    case LocalizedField::iban:
+        break;
+    }
+    return {};
+}
+
+constexpr std::string_view decimalDigits = "0123456789";
+
+} // namespace
+
+std::optional<AppendingGenerator> LocalizedMockCatalog::localizedAppender(std::string_view id) {
     const auto field = localizedField(id);
     if (!field) {
         return std::nullopt;
     }
-    return MockAppender(
+    return AppendingGenerator{
         [field = *field, &keys = drawKeys()](const GenerationContext& context, std::string& out) {
             appendValue(out, field, context, keys);
-        });
+        },
+        localizedAlphabet(*field)};
 }
 
-std::optional<MockAppender> LocalizedMockCatalog::generatedAppender(std::string_view id) {
+std::optional<AppendingGenerator> LocalizedMockCatalog::generatedAppender(std::string_view id) {
     const auto& keys = drawKeys();
     if (id == "uuid") {
-        return MockAppender([&key = keys.uuid](const GenerationContext& context, std::string& out) {
-            char text[36];
-            randomUUID(context, key).writeUppercase(text);
-            out.append(text, sizeof text);
-        });
+        return AppendingGenerator{
+            [&key = keys.uuid](const GenerationContext& context, std::string& out) {
+                char text[36];
+                randomUUID(context, key).writeUppercase(text);
+                out.append(text, sizeof text);
+            },
+            inEveryLocale(ValueAlphabet::ofBytes("0123456789ABCDEF-", "0123456789ABCDEF"))};
     }
     if (id == "dateISO") {
-        return MockAppender(
+        return AppendingGenerator{
             [&key = keys.dateISO](const GenerationContext& context, std::string& out) {
                 appendDateISO(context, out, key);
-            });
+            },
+            inEveryLocale(ValueAlphabet::ofBytes("0123456789-", decimalDigits))};
     }
     if (id == "integer") {
-        return MockAppender(
+        return AppendingGenerator{
             [&key = keys.integer](const GenerationContext& context, std::string& out) {
                 appendDecimal(out, randomInt(context, key, 1, 999));
-            });
+            },
+            inEveryLocale(ValueAlphabet::ofBytes(decimalDigits, decimalDigits))};
     }
     if (id == "price") {
-        return MockAppender(
+        return AppendingGenerator{
             [&key = keys.price](const GenerationContext& context, std::string& out) {
                 appendPrice(context, out, key);
-            });
+            },
+            inEveryLocale(ValueAlphabet::ofBytes("0123456789.", decimalDigits))};
     }
     if (id == "boolean") {
-        return MockAppender(
+        return AppendingGenerator{
             [&key = keys.boolean](const GenerationContext& context, std::string& out) {
                 out += randomBit(context, key) ? "true" : "false";
-            });
+            },
+            inEveryLocale(ValueAlphabet::of({"true", "false"}))};
     }
     return std::nullopt;
 }
 
 std::optional<MockGenerator> LocalizedMockCatalog::localizedGenerator(std::string_view id) {
     auto append = localizedAppender(id);
-    return append ? std::optional(generatorAppending(std::move(*append))) : std::nullopt;
+    return append ? std::optional<MockGenerator>(std::move(*append)) : std::nullopt;
 }
 
 std::optional<MockGenerator> LocalizedMockCatalog::generatedGenerator(std::string_view id) {
     auto append = generatedAppender(id);
-    return append ? std::optional(generatorAppending(std::move(*append))) : std::nullopt;
+    return append ? std::optional<MockGenerator>(std::move(*append)) : std::nullopt;
 }
 
 bool LocalizedMockCatalog::isLocalizedID(std::string_view id) {

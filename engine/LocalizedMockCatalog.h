@@ -48,9 +48,9 @@ public:
     static std::optional<MockGenerator> localizedGenerator(std::string_view id);
     // The generator of a generated id (uuid, dateISO, integer, price, boolean); nothing otherwise.
     static std::optional<MockGenerator> generatedGenerator(std::string_view id);
-    // The same values, appended to a text.
-    static std::optional<MockAppender> localizedAppender(std::string_view id);
-    static std::optional<MockAppender> generatedAppender(std::string_view id);
+    // The same values, appended to a text, with what they are made of where that is known.
+    static std::optional<AppendingGenerator> localizedAppender(std::string_view id);
+    static std::optional<AppendingGenerator> generatedAppender(std::string_view id);
 
     static bool isLocalizedID(std::string_view id);
     static bool isGeneratedID(std::string_view id);

@@ -2,6 +2,7 @@
 
 #include "BatchFixtures.h"
 #include "batch/OutputText.h"
+#include "engine/LocalizedMockCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,45 @@ TEST(BatchOutput, CellEncodings) {
     const auto csv = renderCSV({mapping("=cmd", FieldValueKind::string, std::nullopt)}, {}, 0,
                                SupportedLocale::englishUS, 1);
     EXPECT_EQ(csv, "'=cmd");
+}
+
+TEST(BatchOutput, ValuesKnownToNeedNoEscapeAreWrittenAsTheCheckedOnes) {
+    // A list provider that says what its values are made of lets the writers skip looking at
+    // them; each list here holds one value that some format must escape or guard, next to a
+    // non-ASCII one. Known or unknown alphabet, every format writes the same bytes.
+    const std::vector<std::vector<std::string>> lists{
+        {"plain", "Çetin Kaya"},  {"plain", "a,b"},    {"plain", "-5"},
+        {"plain", "=1+1"},        {"plain", "@x"},     {"plain", "say \"hi\""},
+        {"plain", "a/b"},         {"plain", "back\\"}, {"plain", "tab\t"},
+        {"plain", "line\nbreak"}, {"plain", "cr\r"},   {"plain", "bad \xC3("},
+        {"plain", "it's"},        {"plain", "\u2028"}};
+    for (const auto& list : lists) {
+        const auto append = [list](const GenerationContext& c, std::string& out) {
+            out += randomElement(c, "list", list);
+        };
+        const std::vector<AnyMockProvider> providers{
+            provider(1, "known",
+                     AppendingGenerator{append, inEveryLocale(ValueAlphabet::of(list))}),
+            provider(2, "unknown", AppendingGenerator{append, {}}),
+            provider(3, "uuid", *LocalizedMockCatalog::generatedGenerator("uuid"))};
+        const auto columns = [](int listProvider) {
+            return std::vector<FieldMapping>{
+                mapping("id", FieldValueKind::string, uuidFrom(1003)),
+                mapping("value", FieldValueKind::string, uuidFrom(1000 + listProvider)),
+                mapping("none", FieldValueKind::string, std::nullopt)};
+        };
+        const RecordGenerator known(columns(1), providers, SupportedLocale::englishUS, 5);
+        const RecordGenerator unknown(columns(2), providers, SupportedLocale::englishUS, 5);
+        ASSERT_TRUE(known.columnAlphabet(1));
+        ASSERT_FALSE(unknown.columnAlphabet(1));
+        for (auto format : allOutputFormats) {
+            StringSink expected;
+            writeOutput(expected, format, std::string("t"), unknown, 50);
+            StringSink written;
+            writeOutput(written, format, std::string("t"), known, 50);
+            EXPECT_EQ(written.text(), expected.text()) << rawValue(format) << " " << list[1];
+        }
+    }
 }
 
 TEST(OutputText, ShortCopiesMoveEveryByteAndNoMore) {
