@@ -51,17 +51,24 @@ e2e_wait_log 30 "$TMP/typist.log" "starting" || e2e_fail "the typist did not ask
 wl_user /usr/bin/python3 "$DIALOG" share >>"$TMP/dialog.log" 2>&1 || e2e_fail "no dialog to allow"
 e2e_wait_log 30 "$TMP/typist.log" "started trusted=1" ||
     e2e_fail "the session did not start: $(cat "$TMP/typist.log")"
-# The session's keyboard is the seat's only one: the clipboard can be set now.
+# The session's keyboard is the seat's only one, and wl-copy sets the clipboard only once a
+# window of its own has the keyboard: mutter makes the keyboard for the session's first key, so a
+# chord (into no window yet) goes before each try. wl-copy runs to the end of its setting (then
+# leaves a child that serves the clipboard until mutter goes): checking the clipboard while it
+# waits would open wl-paste's own windows, which take the focus it waits for.
 value="pelto-$RANDOM-value"
-# The keyboard appears with the session's first key, which mutter may hand over late: wl-copy
-# (which needs a keyboard on the seat) is retried until the clipboard holds the value.
 clipboard_holds_value() {
     [[ $(wl_user timeout 3 wl-paste -n 2>/dev/null) == "$value" ]]
 }
+chords_posted() { # at least $1 chords posted
+    (($(grep -c '^posted 1$' "$TMP/typist.log") >= $1))
+}
 for attempt in 1 2 3 4; do
-    wl_spawn clipboard wl-copy --foreground "$value"
-    e2e_wait 4 "the clipboard" clipboard_holds_value && break
-    kill "$PID_clipboard" 2>/dev/null || true
+    echo paste >&"$FD_typist"
+    e2e_wait 10 "chord $attempt" chords_posted "$attempt" ||
+        e2e_fail "no key before the copy: $(cat "$TMP/typist.log")"
+    wl_user timeout 5 wl-copy "$value" >>"$TMP/clipboard.log" 2>&1 && clipboard_holds_value && break
+    e2e_log "the clipboard was not set (try $attempt)"
 done
 clipboard_holds_value || e2e_fail "the clipboard never held the value: $(cat "$TMP/clipboard.log")"
 wl_spawn target "$TEXT_TARGET" Target
