@@ -366,30 +366,34 @@ namespace {
 // are left unknown (writers then look at each value).
 AlphabetOf localizedAlphabet(LocalizedField field) {
     using Profile = LocalizedMockCatalog::Profile;
-    const auto fromProfile = [](auto alphabet) -> AlphabetOf {
-        return [alphabet](SupportedLocale locale) {
-            return alphabet(LocalizedMockCatalog::profile(locale));
+    const auto ofList = [](std::vector<std::string> Profile::*list) -> AlphabetOf {
+        return [list](SupportedLocale locale) {
+            return ValueAlphabet::of(LocalizedMockCatalog::profile(locale).*list);
         };
     };
     switch (field) {
     case LocalizedField::firstName:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.firstNames); });
+        return ofList(&Profile::firstNames);
     case LocalizedField::lastName:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.lastNames); });
+        return ofList(&Profile::lastNames);
     case LocalizedField::fullName:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.fullNames); });
+        return ofList(&Profile::fullNames);
     case LocalizedField::email:
-        return fromProfile([](const Profile& p) {
-            return ValueAlphabet::of(p.emailNames).followedBy(ValueAlphabet::of(p.domains));
-        });
+        return [](SupportedLocale locale) {
+            const auto& profile = LocalizedMockCatalog::profile(locale);
+            return ValueAlphabet::of(profile.emailNames)
+                .followedBy(ValueAlphabet::of(profile.domains));
+        };
     case LocalizedField::domain:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.domains); });
+        return ofList(&Profile::domains);
     case LocalizedField::streetAddress:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.addresses); });
+        return ofList(&Profile::addresses);
     case LocalizedField::city:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of(p.cities); });
+        return ofList(&Profile::cities);
     case LocalizedField::country:
-        return fromProfile([](const Profile& p) { return ValueAlphabet::of({p.country}); });
+        return [](SupportedLocale locale) {
+            return ValueAlphabet::of({LocalizedMockCatalog::profile(locale).country});
+        };
     case LocalizedField::phoneNumber:
     case LocalizedField::postalCode:
     case LocalizedField::iban:
