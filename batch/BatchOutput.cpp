@@ -195,9 +195,8 @@ private:
             if (!failure_) {
                 failure_ = failure;
             }
-            stopping_ = true;
         }
-        wakeAll();
+        stop();
     }
 
     void stop() {

@@ -5,10 +5,17 @@ namespace pelto {
 
 namespace {
 
+using PlainCSV = output::PlainText<0, ',', '"', '\n', '\r'>;
+
 constexpr std::string_view formulaStarts = "=+-@";
 
 bool isFormulaStart(char c) {
-    return formulaStarts.find(c) != std::string_view::npos;
+    for (const char start : formulaStarts) {
+        if (c == start) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool startsFormula(std::string_view text) {
@@ -19,7 +26,7 @@ bool startsFormula(std::string_view text) {
 
 void output::appendCSVCell(std::string& out, std::string_view text) {
     const bool guarded = startsFormula(text);
-    if (!guarded && isPlainText<0, ',', '"', '\n', '\r'>(text)) {
+    if (!guarded && PlainCSV::holds(text)) {
         out.append(text);
         return;
     }
@@ -67,12 +74,12 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
     pieces.back().clear();
     // Usually no value needs quoting or a guard: known from the providers, or else one check
     // for the whole record.
-    const bool plain = alwaysPlain<0, ',', '"', '\n', '\r'>(generator, formulaStarts);
+    const bool plain = PlainCSV::alwaysHolds(generator, formulaStarts);
     return {std::move(names),
             [header, plain, fill = RecordTemplate(std::move(pieces))](
                 std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
-                if (plain || (isPlainText<0, ',', '"', '\n', '\r'>(values.text()) &&
+                if (plain || (PlainCSV::holds(values.text()) &&
                               !values.anyStartsWith([](char c) { return isFormulaStart(c); }))) {
                     fill.append(out, lead, values);
                     return;

@@ -5,20 +5,13 @@ namespace pelto {
 
 namespace {
 
-bool isPlainJSON(std::string_view text) {
-    return output::isPlainText<0x20, '"', '\\', '/'>(text);
-}
-
-// Whether no value of the generator's can need an escape.
-bool alwaysPlainJSON(const RecordGenerator& generator) {
-    return output::alwaysPlain<0x20, '"', '\\', '/'>(generator);
-}
+using PlainJSON = output::PlainText<0x20, '"', '\\', '/'>;
 
 } // namespace
 
 void output::appendJSONString(std::string& out, std::string_view text) {
     out.push_back('"');
-    if (isPlainJSON(text)) {
+    if (PlainJSON::holds(text)) {
         out.append(text);
         out.push_back('"');
         return;
@@ -88,11 +81,11 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
     }
     pieces.back() += "\n  }";
     return {"[\n",
-            [names = std::move(names), plain = alwaysPlainJSON(generator),
+            [names = std::move(names), plain = PlainJSON::alwaysHolds(generator),
              fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
                                                        const RecordValues& values) {
                 const std::string_view lead = index == 0 ? "  {\n" : ",\n  {\n";
-                if (plain || isPlainJSON(values.text())) {
+                if (plain || PlainJSON::holds(values.text())) {
                     fill.append(out, lead, values);
                     return;
                 }
@@ -122,10 +115,10 @@ output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
     }
     pieces.back() += "}\n";
     return {{},
-            [keys = std::move(keys), plain = alwaysPlainJSON(generator),
+            [keys = std::move(keys), plain = PlainJSON::alwaysHolds(generator),
              fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t,
                                                        const RecordValues& values) {
-                if (plain || isPlainJSON(values.text())) {
+                if (plain || PlainJSON::holds(values.text())) {
                     fill.append(out, {}, values);
                     return;
                 }

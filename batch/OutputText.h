@@ -94,29 +94,36 @@ bool isPlainText(std::string_view text) {
            (hasNoSpecial<true, ControlLimit, Specials...>(text) && isValidUTF8(text));
 }
 
-// Whether every value of every column is known, from what its provider makes, to pass
-// `isPlainText<ControlLimit, Specials...>` and to start with none of `firstBytes`: its records
-// can then be written without a look at their values.
-template <unsigned char ControlLimit, unsigned char... Specials>
-bool alwaysPlain(const RecordGenerator& generator, std::string_view firstBytes = {}) {
-    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
-        const auto& alphabet = generator.columnAlphabet(c);
-        if (!alphabet || !alphabet->isWellFormedUTF8() || (alphabet->mayHold(Specials) || ...)) {
-            return false;
-        }
-        for (unsigned char byte = 0; byte < ControlLimit; ++byte) {
-            if (alphabet->mayHold(byte)) {
-                return false;
-            }
-        }
-        for (const unsigned char byte : firstBytes) {
-            if (alphabet->mayStartWith(byte)) {
-                return false;
-            }
-        }
+// A format's rule for text it writes as it stands (`isPlainText` with its specials), for one
+// text or, from what the providers make, for every value a generator can give.
+template <unsigned char ControlLimit, unsigned char... Specials> struct PlainText {
+    static bool holds(std::string_view text) {
+        return isPlainText<ControlLimit, Specials...>(text);
     }
-    return true;
-}
+
+    // Whether every value of every column is known to pass `holds` and to start with none of
+    // `firstBytes`: its records can then be written without a look at their values.
+    static bool alwaysHolds(const RecordGenerator& generator, std::string_view firstBytes = {}) {
+        for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+            const auto& alphabet = generator.columnAlphabet(c);
+            if (!alphabet || !alphabet->isWellFormedUTF8() ||
+                (alphabet->mayHold(Specials) || ...)) {
+                return false;
+            }
+            for (unsigned char byte = 0; byte < ControlLimit; ++byte) {
+                if (alphabet->mayHold(byte)) {
+                    return false;
+                }
+            }
+            for (const unsigned char byte : firstBytes) {
+                if (alphabet->mayStartWith(byte)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
 
 // Appends text, writing each ill-formed UTF-8 sequence as U+FFFD so that every
 // output format stays well-formed whatever a value holds. ASCII bytes for which
