@@ -128,8 +128,10 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
         if (mentionsTypeDeclaration(text)) {
             auto fields = parseTypeScriptFields(text);
             if (!fields.empty()) {
-                return ParsedSchema{ParsedInputKind::typeScriptShape, std::nullopt,
-                                    std::move(fields)};
+                ParsedSchema schema;
+                schema.inputKind = ParsedInputKind::typeScriptShape;
+                schema.fields = std::move(fields);
+                return schema;
             }
         }
         if (text.find_first_of("{[") == std::string_view::npos) {

@@ -34,6 +34,50 @@ std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw) {
     return std::nullopt;
 }
 
+std::string_view rawValue(DeclaredKind kind) {
+    switch (kind) {
+    case DeclaredKind::none:
+        return "none";
+    case DeclaredKind::text:
+        return "text";
+    case DeclaredKind::integer:
+        return "integer";
+    case DeclaredKind::decimal:
+        return "decimal";
+    case DeclaredKind::real:
+        return "real";
+    case DeclaredKind::boolean:
+        return "boolean";
+    case DeclaredKind::date:
+        return "date";
+    case DeclaredKind::time:
+        return "time";
+    case DeclaredKind::dateTime:
+        return "dateTime";
+    case DeclaredKind::uuid:
+        return "uuid";
+    case DeclaredKind::json:
+        return "json";
+    case DeclaredKind::binary:
+        return "binary";
+    case DeclaredKind::ipAddress:
+        return "ipAddress";
+    case DeclaredKind::macAddress:
+        return "macAddress";
+    case DeclaredKind::interval:
+        return "interval";
+    case DeclaredKind::object:
+        return "object";
+    case DeclaredKind::array:
+        return "array";
+    }
+    return "none";
+}
+
+bool operator==(const FieldDeclaration&, const FieldDeclaration&) = default;
+
+bool FieldDeclaration::isEmpty() const { return *this == FieldDeclaration{}; }
+
 std::string_view statusLabel(ParsedInputKind kind) {
     switch (kind) {
     case ParsedInputKind::jsonSample:
@@ -54,7 +98,7 @@ ParsedField ParsedField::create(std::string name, FieldValueKind valueKind,
                                 std::optional<std::string> sourceType, double confidence) {
     // An unseeded context draws a fresh version-4 identifier from the secure source.
     return ParsedField{randomUUID(GenerationContext{}, {}), std::move(name), valueKind,
-                       std::move(sourceType), confidence};
+                       std::move(sourceType), confidence, {}};
 }
 
 } // namespace pelto
