@@ -76,7 +76,9 @@ std::string_view rawValue(DeclaredKind kind) {
 
 bool operator==(const FieldDeclaration&, const FieldDeclaration&) = default;
 
-bool FieldDeclaration::isEmpty() const { return *this == FieldDeclaration{}; }
+bool FieldDeclaration::isEmpty() const {
+    return *this == FieldDeclaration{};
+}
 
 std::string_view statusLabel(ParsedInputKind kind) {
     switch (kind) {
@@ -97,8 +99,12 @@ std::string_view statusLabel(ParsedInputKind kind) {
 ParsedField ParsedField::create(std::string name, FieldValueKind valueKind,
                                 std::optional<std::string> sourceType, double confidence) {
     // An unseeded context draws a fresh version-4 identifier from the secure source.
-    return ParsedField{randomUUID(GenerationContext{}, {}), std::move(name), valueKind,
-                       std::move(sourceType), confidence, {}};
+    return ParsedField{randomUUID(GenerationContext{}, {}),
+                       std::move(name),
+                       valueKind,
+                       std::move(sourceType),
+                       confidence,
+                       {}};
 }
 
 } // namespace pelto

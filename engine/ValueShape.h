@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Uuid.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pelto {
+
+// What kind of value a provider makes, as a declared column would call it.
+enum class ValueKind {
+    text,
+    integer,
+    decimal,
+    boolean,
+    date,
+    time,
+    dateTime,
+    uuid,
+    ipAddress,
+    macAddress,
+    json
+};
+
+// What every value of a provider looks like, known without making one: its kind, its length
+// in characters, its numeric range and how many distinct values it can make. Mapping compares
+// it with what a field declares, so a provider is proposed only where its values fit.
+struct ValueShape {
+    ValueKind kind = ValueKind::text;
+    std::int64_t minLength = 0;
+    std::int64_t maxLength = 0;
+    // The range of numeric kinds.
+    std::optional<double> minimum;
+    std::optional<double> maximum;
+    // The size of the value set when it is small enough to matter for unique columns; absent:
+    // large (a repeat among a few million values is unlikely).
+    std::optional<std::int64_t> distinctValues;
+
+    friend bool operator==(const ValueShape&, const ValueShape&) = default;
+};
+
+// The shape of a built-in provider by its stable identity; absent for any other provider,
+// whose values are texts of unknown length.
+std::optional<ValueShape> builtInValueShape(const Uuid& providerID);
+// The same by the built-in's text id ("email").
+std::optional<ValueShape> builtInValueShape(std::string_view textID);
+
+} // namespace pelto
