@@ -23,6 +23,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         Column column;
         column.name = mapping.field.name;
         column.kind = mapping.field.valueKind;
+        column.declaration = mapping.field.declaration;
         column.alphabet = ValueAlphabet::of({""});
         if (mapping.providerID) {
             if (const auto found = byID.find(*mapping.providerID); found != byID.end()) {
@@ -60,6 +61,12 @@ void RecordGenerator::generate(std::int64_t recordIndex, RecordValues& values) c
         context.cellHash = stableCellHash(recordHash, context.fieldIndex);
         if (column.sourceColumn != i) {
             values.pushCopyOf(column.sourceColumn);
+        } else if (column.source) {
+            if (column.source(recordIndex, values.open())) {
+                values.endValue();
+            } else {
+                values.pushNull();
+            }
         } else if (column.appender) {
             column.appender(context, values.open());
             values.endValue();

@@ -6,6 +6,7 @@
 #include "intake/FieldMapping.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,20 @@ public:
         return columns_[column].alphabet;
     }
 
+    // What the column's field declares (its source's type, keys, limits).
+    const FieldDeclaration& columnDeclaration(std::size_t column) const {
+        return columns_[column].declaration;
+    }
+
+    // Makes a column's value for a record; returns false for a null value (`out` untouched).
+    // Must be a pure function of the record index, safe on any thread.
+    using ColumnSource = std::function<bool(std::int64_t recordIndex, std::string& out)>;
+    // Replaces a column's values, e.g. with keys of a parent table for a foreign key.
+    void setColumnSource(std::size_t column, ColumnSource source) {
+        columns_[column].source = std::move(source);
+        columns_[column].alphabet.reset();
+    }
+
     // Fills `values` with one text per mapping for the record at `recordIndex`.
     void generate(std::int64_t recordIndex, RecordValues& values) const;
     GeneratedRecord record(std::int64_t recordIndex) const;
@@ -48,6 +63,8 @@ private:
         MockGenerator generator;
         std::optional<ValueAlphabet> alphabet;
         std::size_t sourceColumn = 0;
+        FieldDeclaration declaration;
+        ColumnSource source;
     };
     std::vector<Column> columns_;
     SupportedLocale locale_;
