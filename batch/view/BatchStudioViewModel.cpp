@@ -273,6 +273,20 @@ bool BatchStudioViewModel::selectedIsNullable() const {
     return rule && rule->isNullable;
 }
 
+int BatchStudioViewModel::selectedNullPercent() const {
+    const BatchFieldRule* rule = selectedRule();
+    return rule && rule->isNullable ? rule->nullPercent : 0;
+}
+
+void BatchStudioViewModel::setCsvPlain(bool plain) {
+    if (plain == csvPlain_) {
+        return;
+    }
+    csvPlain_ = plain;
+    emit outputFormatChanged();
+    generate();
+}
+
 QString BatchStudioViewModel::outputGuarantee() const {
     // Only whether there is output matters, which spares converting the whole text.
     return fromStd(pelto::outputGuarantee(hasOutput() ? "output" : "", outputFormat_));
@@ -410,8 +424,19 @@ void BatchStudioViewModel::generate() {
     BufferSink sink(outputBuffer_);
     WriteOptions options;
     options.validator = &validator;
+    options.csvFormulaGuard = !csvPlain_;
     writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    QStringList notes;
+    for (const auto& note : pelto::contractNotes(mappings_, contract_.fieldRules, count)) {
+        notes.push_back(fromStd(note));
+    }
+    const bool notesChanged = notes != contractNotes_;
+    contractNotes_ = std::move(notes);
+    const bool validationChanges = validator.result() != validation_;
     setValidation(validator.result());
+    if (notesChanged && !validationChanges) {
+        emit validationChanged();
+    }
     setOutput(fromStd(outputBuffer_));
 }
 
@@ -519,6 +544,18 @@ void BatchStudioViewModel::setNullable(bool isNullable, const QString& fieldName
     for (BatchFieldRule& rule : contract_.fieldRules) {
         if (rule.fieldName == name) {
             rule.isNullable = isNullable;
+            emit selectionChanged();
+            generate();
+            return;
+        }
+    }
+}
+
+void BatchStudioViewModel::setNullPercent(int percent, const QString& fieldName) {
+    const std::string name = fieldName.toStdString();
+    for (BatchFieldRule& rule : contract_.fieldRules) {
+        if (rule.fieldName == name) {
+            rule.nullPercent = std::clamp(percent, 0, 100);
             emit selectionChanged();
             generate();
             return;
@@ -817,9 +854,12 @@ void BatchStudioViewModel::rebuildMappingRows() {
                 providerIndex = found->second + 1;
             }
         }
-        const QString subtitle = mapping.field.sourceType
-                                     ? fromStd(*mapping.field.sourceType)
-                                     : fromStd(rawValue(mapping.field.valueKind));
+        QString subtitle = mapping.field.sourceType ? fromStd(*mapping.field.sourceType)
+                                                    : fromStd(rawValue(mapping.field.valueKind));
+        // No provider, yet values: they are made from what the source declares.
+        if (!mapping.providerID && mapping.rule == MappingRule::declaration) {
+            subtitle += QStringLiteral(" · from declaration");
+        }
         rows.push_back(QVariantMap{
             {QStringLiteral("id"), idText(mapping.id)},
             {QStringLiteral("fieldName"), fromStd(mapping.field.name)},

@@ -397,6 +397,28 @@ TEST_F(BatchStudioTest, ClearingAProviderMakesTheFieldUnmappedAndEmpty) {
     EXPECT_FALSE(model->validationPassed());
 }
 
+// The null share and the CSV guard switch steer the shown output as the command line's
+// --nulls and --csv-plain do.
+TEST_F(BatchStudioTest, NullSharesAndThePlainCSVSwitchChangeTheOutput) {
+    auto model = makeWithClipboard(QStringLiteral("[{\"note\": \"-x\", \"n\": 1}]"), 40);
+    model->setOutputFormat(OutputFormat::csv);
+    model->setProvider(0, idOf(mappingNamed(*model, "note"))); // no provider: "" in every row
+    model->setNullable(true, QStringLiteral("note"));
+    model->setNullPercent(100, QStringLiteral("note"));
+    // Fields in name order: n, note.
+    ASSERT_EQ(model->outputLines()->line(0), QStringLiteral("n,note"));
+    for (int line = 1; line < model->outputLines()->rowCount(); ++line) {
+        EXPECT_TRUE(model->outputLines()->line(line).endsWith(QLatin1Char(',')))
+            << model->outputLines()->line(line).toStdString();
+    }
+    model->setNullPercent(0, QStringLiteral("note"));
+    EXPECT_TRUE(model->outputLines()->line(1).endsWith(QStringLiteral(",\"\"")));
+    EXPECT_FALSE(model->csvPlain());
+    model->setCsvPlain(true);
+    EXPECT_TRUE(model->csvPlain());
+    EXPECT_TRUE(model->contractNotes().isEmpty());
+}
+
 TEST_F(BatchStudioTest, InjectingWithoutTrustAsksEveryTimeAndPostsNothing) {
     desktop.trust.trusted = false;
     auto model = make();
