@@ -125,6 +125,13 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
             auto schema = sqlParser_.parse(text);
             return schema ? std::move(schema).value() : ParsedSchema::empty();
         }
+        // JSON before TypeScript: a JSON document's prose ("the type field") mentions
+        // declarations, while TypeScript is never JSON.
+        if (text.find_first_of("{[") != std::string_view::npos) {
+            if (auto schema = jsonParser_.parse(text)) {
+                return std::move(schema).value();
+            }
+        }
         if (mentionsTypeDeclaration(text)) {
             auto fields = parseTypeScriptFields(text);
             if (!fields.empty()) {
@@ -134,11 +141,7 @@ ParsedSchema ClipboardParser::parse(std::string_view input) const {
                 return schema;
             }
         }
-        if (text.find_first_of("{[") == std::string_view::npos) {
-            return ParsedSchema::empty();
-        }
-        auto schema = jsonParser_.parse(text);
-        return schema ? std::move(schema).value() : ParsedSchema::empty();
+        return ParsedSchema::empty();
     } catch (const std::exception&) {
         // Only allocation can fail here: a paste too large to hold while reading is
         // unreadable text like any other.

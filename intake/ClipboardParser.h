@@ -12,9 +12,9 @@ namespace pelto {
 // The entry point of schema intake: recognises what kind of source text it received and
 // hands it to the matching reader. A leading byte-order mark, whitespace and SQL comments
 // ("--" lines, "/* … */") are passed over first. Detection order: a text starting with CREATE TABLE
-// goes to the SQL reader only; a text mentioning interface, type or class followed by a name goes
-// to the TypeScript reader, and is kept when that finds a field; then a text holding "{" or
-// "[" goes to the JSON reader. A value with two stateless readers.
+// goes to the SQL reader only; a text holding "{" or "[" that the JSON reader accepts is JSON;
+// then a text mentioning interface, type or class followed by a name goes to the TypeScript
+// reader, and is kept when that finds a field. A value with two stateless readers.
 class ClipboardParser {
 public:
     // Never fails and never throws: text no reader accepts (empty text, invalid input,
