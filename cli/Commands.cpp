@@ -2,6 +2,7 @@
 
 #include "AppSettingsFile.h"
 #include "CoreCount.h"
+#include "DeclarationJSON.h"
 #include "InterruptCleanup.h"
 #include "Progress.h"
 #include "batch/BatchDatasetContract.h"
@@ -341,7 +342,7 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
                                   [&](const auto& d) { return named(d, true); });
         }
         if (chosen != declarations.end()) {
-            ReadSchema read{parser.parse(chosen->text), std::nullopt};
+            ReadSchema read{parser.parse(chosen->text, source.text), std::nullopt};
             if (chosen->kind == ParsedInputKind::typeScriptShape) {
                 read.typeName = chosen->name;
             }
@@ -361,7 +362,7 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
     }
     if (declarations.size() > 1 || (declarations.size() == 1 &&
                                     declarations.front().kind == ParsedInputKind::sqlCreateTable)) {
-        return {parser.parse(declarations.front().text), std::nullopt};
+        return {parser.parse(declarations.front().text, source.text), std::nullopt};
     }
     return {parser.parse(source.text), std::nullopt};
 }
@@ -681,6 +682,7 @@ nlohmann::ordered_json describeSchema(const ParsedSchema& schema,
                                 ? nlohmann::ordered_json(*mapping.providerDisplayName)
                                 : nlohmann::ordered_json(nullptr);
         field["mappingConfidence"] = mapping.confidence;
+        field["declaration"] = declarationJSON(mapping.field.declaration);
         fields.push_back(std::move(field));
     }
     nlohmann::ordered_json object;
@@ -729,7 +731,7 @@ int runInspect(const InspectOptions& options) {
         auto object = describeSchema(schema, mappings);
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& declaration : declarations) {
-            const auto declared = ClipboardParser().parse(declaration.text);
+            const auto declared = ClipboardParser().parse(declaration.text, source.text);
             nlohmann::ordered_json entry;
             entry["name"] = declaration.name;
             entry.update(describeSchema(declared, suggestMappings(declared.fields, {}, providers)));
@@ -755,7 +757,7 @@ int runInspect(const InspectOptions& options) {
     }
     for (const auto& declaration : declarations) {
         FileDescriptorSink(STDOUT_FILENO).write("\n");
-        const auto declared = ClipboardParser().parse(declaration.text);
+        const auto declared = ClipboardParser().parse(declaration.text, source.text);
         showSchema(declared, suggestMappings(declared.fields, {}, providers),
                    declaration.kind == ParsedInputKind::typeScriptShape
                        ? std::optional(declaration.name)
