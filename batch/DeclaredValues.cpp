@@ -99,7 +99,8 @@ void appendHexByte(std::string& out, unsigned byte) {
     out.push_back(hexDigits[byte & 0xF]);
 }
 
-void appendBase36(std::string& out, Int value) {
+void appendBase36(std::string& out, Int signedValue) {
+    auto value = static_cast<std::uint64_t>(signedValue);
     char buffer[16];
     int n = 0;
     do {
@@ -160,7 +161,8 @@ Int drawIn(const GenerationContext& context, const StableKey& key, IntegerRange 
 Int sequenceIn(Int recordIndex, IntegerRange range) {
     const auto width =
         static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
-    auto offset = static_cast<std::uint64_t>(std::max<Int>(recordIndex, 0));
+    // Records before record 0 (--first-row -7) count on from the other end, still in turn.
+    auto offset = static_cast<std::uint64_t>(recordIndex);
     if (width != std::numeric_limits<std::uint64_t>::max()) {
         offset %= width + 1;
     }
@@ -776,23 +778,36 @@ AppendingGenerator declaredValueGenerator(const ParsedField& field) {
                               alphabet};
 }
 
-bool declaredValuesAreDistinct(const ParsedField& field) {
+std::int64_t declaredDistinctRecords(const ParsedField& field) {
     const auto& d = field.declaration;
-    if (!isKeyField(d)) {
-        return false;
+    if (!isKeyField(d) || !d.enumValues.empty()) {
+        return 0;
     }
-    if (!d.enumValues.empty()) {
-        return false;
-    }
+    constexpr Int unlimited = std::numeric_limits<Int>::max();
     switch (effectiveDeclaredKind(field)) {
-    case DeclaredKind::integer:
-    case DeclaredKind::uuid:
+    case DeclaredKind::integer: {
+        const IntegerRange range = integerRange(d, 10000);
+        const auto width =
+            static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
+        return width >= static_cast<std::uint64_t>(unlimited) ? unlimited
+                                                              : static_cast<Int>(width + 1);
+    }
     case DeclaredKind::text:
-    case DeclaredKind::none:
+    case DeclaredKind::none: {
+        if (!d.maxLength || *d.maxLength >= 12) {
+            return unlimited; // the record's number fits whole
+        }
+        Int capacity = 1;
+        for (Int i = 0; i < std::max<Int>(*d.maxLength, 0); ++i) {
+            capacity *= 36;
+        }
+        return capacity;
+    }
     case DeclaredKind::ipAddress:
-        return true;
+        return d.format && *d.format == "ipv6" ? unlimited : 0xFFFFFF;
     default:
-        return false;
+        // A drawn UUID is only very likely distinct: checked.
+        return 0;
     }
 }
 

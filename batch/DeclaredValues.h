@@ -23,9 +23,10 @@ namespace pelto {
 // JSON for objects and arrays.
 AppendingGenerator declaredValueGenerator(const ParsedField& field);
 
-// Whether declaredValueGenerator gives each record its own value (sequences, UUIDs, and
-// texts with a record number) so that no check is needed for uniqueness.
-bool declaredValuesAreDistinct(const ParsedField& field);
+// How many records, counted from record 0 on, declaredValueGenerator gives values of their
+// own (sequences over the type's range, texts with the record's number), so that no check
+// is needed for uniqueness; 0 when its values are drawn.
+std::int64_t declaredDistinctRecords(const ParsedField& field);
 
 // Whether a value is one the field's declaration accepts: of its declared kind (numbers,
 // booleans, dates, times, date-times, UUIDs, JSON documents), within its length, its bounds,

@@ -122,7 +122,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
             if (made != column.jsonType) {
                 column.jsonType = JSONValueType::string;
             }
-            column.distinct = shape && shape->kind == ValueKind::uuid;
+
             if (unique && text) {
                 column.uniquify = true;
                 if (column.alphabet) {
@@ -139,7 +139,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
             if (made.alphabet) {
                 column.alphabet = made.alphabet(locale);
             }
-            column.distinct = declaredValuesAreDistinct(field);
+            column.distinctRecords = declaredDistinctRecords(field);
         } else {
             column.jsonType = JSONValueType::string;
         }
