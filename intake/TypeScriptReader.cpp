@@ -414,7 +414,7 @@ public:
     // The members of an object type's body.
     std::vector<ParsedField> members(Range body, int depth) {
         std::vector<ParsedField> fields;
-        if (depth >= maxDeclarationDepth) {
+        if (depth > maxDeclarationDepth) {
             return fields;
         }
         for (const Range piece : source_->split(body, ";,", true)) {
@@ -431,8 +431,8 @@ public:
 
     FieldDeclaration typeDeclaration(Range range, const std::string& name, int depth) {
         FieldDeclaration declaration;
-        range = source_->trimmedRange(range);
-        if (range.empty() || depth >= maxDeclarationDepth) {
+        range = unparenthesised(range);
+        if (range.empty() || depth > maxDeclarationDepth) {
             return declaration;
         }
         bool nullable = false;
@@ -566,7 +566,7 @@ private:
         const std::string_view typeText = source_->code(type);
         auto field = ParsedField::create(name, TypeScriptReader::valueKind(typeText),
                                          std::string(typeText), memberConfidence);
-        field.declaration = typeDeclaration(type, name, depth + 1);
+        field.declaration = typeDeclaration(type, name, depth);
         field.declaration.isOptional = isOptional;
         return field;
     }
@@ -842,9 +842,11 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
             valueKind(sourceType ? std::string_view(*sourceType) : std::string_view());
         auto field = ParsedField::create(std::string(member->name), kind, std::move(sourceType),
                                          memberConfidence);
+        // The separator before a line comment stays on the line's type text ("string; // x").
+        const std::string_view typeText = strippedOf(member->typeText, " \t;,");
         const std::size_t typeStart =
-            static_cast<std::size_t>(member->typeText.data() - text.data());
-        Range type = source->withoutDefault({typeStart, typeStart + member->typeText.size()});
+            typeText.empty() ? 0 : static_cast<std::size_t>(typeText.data() - text.data());
+        Range type = source->withoutDefault({typeStart, typeStart + typeText.size()});
         // An object type that goes on over the next lines is read to its closing brace.
         if (!type.empty() && source->maskedAt(type.begin) == '{') {
             if (const auto close = source->closingBrace(type.begin); close && *close >= type.end) {
