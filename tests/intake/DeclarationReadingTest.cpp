@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -417,4 +418,21 @@ TEST(DeclarationReading, DeepNestingStops) {
         ASSERT_FALSE(read.fields.empty()) << text.substr(0, 40);
         EXPECT_EQ(depthOf(read), maxDeclarationDepth) << text.substr(0, 40);
     }
+}
+
+// The fixtures are what real tools accept: the schema is a Draft 7 schema that the valid
+// order passes with format checks on (python3-jsonschema), and the TypeScript compiles under
+// tsc --strict. Other tests read them as peers' sources too.
+TEST(DeclarationReading, FixturesAreValidSources) {
+    const std::string folder = PELTO_INTAKE_FIXTURES;
+    const std::string python = "python3 -c 'import json, sys, jsonschema\n"
+                               "schema = json.load(open(sys.argv[1]))\n"
+                               "jsonschema.Draft7Validator.check_schema(schema)\n"
+                               "jsonschema.Draft7Validator(schema, "
+                               "format_checker=jsonschema.Draft7Validator.FORMAT_CHECKER)"
+                               ".validate(json.load(open(sys.argv[2])))' '" +
+                               folder + "/order.schema.json' '" + folder + "/order.valid.json'";
+    EXPECT_EQ(std::system(python.c_str()), 0);
+    const std::string tsc = "tsc --strict --noEmit --target es2020 '" + folder + "/orders.ts'";
+    EXPECT_EQ(std::system(tsc.c_str()), 0);
 }
