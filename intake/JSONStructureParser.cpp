@@ -655,8 +655,9 @@ public:
             const std::string& pointer = ref->get_ref<const std::string&>();
             resolved.reference = lastSegment(pointer);
             const OrderedJSON* target = this->target(pointer);
-            if (target && depth < maxDeclarationDepth &&
+            if (target && depth < maxDeclarationDepth && expansions_ > 0 &&
                 std::find(visiting_.begin(), visiting_.end(), target) == visiting_.end()) {
+                --expansions_;
                 visiting_.push_back(target);
                 Resolved inner = resolve(*target, depth + 1);
                 visiting_.pop_back();
@@ -1106,6 +1107,9 @@ private:
     const OrderedJSON& root_;
     std::vector<const OrderedJSON*> visiting_;
     std::size_t budget_ = maxNestedFields;
+    // Schemas whose allOf parts refer to the same schema twice, level after level, expand
+    // without making fields: this bounds how often references are followed.
+    std::size_t expansions_ = maxNestedFields;
 };
 
 // Every "$ref" string below `node`, without recursion.

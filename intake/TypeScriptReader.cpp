@@ -742,9 +742,10 @@ private:
         // A type met again inside itself is named without its members, which would repeat
         // without end.
         if (std::find(visiting_.begin(), visiting_.end(), base) != visiting_.end() ||
-            budget_ == 0) {
+            budget_ == 0 || expansions_ == 0) {
             return declaration;
         }
+        --expansions_;
         visiting_.push_back(base);
         const TypeSource* reading = std::exchange(source_, owner);
         if (definition->isBody) {
@@ -766,6 +767,9 @@ private:
     const TypeSource* context_;
     std::vector<std::string> visiting_;
     std::size_t budget_ = maxNestedFields;
+    // Aliases of aliases expand without making fields ("type A = B | B", "type B = C | C",
+    // …): this bounds how often named types are entered.
+    std::size_t expansions_ = maxNestedFields;
 };
 
 // A line that opens a declaration and holds members after its brace ("interface T { a:
