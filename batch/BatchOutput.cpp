@@ -99,8 +99,11 @@ private:
                 if (checks) {
                     checks->add(values);
                 }
+                // Nulls never repeat a value: a unique column may hold any number of them.
                 for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
-                    block.uniqueValues[u].push(values[uniqueColumns[u]]);
+                    if (!values.isNull(uniqueColumns[u])) {
+                        block.uniqueValues[u].push(values[uniqueColumns[u]]);
+                    }
                 }
                 layout.appendRecord(block.text, r, values);
             }
@@ -250,7 +253,7 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
     case OutputFormat::csv:
         break;
     }
-    return output::csvLayout(generator, options.csvHeader);
+    return output::csvLayout(generator, options.csvHeader, options.csvFormulaGuard, count);
 }
 
 } // namespace
@@ -262,6 +265,11 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
     const Shard shard = options.shard.value_or(Shard{});
     const RecordRange range = recordsOf(shard, std::max<std::int64_t>(count, 0));
     if (options.validator) {
+        for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+            if (generator.columnIsDistinct(c, options.firstRecord + range.begin, range.size())) {
+                options.validator->skipUniqueCheck(c);
+            }
+        }
         options.validator->expectRecords(range.size());
     }
     if (shard.isFirst()) {
