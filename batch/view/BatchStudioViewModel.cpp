@@ -410,6 +410,7 @@ void BatchStudioViewModel::generate() {
     BufferSink sink(outputBuffer_);
     WriteOptions options;
     options.validator = &validator;
+    options.sql = sqlWriteOptions(schema_);
     writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
     setValidation(validator.result());
     setOutput(fromStd(outputBuffer_));

@@ -140,7 +140,11 @@ print(json.dumps([dict(zip(names, row)) for row in cursor]))
         for (std::size_t c = 0; c < generator.columnCount(); ++c) {
             const auto& cell = rows[r].at(sqlReadBack(generator.columnName(c)));
             if (cell.is_number()) {
-                EXPECT_DOUBLE_EQ(cell.get<double>(), std::stod(expected[r][c]));
+                // Booleans are written as TRUE and FALSE, which SQLite keeps as 1 and 0.
+                const auto& text = expected[r][c];
+                EXPECT_DOUBLE_EQ(cell.get<double>(), text == "true"    ? 1
+                                                     : text == "false" ? 0
+                                                                       : std::stod(text));
             } else {
                 EXPECT_EQ(cell.get<std::string>(), sqlReadBack(expected[r][c]));
             }
