@@ -40,6 +40,9 @@ struct WriteOptions {
     bool csvHeader = true;
     // SQL: the dialect, the table's schema and quoting, the records per INSERT.
     SQLWriteOptions sql;
+    // CSV: an apostrophe in front of text cells that a spreadsheet would run as a formula
+    // (= + - @); off writes every value unchanged, for loading into a database.
+    bool csvFormulaGuard = true;
 };
 
 // Writes `count` records from `generator` in `format` to `sink`. Stops early when

@@ -57,6 +57,11 @@ struct BatchOptions {
     std::optional<std::int64_t> rowsPerInsert;
     bool allTables = false;
     std::vector<std::pair<std::string, std::int64_t>> tableRows;
+    // CSV without the formula guard: values exactly as made, for loading into a database.
+    bool csvPlain = false;
+    // --nulls FIELD=PERCENT (a nullable field's share of nulls; FIELD empty: every nullable
+    // field without a share of its own).
+    std::vector<std::pair<std::string, int>> nulls;
 };
 
 // Why `format` cannot go with the options (--shard with a format whose parts cannot be
