@@ -13,6 +13,7 @@
 #include "engine/RegistryLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
+#include "intake/DeclarationChoice.h"
 #include "intake/FieldMapping.h"
 #include "intake/SourceDeclaration.h"
 #include "quickinject/FuzzySearch.h"
@@ -523,7 +524,9 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
         throw Failure{exitUsage, "no recipe named \"" + *options.recipe + "\" (see pelto recipes)"};
     }
     BatchPlan plan;
-    plan.schema = ClipboardParser().parse(found->sourceText);
+    // The table the window's picker chose, read as the window reads it.
+    plan.schema = readChosenDeclaration(ClipboardParser(), found->sourceText,
+                                        sourceDeclarations(found->sourceText), found->tableName);
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};

@@ -5,6 +5,7 @@
 #include "batch/OutputExport.h"
 #include "engine/GenerationContext.h"
 #include "engine/Random.h"
+#include "intake/DeclarationChoice.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -372,8 +373,34 @@ QString BatchStudioViewModel::exportFilter() const {
 
 // ---- actions
 
+int BatchStudioViewModel::selectedTable() const {
+    if (tableNames_.size() < 2) {
+        return -1;
+    }
+    const int index = chosenTable_ ? int(tableNames_.indexOf(fromStd(*chosenTable_))) : 0;
+    return index < 0 ? 0 : index;
+}
+
+void BatchStudioViewModel::selectTable(int index) {
+    if (index < 0 || index >= tableNames_.size()) {
+        return;
+    }
+    chosenTable_ = tableNames_[index].toStdString();
+    parse();
+    setStatusMessage(QStringLiteral("Reading ") + tableNames_[index] + QLatin1Char('.'));
+}
+
 void BatchStudioViewModel::parse() {
-    schema_ = parser_.parse(sourceText_.toStdString());
+    const std::string source = sourceText_.toStdString();
+    const auto declarations = sourceDeclarations(source);
+    QStringList names;
+    if (declarations.size() > 1) {
+        for (const auto& declaration : declarations) {
+            names.push_back(fromStd(declaration.name));
+        }
+    }
+    tableNames_ = std::move(names);
+    schema_ = readChosenDeclaration(parser_, source, declarations, chosenTable_);
     std::vector<FieldMapping> mappings =
         suggestMappings(schema_.fields, mappings_, registryManager_.providers());
     // A provider chosen earlier may have left the registry since: the field reads as unmapped.
@@ -710,6 +737,9 @@ void BatchStudioViewModel::saveRecipe() {
     recipe.name = recipeName(schema_.tableName, mappings_);
     recipe.updatedAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     recipe.sourceText = sourceText_.toStdString();
+    if (tableNames_.size() > 1) {
+        recipe.tableName = tableNames_[std::max(selectedTable(), 0)].toStdString();
+    }
     recipe.rowCount = rowCount_;
     recipe.outputFormat = std::string(rawValue(outputFormat_));
     recipe.contract = contract_;
@@ -742,6 +772,10 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
         return;
     }
     const BatchRecipe recipe = *found; // the list may change below
+    chosenTable_ = recipe.tableName;
+    if (fromStd(recipe.sourceText) == sourceText_) {
+        parse(); // the same text: the table may be another
+    }
     setSourceText(fromStd(recipe.sourceText));
     contract_ = recipe.contract;
     syncFieldRules(contract_, mappings_);
