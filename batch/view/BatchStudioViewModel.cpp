@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
@@ -390,17 +391,72 @@ void BatchStudioViewModel::selectTable(int index) {
     setStatusMessage(QStringLiteral("Reading ") + tableNames_[index] + QLatin1Char('.'));
 }
 
-void BatchStudioViewModel::parse() {
-    const std::string source = sourceText_.toStdString();
+namespace {
+
+// Sources up to this size are read at once; larger ones on a worker thread, so that the window
+// keeps answering while a large dump is read.
+constexpr std::size_t backgroundReadSize = std::size_t{512} << 10;
+// Larger sources are not read in the window at all: the command line streams them.
+constexpr std::size_t largestWindowSource = std::size_t{32} << 20;
+
+} // namespace
+
+BatchStudioViewModel::SourceReading
+BatchStudioViewModel::readSource(const std::string& source,
+                                 const std::optional<std::string>& table) {
+    SourceReading reading;
     const auto declarations = sourceDeclarations(source);
-    QStringList names;
     if (declarations.size() > 1) {
         for (const auto& declaration : declarations) {
-            names.push_back(fromStd(declaration.name));
+            reading.tableNames.push_back(fromStd(declaration.name));
         }
     }
-    tableNames_ = std::move(names);
-    schema_ = readChosenDeclaration(parser_, source, declarations, chosenTable_);
+    reading.schema = readChosenDeclaration(ClipboardParser(), source, declarations, table);
+    return reading;
+}
+
+void BatchStudioViewModel::parse() {
+    ++readGeneration_;
+    std::string source = sourceText_.toStdString();
+    if (source.size() > largestWindowSource) {
+        setReadingSource(false);
+        applyReading({});
+        setStatusMessage(QStringLiteral("This source is too large for the window (%1 MB): run "
+                                        "pelto batch on it from the command line.")
+                             .arg(double(source.size()) / (1 << 20), 0, 'f', 1));
+        return;
+    }
+    if (source.size() <= backgroundReadSize) {
+        setReadingSource(false);
+        applyReading(readSource(source, chosenTable_));
+        return;
+    }
+    // Only the newest edit's reading is applied; a stale one finishes unseen.
+    setReadingSource(true);
+    setStatusMessage(QStringLiteral("Reading the source…"));
+    const std::uint64_t generation = readGeneration_;
+    auto* watcher = new QFutureWatcher<SourceReading>(this);
+    connect(watcher, &QFutureWatcher<SourceReading>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == readGeneration_) {
+            setReadingSource(false);
+            applyReading(watcher->result());
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [source = std::move(source), table = chosenTable_] { return readSource(source, table); }));
+}
+
+void BatchStudioViewModel::setReadingSource(bool reading) {
+    if (reading != isReadingSource_) {
+        isReadingSource_ = reading;
+        emit readingSourceChanged();
+    }
+}
+
+void BatchStudioViewModel::applyReading(SourceReading reading) {
+    tableNames_ = std::move(reading.tableNames);
+    schema_ = std::move(reading.schema);
     std::vector<FieldMapping> mappings =
         suggestMappings(schema_.fields, mappings_, registryManager_.providers());
     // A provider chosen earlier may have left the registry since: the field reads as unmapped.

@@ -48,6 +48,8 @@ class BatchStudioViewModel final : public QObject {
     // empty for a source of one. The picker shows them, the chosen one is read.
     Q_PROPERTY(QStringList tableNames READ tableNames NOTIFY schemaChanged)
     Q_PROPERTY(int selectedTable READ selectedTable NOTIFY schemaChanged)
+    // A large source is being read on a worker thread.
+    Q_PROPERTY(bool isReadingSource READ isReadingSource NOTIFY readingSourceChanged)
 
     // Written back with a change signal on every applyRowCountText, so the field shows the
     // cleaned value.
@@ -177,6 +179,7 @@ public:
     bool selectedIsNullable() const;
     int selectedNullPercent() const;
     QStringList tableNames() const { return tableNames_; }
+    bool isReadingSource() const { return isReadingSource_; }
     int selectedTable() const;
     bool csvPlain() const { return csvPlain_; }
     void setCsvPlain(bool plain);
@@ -254,6 +257,7 @@ signals:
     void sourceTextChanged();
     void sourceStateChanged();
     void schemaChanged();
+    void readingSourceChanged();
     void rowCountChanged();
     void outputFormatChanged();
     void seedTextChanged();
@@ -289,13 +293,26 @@ private:
     BatchRecipeStoring& recipeStore_;
     const SettingsStore& settings_;
     ExportPanel& exportPanel_;
-    ClipboardParser parser_;
     int settingsObserver_ = 0;
 
     bool initializing_ = true;
     bool isApplyingRowClamp_ = false;
     bool csvPlain_ = false;
     QStringList tableNames_;
+    bool isReadingSource_ = false;
+    // Counts readings, so that only the newest edit's result is applied.
+    std::uint64_t readGeneration_ = 0;
+
+    // What reading a source gives: its schema and the names of its tables or types.
+    struct SourceReading {
+        ParsedSchema schema;
+        QStringList tableNames;
+    };
+    // Pure, and safe on any thread.
+    static SourceReading readSource(const std::string& source,
+                                    const std::optional<std::string>& table);
+    void applyReading(SourceReading reading);
+    void setReadingSource(bool reading);
     // The table chosen in the picker, by name, so that edits of the source keep it.
     std::optional<std::string> chosenTable_;
     QStringList contractNotes_;

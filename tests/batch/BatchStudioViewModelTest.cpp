@@ -5,6 +5,7 @@
 #include "engine/RegistryLoader.h"
 #include "support/FakeDesktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -761,6 +762,38 @@ TEST_F(BatchStudioTest, ATablePickedFromADumpIsReadSavedAndRunHeadless) {
     model->selectTable(0);
     model->loadRecipe(model->recipeRows().front().toMap()[QStringLiteral("id")].toString());
     EXPECT_EQ(model->selectedTable(), 1);
+}
+
+// A large source is read on a worker thread: setting it returns before it is read, only the
+// newest edit's reading is applied, and one too large for the window says where to go.
+TEST_F(BatchStudioTest, LargeSourcesAreReadAwayFromTheWindowsThread) {
+    auto model = make(3);
+    QString big = QStringLiteral("CREATE TABLE wide (\n");
+    for (int i = 0; i < 40000; ++i) {
+        big += QStringLiteral("  column_%1 VARCHAR(20) NOT NULL,\n").arg(i);
+    }
+    big += QStringLiteral("  last_one INTEGER\n);\n");
+    ASSERT_GT(big.size(), 1 << 20);
+    model->setSourceText(big);
+    EXPECT_TRUE(model->isReadingSource());
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Reading the source…"));
+    // A newer, small edit wins over the reading still under way.
+    model->setSourceText(QStringLiteral("{\"email\": \"a@b.c\"}"));
+    EXPECT_FALSE(model->isReadingSource());
+    EXPECT_EQ(model->fieldCount(), 1);
+    model->setSourceText(big);
+    QSignalSpy done(model.get(), &BatchStudioViewModel::readingSourceChanged);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_FALSE(model->isReadingSource());
+    EXPECT_EQ(model->fieldCount(), 40001);
+    QCoreApplication::processEvents(); // the stale reading finishes unseen
+    EXPECT_EQ(model->fieldCount(), 40001);
+
+    model->setSourceText(QString(33 << 20, QLatin1Char('x')));
+    EXPECT_EQ(model->fieldCount(), 0);
+    EXPECT_TRUE(model->statusMessage().startsWith(
+        QStringLiteral("This source is too large for the window (33.0 MB)")))
+        << model->statusMessage().toStdString();
 }
 
 // A registry of fixed providers that the test replaces.
