@@ -527,14 +527,14 @@ int runBatch(const BatchOptions& options) {
     const std::int64_t records =
         options.shard ? recordsOf(*options.shard, plan.rows).size() : plan.rows;
 
-    std::optional<OutputTarget> target;
+    std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
     if (options.output) {
         std::vector<FileIdentity> inputs;
         if (plan.input) {
             inputs.push_back(*plan.input);
         }
-        auto opened = OutputTarget::open(*options.output, inputs);
+        auto opened = openOutputTarget(*options.output, inputs);
         if (!opened) {
             throw Failure{exitUsage, opened.error().description()};
         }
