@@ -232,6 +232,20 @@ TEST(CommandLine, TheNextRunRemovesWhatAKilledRunLeft) {
     }
 }
 
+// Standard output that cannot be written (a full disk) fails the command, with the reason.
+TEST(CommandLine, AFailedWriteToStandardOutputIsAFailure) {
+    const Home home;
+    for (const char* arguments : {"--version", "--help", "providers", "providers --json"}) {
+        SCOPED_TRACE(arguments);
+        const auto result = shell("{ XDG_DATA_HOME=" + quoted(home.path("data").string()) + " " +
+                                  PELTO_BINARY + " " + arguments + " >/dev/full; }");
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_NE(result.out.find("pelto: cannot write the output: No space left on device"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
 TEST(CommandLine, InputThatIsNotTextOrCarriesAByteOrderMark) {
     const Home home;
     auto result = run(home, {"batch", "/usr/bin/ls"});
