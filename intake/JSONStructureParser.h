@@ -44,13 +44,6 @@ public:
     static std::string withoutTrailingCommas(std::string_view text);
 };
 
-// An RFC 3339 internet date-time: "2026-05-30T10:00:00Z", optionally with fractional
-// seconds, "Z" or a "+hh:mm" / "-hh:mm" offset. Fields must be in range.
-bool isInternetDateTime(std::string_view text);
-
-// Exactly "yyyy-MM-dd" with four, two and two ASCII digits and a real Gregorian date.
-bool isCalendarDate(std::string_view text);
-
 // Sorts fields by name, ascending, ignoring case but not accents, in the collation of the
 // ICU locale id `locale` (empty: the user's locale; the POSIX locale collates as the root
 // locale). Names equal in that collation keep a fixed order by their UTF-8 bytes.

@@ -74,6 +74,30 @@ std::string_view rawValue(DeclaredKind kind) {
     return "none";
 }
 
+std::string_view rawValue(SQLDialect dialect) {
+    switch (dialect) {
+    case SQLDialect::ansi:
+        break;
+    case SQLDialect::postgresql:
+        return "postgresql";
+    case SQLDialect::mysql:
+        return "mysql";
+    case SQLDialect::sqlite:
+        return "sqlite";
+    }
+    return "ansi";
+}
+
+std::optional<SQLDialect> sqlDialectFromRawValue(std::string_view raw) {
+    for (SQLDialect dialect :
+         {SQLDialect::ansi, SQLDialect::postgresql, SQLDialect::mysql, SQLDialect::sqlite}) {
+        if (rawValue(dialect) == raw) {
+            return dialect;
+        }
+    }
+    return std::nullopt;
+}
+
 bool operator==(const FieldDeclaration&, const FieldDeclaration&) = default;
 
 bool FieldDeclaration::isEmpty() const {

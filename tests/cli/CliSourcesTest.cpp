@@ -304,15 +304,15 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
     const Row table[] = {
         {"shop.pg.sql",
          "customers",
-         "public.customers",
+         "customers",
          {"id", "email", "full_name", "phone_number", "is_verified", "created_at"}},
         {"shop.pg.sql",
          "public.ORDERS",
-         "public.orders",
+         "orders",
          {"order_id", "customer_id", "status", "total", "placed_at", "notes"}},
         {"shop.pg.sql",
          "order_items",
-         "public.order_items",
+         "order_items",
          {"order_id", "product_code", "quantity", "unit_price"}},
         {"library.mysql.sql",
          "authors",
@@ -350,8 +350,10 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
         std::vector<std::string> columns;
         for (const auto& entry : inspected[row.file]) {
             const std::string name = entry["name"];
+            // A table of a schema is listed with its schema ("public.customers").
+            const std::string unqualified = name.substr(name.rfind('.') + 1);
             if (caseFolded(name) == caseFolded(row.table) ||
-                caseFolded(name) == caseFolded(row.tableName)) {
+                caseFolded(unqualified) == caseFolded(row.tableName)) {
                 declared = name;
                 for (const auto& field : entry["fields"]) {
                     columns.push_back(field["name"]);
