@@ -60,7 +60,7 @@ output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableNa
             [prefix = std::move(prefix), fill = RecordTemplate(std::move(pieces))](
                 std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = index > 0 ? "\n" : "";
-                if (isPlainText<1, '\''>(values.text())) {
+                if (PlainText<1, '\''>::holdsForEach(values)) {
                     fill.append(out, lead, values);
                     return;
                 }

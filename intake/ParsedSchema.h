@@ -29,7 +29,6 @@ inline constexpr std::array<FieldValueKind, 7> allFieldValueKinds = {
     FieldValueKind::unknown};
 
 std::string_view rawValue(FieldValueKind kind);
-std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw);
 
 // What a source text was recognised as.
 enum class ParsedInputKind {
