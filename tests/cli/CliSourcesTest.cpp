@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace pelto;
@@ -244,6 +245,30 @@ TEST(CommandLine, AFailedWriteToStandardOutputIsAFailure) {
                   std::string::npos)
             << result.out;
     }
+}
+
+// Every "prints N" example in the help is what the command prints.
+TEST(CommandLine, HelpExamplesPrintWhatTheySay) {
+    const Home home;
+    const auto help = run(home, {"gen", "--help"});
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.out);
+    int examples = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto prints = line.find(" prints ");
+        if (!line.starts_with("  pelto ") || prints == std::string::npos) {
+            continue;
+        }
+        ++examples;
+        std::istringstream words(line.substr(8, prints - 8));
+        std::vector<std::string> arguments;
+        for (std::string word; words >> word;) {
+            arguments.push_back(word);
+        }
+        const auto result = run(home, arguments);
+        EXPECT_EQ(result.out, line.substr(prints + 8) + "\n") << line;
+    }
+    EXPECT_GT(examples, 0);
 }
 
 TEST(CommandLine, InputThatIsNotTextOrCarriesAByteOrderMark) {
