@@ -154,7 +154,9 @@ Expected<std::filesystem::path, std::string> instanceDirectory() {
     const std::filesystem::path folder =
         std::filesystem::path(temporary && *temporary == '/' ? temporary : "/tmp") /
         ("pelto-" + std::to_string(::getuid()));
-    ::mkdir(folder.c_str(), 0700);
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ::chmod(folder.c_str(), 0700); // whatever the umask took away
+    }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
         return unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
