@@ -31,6 +31,12 @@ fail() {
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 dpkg-deb -f "$deb" Recommends | grep -q pkexec || fail "Recommends lacks pkexec"
+# ICU and the C++ library are inside /usr/bin/pelto: the package names their sources.
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+echo "Built-Using: $built_using"
+for source_package in icu gcc-; do
+    grep -q "$source_package" <<<"$built_using" || fail "Built-Using lacks $source_package"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in xdg-utils libqt6core6 libicu qml6-module-qtquick-controls qml6-module-qtqml-models \
