@@ -65,7 +65,7 @@ An unknown PROVIDER exits with status 2 and names the closest matches.
 Examples:
   pelto gen email -n 3
   pelto gen "Phone Number" --locale de-DE
-  pelto gen integer --seed 42              prints 28
+  pelto gen integer --seed 42              prints 759
   pelto gen integer --seed 42 --row 3 --field 1
 )";
 

@@ -336,14 +336,16 @@ TEST_F(BatchStudioTest, EveryStatusText) {
          [&](BatchStudioTest&, BatchStudioViewModel& m) {
              m.exportTo(folderPath + QStringLiteral("/missing/out.json"));
          },
-         "Export failed: The folder " + folderPath + "/missing does not exist."},
+         "Export failed: Unable to write " + folderPath + "/missing/out.json: the folder " +
+             folderPath + "/missing does not exist."},
         {"export onto a device", jsonExample,
          [&](BatchStudioTest&, BatchStudioViewModel& m) {
              std::filesystem::create_symlink(
                  "/dev/null", (folderPath + QStringLiteral("/device.json")).toStdString());
              m.exportTo(folderPath + QStringLiteral("/device.json"));
          },
-         "Export failed: /dev/null is not a regular file."},
+         "Export failed: Unable to write " + folderPath +
+             "/device.json: it is not a regular file."},
         {"save without mappings", QStringLiteral("no fields"),
          [](BatchStudioTest&, BatchStudioViewModel& m) { m.saveRecipe(); },
          "Parse a schema before saving a recipe."},
@@ -599,12 +601,13 @@ TEST_F(BatchStudioTest, ExportNamesFilesFollowsLinksAndRefusesWhatIsNoRegularFil
     const QString fifo = dir + QStringLiteral("/fifo.json");
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     model->exportTo(fifo);
-    EXPECT_EQ(model->statusMessage(), "Export failed: " + fifo + " is not a regular file.");
+    EXPECT_EQ(model->statusMessage(),
+              "Export failed: Unable to write " + fifo + ": it is not a regular file.");
     const QString folderNamedLikeAFile = dir + QStringLiteral("/folder.json");
     ASSERT_TRUE(QDir().mkpath(folderNamedLikeAFile));
     model->exportTo(folderNamedLikeAFile);
     EXPECT_EQ(model->statusMessage(),
-              "Export failed: " + folderNamedLikeAFile + " is not a regular file.");
+              "Export failed: Unable to write " + folderNamedLikeAFile + ": it is a folder.");
     struct stat status {};
     ASSERT_EQ(::lstat(fifo.toLocal8Bit().constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));

@@ -223,7 +223,8 @@ TEST(CommandLine, BatchOptionsAndFailures) {
          {"batch", users, "-o", home.path("no/such/file.json").string()},
          2,
          "",
-         "cannot write"},
+         "Unable to write " + home.path("no/such/file.json").string() + ": the folder " +
+             home.path("no/such").string() + " does not exist."},
     };
     for (const auto& row : failures) {
         const auto failed = run(home, row.arguments, "\x01\x02 binary \xFF\xFE garbage");
