@@ -464,6 +464,11 @@ void applyType(const ColumnType& type, ParsedField& field, const SQLContext& con
     if (info.kind == DeclaredKind::integer) {
         declaration.integerBytes = info.integerBytes;
     }
+    if (type.name == "year") {
+        // MySQL's YEAR holds 1901 to 2155.
+        declaration.minimum = 1901;
+        declaration.maximum = 2155;
+    }
     if (info.serial) {
         declaration.isIdentity = true;
     }
