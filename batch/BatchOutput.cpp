@@ -265,6 +265,11 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
     const Shard shard = options.shard.value_or(Shard{});
     const RecordRange range = recordsOf(shard, std::max<std::int64_t>(count, 0));
     if (options.validator) {
+        for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+            if (generator.columnIsDistinct(c, options.firstRecord + range.begin, range.size())) {
+                options.validator->skipUniqueCheck(c);
+            }
+        }
         options.validator->expectRecords(range.size());
     }
     if (shard.isFirst()) {

@@ -107,7 +107,7 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
              fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
                                                        const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
-                bool fast = !values.hasNull() && (plain || PlainCSV::holds(values.text()));
+                bool fast = !values.hasNull() && (plain || PlainCSV::holdsForEach(values));
                 if (fast && !plain && anyGuarded) {
                     fast = !values.anyStartsWith([](char c) { return isFormulaStart(c); });
                 }

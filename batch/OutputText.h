@@ -102,6 +102,18 @@ template <unsigned char ControlLimit, unsigned char... Specials> struct PlainTex
         return isPlainText<ControlLimit, Specials...>(text);
     }
 
+    // Whether every value of a record passes `holds`, judged on the joined values: a
+    // well-formed joined text whose values none starts with a continuation byte splits into
+    // well-formed values (a value ending in a cut sequence and the next one's continuation
+    // bytes join into a character, which each value alone is not).
+    static bool holdsForEach(const RecordValues& values) {
+        const std::string_view text = values.text();
+        return isPlainASCII<ControlLimit, Specials...>(text) ||
+               (hasNoSpecial<true, ControlLimit, Specials...>(text) && isValidUTF8(text) &&
+                !values.anyStartsWith(
+                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+    }
+
     // Whether every value of every column is known to pass `holds` and to start with none of
     // `firstBytes`: its records can then be written without a look at their values.
     static bool alwaysHolds(const RecordGenerator& generator, std::string_view firstBytes = {}) {

@@ -471,8 +471,8 @@ output::RecordLayout output::sqlLayout(const std::optional<std::string>& tableNa
                 }
                 const bool plain =
                     !cellsOnly && !values.hasNull() &&
-                    (dialect == SQLDialect::mysql ? isPlainText<1, '\'', '\\'>(values.text())
-                                                  : isPlainText<1, '\''>(values.text())) &&
+                    (dialect == SQLDialect::mysql ? PlainText<1, '\'', '\\'>::holdsForEach(values)
+                                                  : PlainText<1, '\''>::holdsForEach(values)) &&
                     [&] {
                         for (std::size_t k = 0; k < forms.size(); ++k) {
                             if (forms[k] == Form::bare && !isNumber(values[columns[k]]) &&

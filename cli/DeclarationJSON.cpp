@@ -51,6 +51,8 @@ Json declarationJSON(const FieldDeclaration& declaration) {
     object["typeName"] = optional(declaration.typeName);
     object["maxLength"] = optional(declaration.maxLength);
     object["minLength"] = optional(declaration.minLength);
+    object["maxItems"] = optional(declaration.maxItems);
+    object["minItems"] = optional(declaration.minItems);
     object["precision"] = optional(declaration.precision);
     object["scale"] = optional(declaration.scale);
     object["integerBytes"] = optional(declaration.integerBytes);

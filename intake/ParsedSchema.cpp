@@ -25,15 +25,6 @@ std::string_view rawValue(FieldValueKind kind) {
     return "unknown";
 }
 
-std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw) {
-    for (FieldValueKind kind : allFieldValueKinds) {
-        if (rawValue(kind) == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string_view rawValue(DeclaredKind kind) {
     switch (kind) {
     case DeclaredKind::none:

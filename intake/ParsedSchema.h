@@ -29,7 +29,6 @@ inline constexpr std::array<FieldValueKind, 7> allFieldValueKinds = {
     FieldValueKind::unknown};
 
 std::string_view rawValue(FieldValueKind kind);
-std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw);
 
 // What a source text was recognised as.
 enum class ParsedInputKind {
@@ -97,6 +96,9 @@ struct FieldDeclaration {
     // Text: at most / at least this many characters; fixed-length types (CHAR(n)) set both.
     std::optional<std::int64_t> maxLength;
     std::optional<std::int64_t> minLength;
+    // Arrays: at most / at least this many elements (JSON Schema "maxItems", "minItems").
+    std::optional<std::int64_t> maxItems;
+    std::optional<std::int64_t> minItems;
     // Exact numbers: total and fractional digits.
     std::optional<int> precision;
     std::optional<int> scale;

@@ -414,7 +414,7 @@ public:
     // The members of an object type's body.
     std::vector<ParsedField> members(Range body, int depth) {
         std::vector<ParsedField> fields;
-        if (depth >= maxDeclarationDepth) {
+        if (depth > maxDeclarationDepth) {
             return fields;
         }
         for (const Range piece : source_->split(body, ";,", true)) {
@@ -431,8 +431,8 @@ public:
 
     FieldDeclaration typeDeclaration(Range range, const std::string& name, int depth) {
         FieldDeclaration declaration;
-        range = source_->trimmedRange(range);
-        if (range.empty() || depth >= maxDeclarationDepth) {
+        range = unparenthesised(range);
+        if (range.empty() || depth > maxDeclarationDepth) {
             return declaration;
         }
         bool nullable = false;
@@ -566,7 +566,7 @@ private:
         const std::string_view typeText = source_->code(type);
         auto field = ParsedField::create(name, TypeScriptReader::valueKind(typeText),
                                          std::string(typeText), memberConfidence);
-        field.declaration = typeDeclaration(type, name, depth + 1);
+        field.declaration = typeDeclaration(type, name, depth);
         field.declaration.isOptional = isOptional;
         return field;
     }
@@ -742,9 +742,10 @@ private:
         // A type met again inside itself is named without its members, which would repeat
         // without end.
         if (std::find(visiting_.begin(), visiting_.end(), base) != visiting_.end() ||
-            budget_ == 0) {
+            budget_ == 0 || expansions_ == 0) {
             return declaration;
         }
+        --expansions_;
         visiting_.push_back(base);
         const TypeSource* reading = std::exchange(source_, owner);
         if (definition->isBody) {
@@ -766,6 +767,9 @@ private:
     const TypeSource* context_;
     std::vector<std::string> visiting_;
     std::size_t budget_ = maxNestedFields;
+    // Aliases of aliases expand without making fields ("type A = B | B", "type B = C | C",
+    // …): this bounds how often named types are entered.
+    std::size_t expansions_ = maxNestedFields;
 };
 
 // A line that opens a declaration and holds members after its brace ("interface T { a:
@@ -842,9 +846,11 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
             valueKind(sourceType ? std::string_view(*sourceType) : std::string_view());
         auto field = ParsedField::create(std::string(member->name), kind, std::move(sourceType),
                                          memberConfidence);
+        // The separator before a line comment stays on the line's type text ("string; // x").
+        const std::string_view typeText = strippedOf(member->typeText, " \t;,");
         const std::size_t typeStart =
-            static_cast<std::size_t>(member->typeText.data() - text.data());
-        Range type = source->withoutDefault({typeStart, typeStart + member->typeText.size()});
+            typeText.empty() ? 0 : static_cast<std::size_t>(typeText.data() - text.data());
+        Range type = source->withoutDefault({typeStart, typeStart + typeText.size()});
         // An object type that goes on over the next lines is read to its closing brace.
         if (!type.empty() && source->maskedAt(type.begin) == '{') {
             if (const auto close = source->closingBrace(type.begin); close && *close >= type.end) {

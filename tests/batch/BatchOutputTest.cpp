@@ -209,6 +209,26 @@ TEST(BatchOutput, RecordsWrittenWholeOrCellByCellReadTheSame) {
     }
 }
 
+// A value ending in a cut sequence next to one of continuation bytes: joined, the two make a
+// character, alone each is ill-formed and must come out as U+FFFD.
+TEST(BatchOutput, CutSequencesAcrossValuesStayIllFormed) {
+    const std::vector<AnyMockProvider> providers{fixedProvider(1, "a\xC3"), fixedProvider(2, "\xA9"
+                                                                                             "b")};
+    const std::vector<FieldMapping> mappings{mapping("x", FieldValueKind::string, uuidFrom(1001)),
+                                             mapping("y", FieldValueKind::string, uuidFrom(1002))};
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+    for (const auto format : {OutputFormat::csv, OutputFormat::json, OutputFormat::jsonLines,
+                              OutputFormat::sql, OutputFormat::typescript}) {
+        StringSink sink;
+        writeOutput(sink, format, std::string("t"), generator, 2);
+        const std::string text = sink.take();
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(isValidUTF8(text));
+        EXPECT_EQ(text.find("\xC3\xA9"), std::string::npos) << "joined into \"\xC3\xA9\"";
+        EXPECT_NE(text.find("a\xEF\xBF\xBD"), std::string::npos);
+    }
+}
+
 TEST(BatchOutput, ShardsOfEveryFormatConcatenateToTheWholeOutput) {
     const Example e;
     const RecordGenerator generator(e.mappings, e.providers, SupportedLocale::englishUS, 9);
