@@ -57,13 +57,17 @@ if pg -f "$TMP/clinic.sql" >/dev/null 2>"$TMP/load.err"; then
 else
     fail "PostgreSQL refused the clinic dump: $(head -c 600 "$TMP/load.err")"
 fi
-# One table alone, and its shards one after the other, are its part of the whole dump.
+# One table alone, and its shards one after the other, are its part of the whole dump; so is
+# the table alone from another first record.
 python3 - "$TMP/clinic.sql" <(batch "$pg_dump_file" --table visit_note --rows "$ROWS") \
-    <(for i in 1 2 3; do batch "$pg_dump_file" --table clinic.visit_note --rows "$ROWS" --shard "$i/3"; done) <<'EOF' &&
+    <(for i in 1 2 3; do batch "$pg_dump_file" --table clinic.visit_note --rows "$ROWS" --shard "$i/3"; done) \
+    <(batch "$pg_dump_file" --all-tables --rows 40 --first-row 500) \
+    <(batch "$pg_dump_file" --table visit --rows 40 --first-row 500) <<'EOF' &&
 import sys
-whole, alone, shards = (open(p, encoding="utf-8").read() for p in sys.argv[1:4])
+whole, alone, shards, later, laterAlone = (open(p, encoding="utf-8").read() for p in sys.argv[1:6])
 assert alone and alone in whole, "the table alone is not part of the whole dump"
 assert shards == alone, "the shards do not make the table"
+assert laterAlone and laterAlone in later, "--first-row: the table alone is not part of the dump"
 EOF
     pass "one table alone and its shards equal its part of the whole dump" ||
     fail "one table alone or its shards differ from the whole dump"
