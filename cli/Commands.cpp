@@ -444,6 +444,11 @@ BatchPlan planFromSource(const BatchOptions& options) {
             plan.tables.push_back(*declaration.schema);
         }
     }
+    if (!plan.tables.empty()) {
+        for (const auto& note : sqlSourceNotes(source.text)) {
+            printLine(stderr, "pelto: " + note);
+        }
+    }
     plan.schema = std::move(schema);
     plan.typeName = std::move(typeName);
     plan.input = source.identity;

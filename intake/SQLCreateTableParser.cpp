@@ -1115,6 +1115,23 @@ bool SQLCreateTableParser::applyAlterTable(std::string_view statement,
     return true;
 }
 
+std::optional<std::string> SQLCreateTableParser::alteredTable(std::string_view statement) {
+    const auto tokens = tokenize(statement);
+    if (tokens.size() < 3 || !tokens[0].isWord("ALTER") || !tokens[1].isWord("TABLE")) {
+        return std::nullopt;
+    }
+    std::size_t i = 2;
+    while (i < tokens.size() &&
+           (tokens[i].isWord("ONLY") || tokens[i].isWord("IF") || tokens[i].isWord("EXISTS"))) {
+        ++i;
+    }
+    const auto name = readQualifiedName(tokens, i);
+    if (!name) {
+        return std::nullopt;
+    }
+    return name->schema ? *name->schema + "." + name->name : name->name;
+}
+
 SQLDialect SQLCreateTableParser::inferDialect(std::string_view text) {
     bool postgresql = false;
     bool sqlite = false;
