@@ -245,7 +245,7 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
     case OutputFormat::jsonLines:
         return output::jsonLinesLayout(generator);
     case OutputFormat::sql:
-        return output::sqlLayout(tableName, generator);
+        return output::sqlLayout(tableName, generator, count, options.sql);
     case OutputFormat::typescript:
         return output::typeScriptLayout(options.typeScriptTypeName ? *options.typeScriptTypeName
                                                                    : typeNameFromTable(tableName),
@@ -300,9 +300,12 @@ namespace {
 std::string render(OutputFormat format, const std::optional<std::string>& tableName,
                    const std::vector<FieldMapping>& mappings,
                    const std::vector<AnyMockProvider>& providers, std::int64_t count,
-                   SupportedLocale locale, std::uint64_t seed) {
+                   SupportedLocale locale, std::uint64_t seed, const SQLWriteOptions& sql = {}) {
     StringSink sink;
-    writeOutput(sink, format, tableName, RecordGenerator(mappings, providers, locale, seed), count);
+    WriteOptions options;
+    options.sql = sql;
+    writeOutput(sink, format, tableName, RecordGenerator(mappings, providers, locale, seed), count,
+                options);
     return sink.take();
 }
 
@@ -323,8 +326,8 @@ std::string renderCSV(const std::vector<FieldMapping>& mappings,
 std::string renderSQL(const std::optional<std::string>& tableName,
                       const std::vector<FieldMapping>& mappings,
                       const std::vector<AnyMockProvider>& providers, std::int64_t count,
-                      SupportedLocale locale, std::uint64_t seed) {
-    return render(OutputFormat::sql, tableName, mappings, providers, count, locale, seed);
+                      SupportedLocale locale, std::uint64_t seed, const SQLWriteOptions& sql) {
+    return render(OutputFormat::sql, tableName, mappings, providers, count, locale, seed, sql);
 }
 
 std::string renderTypeScript(const std::optional<std::string>& tableName,

@@ -3,6 +3,7 @@
 // Helpers shared by the renderers (not part of the library's interface).
 
 #include "RecordGenerator.h"
+#include "SQLWriting.h"
 #include "engine/Text.h"
 
 #include <unicode/utf8.h>
@@ -274,7 +275,8 @@ RecordLayout jsonLinesLayout(const RecordGenerator& generator);
 RecordLayout csvLayout(const RecordGenerator& generator, bool header, bool formulaGuard,
                        std::int64_t count);
 RecordLayout sqlLayout(const std::optional<std::string>& tableName,
-                       const RecordGenerator& generator);
+                       const RecordGenerator& generator, std::int64_t count,
+                       const SQLWriteOptions& options);
 // `typeName` names the record type (and with it the factories and the collection); the
 // factory's values are those of the record `firstRecord`.
 RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,

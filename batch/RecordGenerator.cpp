@@ -133,7 +133,15 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         } else if (mapping.rule == MappingRule::declaration) {
             ParsedField field = mapping.field;
             field.declaration.isUnique = field.declaration.isUnique || unique;
-            auto made = declaredValueGenerator(field);
+            // Nested members are mapped as fields are: by name, where the provider fits.
+            const auto resolve = [&providers, &byID](const ParsedField& member) {
+                const ParsedField one[] = {member};
+                const auto mapped = suggestMappings(one, {}, providers);
+                const auto match =
+                    mapped.front().providerID ? byID.find(*mapped.front().providerID) : byID.end();
+                return match == byID.end() ? nullptr : match->second;
+            };
+            auto made = declaredValueGenerator(field, resolve);
             column.appender = std::move(made.append);
             column.alphabet.reset();
             if (made.alphabet) {

@@ -342,7 +342,9 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
                                   [&](const auto& d) { return named(d, true); });
         }
         if (chosen != declarations.end()) {
-            ReadSchema read{parser.parse(chosen->text, source.text), std::nullopt};
+            ReadSchema read{chosen->schema ? *chosen->schema
+                                           : parser.parse(chosen->text, source.text),
+                            std::nullopt};
             if (chosen->kind == ParsedInputKind::typeScriptShape) {
                 read.typeName = chosen->name;
             }
@@ -362,7 +364,8 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
     }
     if (declarations.size() > 1 || (declarations.size() == 1 &&
                                     declarations.front().kind == ParsedInputKind::sqlCreateTable)) {
-        return {parser.parse(declarations.front().text, source.text), std::nullopt};
+        const auto& first = declarations.front();
+        return {first.schema ? *first.schema : parser.parse(first.text, source.text), std::nullopt};
     }
     return {parser.parse(source.text), std::nullopt};
 }
@@ -577,6 +580,9 @@ int runBatch(const BatchOptions& options) {
     write.firstRecord = options.firstRow;
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
+    write.sql = sqlWriteOptions(plan.schema);
+    write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+    write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
     write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();

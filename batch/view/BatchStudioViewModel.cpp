@@ -424,6 +424,7 @@ void BatchStudioViewModel::generate() {
     BufferSink sink(outputBuffer_);
     WriteOptions options;
     options.validator = &validator;
+    options.sql = sqlWriteOptions(schema_);
     options.csvFormulaGuard = !csvPlain_;
     writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
     QStringList notes;
