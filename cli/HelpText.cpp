@@ -222,10 +222,16 @@ or only the one --table names.
   --table NAME   the table or type to show, as for `pelto batch --table`
   --json         one JSON object: {"inputKind", "tableName", "fields": [{"name",
                  "valueKind", "sourceType", "confidence", "provider",
-                 "mappingConfidence"}], "declarations": [...]}, with null where a value is
-                 absent; the top level is what `pelto batch` would use, "declarations"
-                 lists every table or type of the source as {"name", "inputKind",
-                 "tableName", "fields"} (empty for a single JSON document)
+                 "mappingConfidence", "declaration"}], "declarations": [...]}, with null
+                 where a value is absent; the top level is what `pelto batch` would use,
+                 "declarations" lists every table or type of the source as {"name",
+                 "inputKind", "tableName", "fields"} (empty for a single JSON document).
+                 "declaration" is what the source states about the field: "kind",
+                 "typeName", lengths, "precision"/"scale", bounds, "isNullable",
+                 "isOptional", keys, "defaultValue", "enumValues", "format", "pattern",
+                 "typeReference", "references", and "fields" (object members) and
+                 "items" (array elements) as {"name", "valueKind", "sourceType",
+                 "confidence", "declaration"}, nested as deep as the source
 )";
 
 constexpr const char* recipesHelp = R"(Usage: pelto recipes [--json]
