@@ -40,7 +40,7 @@ constexpr Uuid catalogueUuid(std::uint8_t last) {
     return uuid;
 }
 
-constexpr std::array<std::pair<std::string_view, Uuid>, 84> stableIDs{{
+constexpr std::array<std::pair<std::string_view, Uuid>, 106> stableIDs{{
     {"fullName", builtInUuid(0x01)},
     {"firstName", builtInUuid(0x02)},
     {"lastName", builtInUuid(0x03)},
@@ -126,6 +126,28 @@ constexpr std::array<std::pair<std::string_view, Uuid>, 84> stableIDs{{
     {"createdAt", catalogueUuid(0x3A)},
     {"updatedAt", catalogueUuid(0x3B)},
     {"deletedAt", catalogueUuid(0x3C)},
+    {"jobTitle", catalogueUuid(0x3D)},
+    {"department", catalogueUuid(0x3E)},
+    {"productName", catalogueUuid(0x3F)},
+    {"productCategory", catalogueUuid(0x40)},
+    {"word", catalogueUuid(0x41)},
+    {"words", catalogueUuid(0x42)},
+    {"sentence", catalogueUuid(0x43)},
+    {"text", catalogueUuid(0x44)},
+    {"slug", catalogueUuid(0x45)},
+    {"fileName", catalogueUuid(0x46)},
+    {"hostname", catalogueUuid(0x47)},
+    {"countryCode", catalogueUuid(0x48)},
+    {"countryCodeAlpha3", catalogueUuid(0x49)},
+    {"worldCountry", catalogueUuid(0x4A)},
+    {"currencyCode", catalogueUuid(0x4B)},
+    {"currencyName", catalogueUuid(0x4C)},
+    {"currencySymbol", catalogueUuid(0x4D)},
+    {"languageCode", catalogueUuid(0x4E)},
+    {"language", catalogueUuid(0x4F)},
+    {"month", catalogueUuid(0x50)},
+    {"weekday", catalogueUuid(0x51)},
+    {"dateTime", catalogueUuid(0x52)},
 }};
 
 LoaderError error(Kind kind, std::string value, std::string detail = {}) {

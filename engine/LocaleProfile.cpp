@@ -157,11 +157,25 @@ const std::vector<std::string>& LocaleProfile::familyLocalParts() const {
     return familyLocalParts_;
 }
 
+const std::vector<std::string>& LocaleProfile::asciiWords() const {
+    std::call_once(localPartsMade_, [this] { makeLocalParts(); });
+    return asciiWords_;
+}
+
+const std::vector<std::string>& LocaleProfile::capitalizedWords() const {
+    std::call_once(localPartsMade_, [this] { makeLocalParts(); });
+    return capitalizedWords_;
+}
+
 void LocaleProfile::makeLocalParts() const {
     givenLocalParts_ = emailLocalParts(givenNames, locale);
     familyLocalParts_ = emailLocalParts(familyNames, locale);
+    asciiWords_ = emailLocalParts(words, locale);
+    for (const auto& word : words) {
+        capitalizedWords_.push_back(capitalizedFirst(word, locale));
+    }
     // A name without any ASCII form still gives an address.
-    for (auto* parts : {&givenLocalParts_, &familyLocalParts_}) {
+    for (auto* parts : {&givenLocalParts_, &familyLocalParts_, &asciiWords_}) {
         for (auto& part : *parts) {
             if (part.empty()) {
                 part = "x";
@@ -267,6 +281,12 @@ parseLocaleProfile(std::string_view text, SupportedLocale locale) {
         profile->legalForms.emplace_back(row.cells[0]);
     }
     profile->domains = firstCells(parser, "domain");
+    profile->jobTitles = firstCells(parser, "jobTitle");
+    profile->departments = firstCells(parser, "department");
+    profile->productAdjectives = firstCells(parser, "productAdjective");
+    profile->productNouns = firstCells(parser, "productNoun");
+    profile->productCategories = firstCells(parser, "productCategory");
+    profile->words = firstCells(parser, "word");
     if (parser.problem()) {
         return unexpected(LoaderError{LoaderError::Kind::invalidResource, file, *parser.problem()});
     }

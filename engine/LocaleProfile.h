@@ -58,17 +58,29 @@ struct LocaleProfile {
     std::vector<std::string> legalForms;
     std::vector<std::uint32_t> legalDraw;
     std::vector<std::string> domains;
+    std::vector<std::string> jobTitles;
+    std::vector<std::string> departments;
+    std::vector<std::string> productAdjectives;
+    std::vector<std::string> productNouns;
+    std::vector<std::string> productCategories;
+    std::vector<std::string> words;
 
     // The e-mail local parts of the given and family names, index for index, made on first
     // use: the transliteration costs more than a whole run of any other provider.
     const std::vector<std::string>& givenLocalParts() const;
     const std::vector<std::string>& familyLocalParts() const;
+    // The words in ASCII (for slugs and host names) and with a capital first letter (to start
+    // a sentence), index for index, made on first use as well.
+    const std::vector<std::string>& asciiWords() const;
+    const std::vector<std::string>& capitalizedWords() const;
 
 private:
     void makeLocalParts() const;
     mutable std::once_flag localPartsMade_;
     mutable std::vector<std::string> givenLocalParts_;
     mutable std::vector<std::string> familyLocalParts_;
+    mutable std::vector<std::string> asciiWords_;
+    mutable std::vector<std::string> capitalizedWords_;
 };
 
 using LocaleProfiles = std::array<std::shared_ptr<const LocaleProfile>, 3>;

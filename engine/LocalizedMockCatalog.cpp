@@ -2,6 +2,7 @@
 
 #include "BuiltInMockProviderLoader.h"
 #include "CatalogDraws.h"
+#include "IsoTables.h"
 #include "LocalStorage.h"
 #include "Log.h"
 #include "Random.h"
@@ -432,6 +433,64 @@ void appendZonedDateTime(std::string& out, const GenerationContext& context,
                           draws::zoneOffsetMinutes(zoneOf(context, profile), unixSeconds));
 }
 
+// The keys of the cell's own text and ISO draws.
+struct TextKeys {
+    StableKey jobTitle{"jobTitle"};
+    StableKey department{"department"};
+    StableKey productName{"productName"};
+    StableKey productCategory{"productCategory"};
+    StableKey word{"word"};
+    StableKey words{"words"};
+    StableKey sentence{"sentence"};
+    StableKey text{"text"};
+    StableKey slug{"slug"};
+    StableKey fileName{"fileName"};
+    StableKey hostname{"hostname"};
+    StableKey country{"countryCode"};
+    StableKey currency{"currencyCode"};
+    StableKey language{"languageCode"};
+    StableKey month{"month"};
+    StableKey weekday{"weekday"};
+    StableKey dateTime{"dateTime"};
+};
+
+const TextKeys& textKeys() {
+    static const TextKeys keys;
+    return keys;
+}
+
+template <class T> const T& pickFrom(const std::vector<T>& list, std::uint64_t draw) {
+    return list[draw % list.size()];
+}
+
+// `count` words of the locale, lower-case (German nouns keep their capital), separated by
+// `separator`; ASCII ones for slugs.
+void appendWords(std::string& out, const LocaleProfile& profile, std::uint64_t draw, int count,
+                 std::string_view separator, bool ascii) {
+    const auto& words = ascii ? profile.asciiWords() : profile.words;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            out += separator;
+        }
+        out += pickFrom(words, part(draw, static_cast<std::uint64_t>(i) + 10));
+    }
+}
+
+// A sentence of four to ten words, the first capitalised, ending in a full stop.
+void appendSentence(std::string& out, const LocaleProfile& profile, std::uint64_t draw) {
+    const int count = 4 + static_cast<int>(draw % 7);
+    const auto first = part(draw, 9) % profile.words.size();
+    out += profile.capitalizedWords()[first];
+    for (int i = 1; i < count; ++i) {
+        out += ' ';
+        out += pickFrom(profile.words, part(draw, static_cast<std::uint64_t>(i) + 10));
+    }
+    out += '.';
+}
+
+constexpr std::array<std::string_view, 12> fileExtensions{
+    "pdf", "docx", "xlsx", "csv", "txt", "png", "jpg", "json", "zip", "md", "pptx", "mp4"};
+
 using Append = std::function<void(const GenerationContext&, const LocaleProfile&, std::string&)>;
 
 struct LocalizedEntry {
@@ -788,6 +847,170 @@ const std::vector<LocalizedEntry>& localizedEntries() {
                 appendZonedDateTime(out, c, p, drawTimeline(c)[2]);
             },
             dateTimeAlphabet);
+        // Texts of the locale, from the cell's own key.
+        const auto cellOf = [](const GenerationContext& c, const StableKey& key) {
+            return draws::cell(c, key);
+        };
+        add(
+            "jobTitle",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(p.jobTitles, cellOf(c, textKeys().jobTitle));
+            },
+            [](const LocaleProfile& p) { return ofNames(p.jobTitles); });
+        add(
+            "department",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(p.departments, cellOf(c, textKeys().department));
+            },
+            [](const LocaleProfile& p) { return ofNames(p.departments); });
+        add(
+            "productName",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                const auto draw = cellOf(c, textKeys().productName);
+                out += pickFrom(p.productAdjectives, draw);
+                out += ' ';
+                out += pickFrom(p.productNouns, part(draw, 1));
+            },
+            [](const LocaleProfile& p) {
+                return ofNames(p.productAdjectives)
+                    .followedBy(ValueAlphabet::of({" "}))
+                    .followedBy(ofNames(p.productNouns));
+            });
+        add(
+            "productCategory",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(p.productCategories, cellOf(c, textKeys().productCategory));
+            },
+            [](const LocaleProfile& p) { return ofNames(p.productCategories); });
+        add(
+            "word",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(p.words, cellOf(c, textKeys().word));
+            },
+            [](const LocaleProfile& p) { return ofNames(p.words); });
+        add("words",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                const auto draw = cellOf(c, textKeys().words);
+                appendWords(out, p, draw, 3 + static_cast<int>(draw % 4), " ", false);
+            });
+        add("sentence",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                appendSentence(out, p, cellOf(c, textKeys().sentence));
+            });
+        add("text", [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+            const auto draw = cellOf(c, textKeys().text);
+            const int count = 2 + static_cast<int>(draw % 3);
+            for (int i = 0; i < count; ++i) {
+                if (i > 0) {
+                    out += ' ';
+                }
+                appendSentence(out, p, part(draw, static_cast<std::uint64_t>(i) + 1));
+            }
+        });
+        add(
+            "slug",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                const auto draw = cellOf(c, textKeys().slug);
+                appendWords(out, p, draw, 2 + static_cast<int>(draw % 3), "-", true);
+            },
+            [](const LocaleProfile&) { return asciiLettersDigits("-"); });
+        add(
+            "fileName",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                const auto draw = cellOf(c, textKeys().fileName);
+                appendWords(out, p, draw, 1 + static_cast<int>(draw % 3), "_", true);
+                out += '.';
+                out += fileExtensions[part(draw, 1) % fileExtensions.size()];
+            },
+            [](const LocaleProfile&) { return asciiLettersDigits("_."); });
+        add(
+            "hostname",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                const auto draw = cellOf(c, textKeys().hostname);
+                out += pickFrom(p.asciiWords(), draw);
+                out += '-';
+                appendDecimal(out, 1 + static_cast<std::int64_t>(part(draw, 1) % 20));
+                out += '.';
+                out += pickFrom(p.domains, part(draw, 2));
+            },
+            [](const LocaleProfile& p) {
+                return asciiLettersDigits("-.").followedBy(ofNames(p.domains));
+            });
+        // ISO codes (iso-codes) and their names in the locale's language (ICU).
+        add(
+            "countryCode",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out +=
+                    pickFrom(isoTables(p.locale).countries, cellOf(c, textKeys().country)).alpha2;
+            },
+            [](const LocaleProfile&) {
+                return ValueAlphabet::ofBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            });
+        add(
+            "countryCodeAlpha3",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out +=
+                    pickFrom(isoTables(p.locale).countries, cellOf(c, textKeys().country)).alpha3;
+            },
+            [](const LocaleProfile&) {
+                return ValueAlphabet::ofBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            });
+        add("worldCountry",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(isoTables(p.locale).countries, cellOf(c, textKeys().country)).name;
+            });
+        add(
+            "currencyCode",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out +=
+                    pickFrom(isoTables(p.locale).currencies, cellOf(c, textKeys().currency)).code;
+            },
+            [](const LocaleProfile&) {
+                return ValueAlphabet::ofBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            });
+        add("currencyName", [cellOf](const GenerationContext& c, const LocaleProfile& p,
+                                     std::string& out) {
+            out += pickFrom(isoTables(p.locale).currencies, cellOf(c, textKeys().currency)).name;
+        });
+        add("currencySymbol", [cellOf](const GenerationContext& c, const LocaleProfile& p,
+                                       std::string& out) {
+            out += pickFrom(isoTables(p.locale).currencies, cellOf(c, textKeys().currency)).symbol;
+        });
+        add(
+            "languageCode",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(isoTables(p.locale).languages, cellOf(c, textKeys().language)).code;
+            },
+            [](const LocaleProfile&) {
+                return ValueAlphabet::ofBytes("abcdefghijklmnopqrstuvwxyz",
+                                              "abcdefghijklmnopqrstuvwxyz");
+            });
+        add("language",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(isoTables(p.locale).languages, cellOf(c, textKeys().language)).name;
+            });
+        add("month",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(isoTables(p.locale).months, cellOf(c, textKeys().month));
+            });
+        add("weekday",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                out += pickFrom(isoTables(p.locale).weekdays, cellOf(c, textKeys().weekday));
+            });
+        add(
+            "dateTime",
+            [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
+                // A second of the year before and after today, at the record's place.
+                constexpr std::int64_t window = 365 * 86400;
+                const std::int64_t at =
+                    draws::today(c) * 86400 - window +
+                    static_cast<std::int64_t>(cellOf(c, textKeys().dateTime) % (2 * window));
+                appendZonedDateTime(out, c, p, at);
+            },
+            dateTimeAlphabet);
         return made;
     }();
     return entries;
@@ -809,20 +1032,24 @@ constexpr std::string_view minimalProfiles[3] = {
     "[given]\nAva\tf\nNoah\tm\nMia\tf\nEthan\tm\n[family]\nStone\nCarter\nBrooks\nMorgan\n"
     "[city]\nAustin\tTexas\tTX\t78701\t78799\t30.27\t-97.74\t512\tAmerica/Chicago\n"
     "[streetStem]\nMarket\n[streetSuffix]\nStreet\n[companyHead]\nNorthstar\n[companyTail]\nLabs\n"
-    "[legalForm]\nInc.\n[domain]\nexample.com\n",
+    "[legalForm]\nInc.\n[domain]\nexample.com\n[jobTitle]\nEngineer\n[department]\nSales\n"
+    "[productAdjective]\nCompact\n[productNoun]\nLamp\n[productCategory]\nHome\n[word]\ntime\n",
     "[profile]\ncountry\tTürkiye\ncountryCode\tTR\nibanCountry\tTR\n"
     "streetForm\t{street} No: {number}\nstreetJoiner\t \nphoneCountry\t90\nmobilePrefixes\t532\n"
     "[given]\nEce\tf\nDeniz\tm\nMert\tm\nSelin\tf\n[family]\nYılmaz\nKaya\nDemir\nÇetin\n"
     "[city]\nİstanbul\tİstanbul\t34\t34000\t34999\t41.01\t28.98\t212\tEurope/Istanbul\n"
     "[streetStem]\nBağdat\n[streetSuffix]\nCaddesi\n[companyHead]\nYıldız\n[companyTail]\nYazılım\n"
-    "[legalForm]\nA.Ş.\n[domain]\nornek.com.tr\n",
+    "[legalForm]\nA.Ş.\n[domain]\nornek.com.tr\n[jobTitle]\nMühendis\n[department]\nSatış\n"
+    "[productAdjective]\nKompakt\n[productNoun]\nLamba\n[productCategory]\nEv\n[word]\nzaman\n",
     "[profile]\ncountry\tDeutschland\ncountryCode\tDE\nibanCountry\tDE\n"
     "streetForm\t{street} {number}\nstreetJoiner\t\nphoneCountry\t49\nmobilePrefixes\t151\n"
     "[given]\nAnna\tf\nLukas\tm\nLea\tf\nFelix\tm\n[family]\nMüller\nSchmidt\nWeber\nFischer\n"
     "[city]\nBerlin\tBerlin\tBE\t10115\t14199\t52.52\t13.40\t30\tEurope/Berlin\n"
     "[streetStem]\nHaupt\n[streetSuffix]\nstraße\n[companyHead]\nNordlicht\n[companyTail]"
     "\nSoftware\n"
-    "[legalForm]\nGmbH\n[domain]\nbeispiel.de\n",
+    "[legalForm]\nGmbH\n[domain]\nbeispiel.de\n[jobTitle]\nIngenieur\n[department]\nVertrieb\n"
+    "[productAdjective]\nKompakte\n[productNoun]\nLampe\n[productCategory]\nHaushalt\n[word]"
+    "\nZeit\n",
 };
 
 const std::shared_ptr<const LocaleProfiles>& processProfiles() {

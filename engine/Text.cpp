@@ -145,6 +145,23 @@ std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
     return parts;
 }
 
+std::string capitalizedFirst(std::string_view text, SupportedLocale locale) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (unicode.isEmpty()) {
+        return {};
+    }
+    const int32_t firstLength = U16_LENGTH(unicode.char32At(0));
+    icu::UnicodeString first = unicode.tempSubString(0, firstLength);
+    const icu::Locale rules(locale == SupportedLocale::turkish  ? "tr"
+                            : locale == SupportedLocale::german ? "de"
+                                                                : "en");
+    first.toUpper(rules);
+    std::string out;
+    first.append(unicode.tempSubString(firstLength)).toUTF8String(out);
+    return out;
+}
+
 std::string lowercased(std::string_view text) {
     if (isASCII(text)) {
         return mappedASCII(text, asciiLower);

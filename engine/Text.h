@@ -24,6 +24,10 @@ std::string emailLocalPart(std::string_view name, SupportedLocale locale);
 std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
                                          SupportedLocale locale);
 
+// The text with its first character in title case by the locale's rules ("ışık" -> "Işık" in
+// Turkish, "istanbul" -> "İstanbul").
+std::string capitalizedFirst(std::string_view text, SupportedLocale locale);
+
 // Full Unicode lower-casing in the root locale.
 std::string lowercased(std::string_view text);
 

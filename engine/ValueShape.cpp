@@ -20,8 +20,8 @@ ValueShape number(ValueKind kind, std::int64_t maxLength, double minimum, double
     return ValueShape{kind, 1, maxLength, minimum, maximum, std::nullopt};
 }
 
-const std::array<std::pair<std::string_view, ValueShape>, 84>& shapes() {
-    static const std::array<std::pair<std::string_view, ValueShape>, 84> table{{
+const std::array<std::pair<std::string_view, ValueShape>, 106>& shapes() {
+    static const std::array<std::pair<std::string_view, ValueShape>, 106> table{{
         {"fullName", text(5, 40)},
         {"firstName", text(2, 20, 569)},
         {"lastName", text(2, 20, 454)},
@@ -41,8 +41,8 @@ const std::array<std::pair<std::string_view, ValueShape>, 84>& shapes() {
         {"price", number(ValueKind::decimal, 6, 5, 500)},
         {"iban", text(15, 34)},
         {"boolean", ValueShape{ValueKind::boolean, 4, 5, std::nullopt, std::nullopt, 2}},
-        {"status", text(3, 20, 8)},
-        {"role", text(3, 20, 8)},
+        {"status", text(3, 20, 16)},
+        {"role", text(3, 20, 16)},
         {"planTier", text(3, 20, 8)},
         {"shortSentence", text(10, 120)},
         {"paragraph", text(40, 600)},
@@ -66,7 +66,7 @@ const std::array<std::pair<std::string_view, ValueShape>, 84>& shapes() {
          ValueShape{ValueKind::text, 4, 60, std::nullopt, std::nullopt, std::nullopt}},
         {"buildingNumber",
          ValueShape{ValueKind::text, 1, 4, std::nullopt, std::nullopt, std::nullopt}},
-        {"region", ValueShape{ValueKind::text, 4, 40, std::nullopt, std::nullopt, 16}},
+        {"region", ValueShape{ValueKind::text, 3, 40, std::nullopt, std::nullopt, 16}},
         {"regionCode", ValueShape{ValueKind::text, 2, 2, std::nullopt, std::nullopt, 16}},
         {"latitude", ValueShape{ValueKind::decimal, 6, 9, -90, 90, std::nullopt}},
         {"longitude", ValueShape{ValueKind::decimal, 6, 10, -180, 180, std::nullopt}},
@@ -128,6 +128,31 @@ const std::array<std::pair<std::string_view, ValueShape>, 84>& shapes() {
         {"updatedAt",
          ValueShape{ValueKind::dateTime, 25, 25, std::nullopt, std::nullopt, std::nullopt}},
         {"deletedAt",
+         ValueShape{ValueKind::dateTime, 25, 25, std::nullopt, std::nullopt, std::nullopt}},
+        {"jobTitle", ValueShape{ValueKind::text, 2, 60, std::nullopt, std::nullopt, std::nullopt}},
+        {"department", ValueShape{ValueKind::text, 2, 40, std::nullopt, std::nullopt, 15}},
+        {"productName",
+         ValueShape{ValueKind::text, 6, 60, std::nullopt, std::nullopt, std::nullopt}},
+        {"productCategory", ValueShape{ValueKind::text, 3, 40, std::nullopt, std::nullopt, 15}},
+        {"word", ValueShape{ValueKind::text, 1, 20, std::nullopt, std::nullopt, std::nullopt}},
+        {"words", ValueShape{ValueKind::text, 5, 120, std::nullopt, std::nullopt, std::nullopt}},
+        {"sentence",
+         ValueShape{ValueKind::text, 10, 200, std::nullopt, std::nullopt, std::nullopt}},
+        {"text", ValueShape{ValueKind::text, 20, 800, std::nullopt, std::nullopt, std::nullopt}},
+        {"slug", ValueShape{ValueKind::text, 3, 80, std::nullopt, std::nullopt, std::nullopt}},
+        {"fileName", ValueShape{ValueKind::text, 5, 70, std::nullopt, std::nullopt, std::nullopt}},
+        {"hostname", ValueShape{ValueKind::text, 8, 60, std::nullopt, std::nullopt, std::nullopt}},
+        {"countryCode", ValueShape{ValueKind::text, 2, 2, std::nullopt, std::nullopt, 249}},
+        {"countryCodeAlpha3", ValueShape{ValueKind::text, 3, 3, std::nullopt, std::nullopt, 249}},
+        {"worldCountry", ValueShape{ValueKind::text, 2, 60, std::nullopt, std::nullopt, 249}},
+        {"currencyCode", ValueShape{ValueKind::text, 3, 3, std::nullopt, std::nullopt, 153}},
+        {"currencyName", ValueShape{ValueKind::text, 3, 60, std::nullopt, std::nullopt, 153}},
+        {"currencySymbol", ValueShape{ValueKind::text, 1, 6, std::nullopt, std::nullopt, 153}},
+        {"languageCode", ValueShape{ValueKind::text, 2, 2, std::nullopt, std::nullopt, 184}},
+        {"language", ValueShape{ValueKind::text, 2, 40, std::nullopt, std::nullopt, 184}},
+        {"month", ValueShape{ValueKind::text, 3, 10, std::nullopt, std::nullopt, 12}},
+        {"weekday", ValueShape{ValueKind::text, 4, 12, std::nullopt, std::nullopt, 7}},
+        {"dateTime",
          ValueShape{ValueKind::dateTime, 25, 25, std::nullopt, std::nullopt, std::nullopt}},
     }};
     return table;

@@ -91,7 +91,7 @@ TEST(CommandLine, GenPrintsWorkedValues) {
          {"gen", "name"},
          2,
          "",
-         "did you mean \"First Name\", \"Full Name\" or \"Last Name\"?"},
+         "did you mean \"Currency Name\", \"First Name\" or \"Full Name\"?"},
         {"unknown locale",
          {"gen", "email", "--locale", "fr-FR"},
          2,

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/Log.h"
+#include "engine/ValueShape.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,47 @@ TEST(BuiltInCatalog, ShippedManifestLoadsAllStableIDs) {
     }
     for (const auto& fallback : fallbackProviders()) {
         EXPECT_TRUE(names.count(fallback.displayName)) << fallback.displayName;
+    }
+}
+
+// What each built-in states about its values holds for the values it makes, in every locale.
+TEST(BuiltInCatalog, ValuesFitTheirStatedShapes) {
+    const auto loaded = loadBuiltInProviders(PELTO_SOURCE_RESOURCE_DIR);
+    ASSERT_TRUE(loaded);
+    const auto characters = [](const std::string& text) {
+        std::int64_t count = 0;
+        for (unsigned char c : text) {
+            count += (c & 0xC0) != 0x80;
+        }
+        return count;
+    };
+    for (const auto& provider : *loaded) {
+        const auto shape = builtInValueShape(provider.id);
+        ASSERT_TRUE(shape) << provider.displayName;
+        // Distinct counts are those of the locale with the fewest values.
+        std::size_t fewest = SIZE_MAX;
+        for (const auto locale : allSupportedLocales) {
+            std::set<std::string> distinct;
+            for (std::int64_t record = 0; record < 3000; ++record) {
+                GenerationContext context = seeded(11, locale);
+                context.recordIndex = record;
+                const auto text = provider.generate(context);
+                const auto length = characters(text);
+                ASSERT_GE(length, shape->minLength) << provider.displayName << ": " << text;
+                ASSERT_LE(length, shape->maxLength) << provider.displayName << ": " << text;
+                if (shape->minimum) {
+                    const double number = std::stod(text);
+                    ASSERT_GE(number, *shape->minimum) << provider.displayName << ": " << text;
+                    ASSERT_LE(number, *shape->maximum) << provider.displayName << ": " << text;
+                }
+                distinct.insert(text);
+            }
+            fewest = std::min(fewest, distinct.size());
+        }
+        if (shape->distinctValues) {
+            EXPECT_LE(static_cast<std::int64_t>(fewest), *shape->distinctValues)
+                << provider.displayName;
+        }
     }
 }
 

@@ -65,6 +65,10 @@ TEST(IdentifierPeers, EveryIdentifierPassesItsValidator) {
                 line("phone", country, value("phoneNumber", context));
                 line("iban", profile.ibanCountry, value("iban", context));
                 line("subdivision", country, value("regionCode", context));
+                line("alpha2", "", value("countryCode", context));
+                line("alpha3", "", value("countryCodeAlpha3", context));
+                line("currency", "", value("currencyCode", context));
+                line("language", "", value("languageCode", context));
                 if (record % 5 == 0) {
                     line("phone", country, value("mobileNumber", context));
                     line("phone", country, value("phoneE164", context));
