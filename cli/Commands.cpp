@@ -2,6 +2,7 @@
 
 #include "AppSettingsFile.h"
 #include "CoreCount.h"
+#include "DeclarationJSON.h"
 #include "InterruptCleanup.h"
 #include "Progress.h"
 #include "batch/BatchDatasetContract.h"
@@ -341,7 +342,9 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
                                   [&](const auto& d) { return named(d, true); });
         }
         if (chosen != declarations.end()) {
-            ReadSchema read{parser.parse(chosen->text), std::nullopt};
+            ReadSchema read{chosen->schema ? *chosen->schema
+                                           : parser.parse(chosen->text, source.text),
+                            std::nullopt};
             if (chosen->kind == ParsedInputKind::typeScriptShape) {
                 read.typeName = chosen->name;
             }
@@ -361,7 +364,8 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
     }
     if (declarations.size() > 1 || (declarations.size() == 1 &&
                                     declarations.front().kind == ParsedInputKind::sqlCreateTable)) {
-        return {parser.parse(declarations.front().text), std::nullopt};
+        const auto& first = declarations.front();
+        return {first.schema ? *first.schema : parser.parse(first.text, source.text), std::nullopt};
     }
     return {parser.parse(source.text), std::nullopt};
 }
@@ -449,6 +453,7 @@ BatchPlan planFromSource(const BatchOptions& options) {
                 provider ? std::optional(provider->displayName) : std::nullopt;
             mapping->confidence = provider ? 1.0 : 0.0;
             mapping->isUserOverridden = true;
+            mapping->rule = MappingRule::user;
         }
     }
     plan.contract = BatchDatasetContract{options.seed.value_or(defaultSeed()), {}};
@@ -468,6 +473,25 @@ BatchPlan planFromSource(const BatchOptions& options) {
     }
     for (const auto& field : options.nullable) {
         setRule(field, &BatchFieldRule::isNullable);
+    }
+    // A share for every nullable field first, then the fields named.
+    for (const auto& [field, percent] : options.nulls) {
+        if (field.empty()) {
+            for (auto& rule : plan.contract.fieldRules) {
+                rule.nullPercent = rule.isNullable ? percent : rule.nullPercent;
+            }
+        }
+    }
+    for (const auto& [field, percent] : options.nulls) {
+        if (field.empty()) {
+            continue;
+        }
+        setRule(field, &BatchFieldRule::isNullable);
+        for (auto& rule : plan.contract.fieldRules) {
+            if (rule.fieldName == field) {
+                rule.nullPercent = percent;
+            }
+        }
     }
     plan.rows = options.rows.value_or(10);
     plan.format = options.format.value_or(OutputFormat::json);
@@ -541,7 +565,8 @@ int runBatch(const BatchOptions& options) {
         target.emplace(std::move(*opened));
         cleanup.emplace(target->temporaryPath());
     }
-    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed);
+    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed,
+                                    plan.contract.fieldRules);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
@@ -555,6 +580,10 @@ int runBatch(const BatchOptions& options) {
     write.firstRecord = options.firstRow;
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
+    write.sql = sqlWriteOptions(plan.schema);
+    write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+    write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
+    write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();
     progress.finish();
@@ -579,6 +608,9 @@ int runBatch(const BatchOptions& options) {
                   std::string(label) + " " + std::to_string(passed) + "/" + std::to_string(total));
     };
     printLine(stderr, validation.passes() ? "Validation passed" : "Review contract failures");
+    for (const auto& note : contractNotes(plan.mappings, plan.contract.fieldRules, records)) {
+        printLine(stderr, note);
+    }
     row("Required", validation.requiredPassed, validation.requiredTotal);
     row("Unique", validation.uniquePassed, validation.uniqueTotal);
     row("Types", validation.typesPassed, validation.typesTotal);
@@ -656,6 +688,7 @@ nlohmann::ordered_json describeSchema(const ParsedSchema& schema,
                                 ? nlohmann::ordered_json(*mapping.providerDisplayName)
                                 : nlohmann::ordered_json(nullptr);
         field["mappingConfidence"] = mapping.confidence;
+        field["declaration"] = declarationJSON(mapping.field.declaration);
         fields.push_back(std::move(field));
     }
     nlohmann::ordered_json object;
@@ -704,7 +737,7 @@ int runInspect(const InspectOptions& options) {
         auto object = describeSchema(schema, mappings);
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& declaration : declarations) {
-            const auto declared = ClipboardParser().parse(declaration.text);
+            const auto declared = ClipboardParser().parse(declaration.text, source.text);
             nlohmann::ordered_json entry;
             entry["name"] = declaration.name;
             entry.update(describeSchema(declared, suggestMappings(declared.fields, {}, providers)));
@@ -730,7 +763,7 @@ int runInspect(const InspectOptions& options) {
     }
     for (const auto& declaration : declarations) {
         FileDescriptorSink(STDOUT_FILENO).write("\n");
-        const auto declared = ClipboardParser().parse(declaration.text);
+        const auto declared = ClipboardParser().parse(declaration.text, source.text);
         showSchema(declared, suggestMappings(declared.fields, {}, providers),
                    declaration.kind == ParsedInputKind::typeScriptShape
                        ? std::optional(declaration.name)

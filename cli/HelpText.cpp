@@ -84,6 +84,8 @@ and written to standard output (or --output FILE).
                           compact object per line, keys in field order), in any letter
                           case (default json)
   --no-header             CSV without its header line
+  --csv-plain             CSV without the formula guard (no apostrophe before a leading
+                          = + - @): values exactly as made, for loading into a database
   --seed N                seed (default: today's date as yyyymmdd); the same source,
                           providers, locale and seed always give the same records
   --locale TAG            en-US, tr-TR or de-DE (default: the app's setting, else en-US)
@@ -94,6 +96,8 @@ and written to standard output (or --output FILE).
                           or an empty PROVIDER to leave the field without one
   --unique FIELD          check that FIELD's values are distinct (repeatable)
   --nullable FIELD        allow FIELD to be empty (repeatable)
+  --nulls FIELD=PERCENT   make PERCENT of FIELD's values null (0 to 100; FIELD becomes
+                          nullable); --nulls PERCENT for every nullable field (default 0)
   -o, --output FILE       write to FILE (see Output files)
   --recipe NAME           run a recipe saved in the batch window (NAME or its id, see
                           `pelto recipes`): its source, providers, rules, seed, row count
@@ -123,11 +127,26 @@ Ctrl+C, SIGTERM or SIGHUP remove the temporary file and leave the earlier FILE a
 was. A FIFO or a device such as /dev/null is written straight, as `>` would. A folder
 and the input file itself (by any name) are refused with status 2.
 
-Default rules: a field named id or ending in _id is checked for uniqueness; a field
-whose name contains "company" may be empty; every other field must be non-empty.
+Declarations: every record fits what its source declares. A name's provider is kept
+only when its values are of the field's declared kind and fit its limits; else the
+kind's provider, else values made from the declaration itself: integers within the type
+and CHECK/minimum/maximum bounds (1, 2, 3, ... from --first-row for keys), decimals
+within precision and scale, texts within VARCHAR(n)/maxLength, enumeration values (ENUM,
+CHECK ... IN, CREATE TYPE ... AS ENUM, JSON Schema enum, TypeScript literal unions),
+dates, times and date-times (with an offset where the type has a time zone), UUIDs,
+addresses, JSON documents, hex bytes and arrays. JSON writes numbers, booleans, nulls,
+objects and arrays as themselves; CSV writes a null as an empty cell and the empty text
+as "". A UNIQUE text column gets the record's number in each value.
+
+Default rules: a declared primary key or UNIQUE column is unique and a column declared
+nullable may be empty; where the source declares no keys, a field named id or ending in
+_id is unique, and where it does not say, a field whose name contains "company" may be
+empty; every other field must be non-empty. Nullable fields get nulls only with --nulls.
 
 After the output, standard error shows the contract check: "Validation passed" or
-"Review contract failures", then Required, Unique and Types as passed/total.
+"Review contract failures", then Required, Unique and Types (values of the declared kind,
+length, bounds and enumeration) as passed/total, then what the contract cannot give, by
+name ("level has 127 distinct values; 1000 unique rows were asked for.").
 
 Output is streamed: memory does not grow with the number of records, except for the
 uniqueness check, which keeps every distinct value of each unique field (10 to 20 bytes

@@ -236,15 +236,15 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
     const Row table[] = {
         {"shop.pg.sql",
          "customers",
-         "public.customers",
+         "customers",
          {"id", "email", "full_name", "phone_number", "is_verified", "created_at"}},
         {"shop.pg.sql",
          "public.ORDERS",
-         "public.orders",
+         "orders",
          {"order_id", "customer_id", "status", "total", "placed_at", "notes"}},
         {"shop.pg.sql",
          "order_items",
-         "public.order_items",
+         "order_items",
          {"order_id", "product_code", "quantity", "unit_price"}},
         {"library.mysql.sql",
          "authors",
@@ -282,8 +282,10 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
         std::vector<std::string> columns;
         for (const auto& entry : inspected[row.file]) {
             const std::string name = entry["name"];
+            // A table of a schema is listed with its schema ("public.customers").
+            const std::string unqualified = name.substr(name.rfind('.') + 1);
             if (caseFolded(name) == caseFolded(row.table) ||
-                caseFolded(name) == caseFolded(row.tableName)) {
+                caseFolded(unqualified) == caseFolded(row.tableName)) {
                 declared = name;
                 for (const auto& field : entry["fields"]) {
                     columns.push_back(field["name"]);
@@ -294,14 +296,18 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
 
         // The INSERT statements load into a table of those columns.
         const auto sql = run(home, {"batch", file, "--table", row.table, "--format", "sql",
-                                    "--rows", "25", "--seed", "4"});
+                                    "--rows", "25", "--seed", "4", "--dialect", "sqlite"});
         ASSERT_EQ(sql.status, 0) << sql.err;
         EXPECT_EQ(sql.err.find("also declares"), std::string::npos) << sql.err;
         std::string create = "CREATE TABLE " + quoteIdentifier(row.tableName) + " (";
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
             create += (i == 0 ? "" : ", ") + quoteIdentifier(row.columns[i]);
         }
-        home.write("load.sql", create + ");\n" + sql.out + "\nSELECT count(*) FROM " +
+        // A PostgreSQL dump's tables are written with their schema: SQLite has it attached.
+        const std::string schema = std::string(row.file).ends_with(".pg.sql") ? "public." : "";
+        home.write("load.sql", (schema.empty() ? "" : "ATTACH ':memory:' AS public;\n") +
+                                   create.insert(13, schema) + ");\n" + sql.out +
+                                   "\nSELECT count(*) FROM " + schema +
                                    quoteIdentifier(row.tableName) + ";\n");
         const auto loaded = shell("sqlite3 -bail :memory: < " + quoted(home.path("load.sql")));
         EXPECT_EQ(loaded.status, 0) << loaded.out;
@@ -404,7 +410,7 @@ TEST(CommandLine, RecipesRunHeadless) {
         return format == OutputFormat::csv
                    ? renderCSV(mappings, providers, rows, SupportedLocale::englishUS, 1234)
                    : renderSQL(schema.tableName, mappings, providers, rows,
-                               SupportedLocale::englishUS, 1234);
+                               SupportedLocale::englishUS, 1234, sqlWriteOptions(schema));
     };
     result = run(home, {"batch", "--recipe", "users dataset contract"});
     ASSERT_EQ(result.status, 0) << result.err;

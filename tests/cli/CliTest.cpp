@@ -154,7 +154,9 @@ TEST(CommandLine, BatchMatchesTheWindowRenderersByteForByte) {
             }
             for (std::int64_t rows : {0, 1, 1000}) {
                 StringSink expected;
-                writeOutput(expected, format, schema.tableName, generator, rows);
+                WriteOptions options;
+                options.sql = sqlWriteOptions(schema);
+                writeOutput(expected, format, schema.tableName, generator, rows, options);
                 const auto result = run(home, {"batch", home.path("source.txt").string(), "--rows",
                                                std::to_string(rows), "--format", name, "--seed",
                                                "99", "--locale", "de-DE"});
