@@ -59,7 +59,7 @@ SectionPanel {
             Accessible.name: "Type"
             onActivated: index => builderSection.builder.kindIndex = index
         }
-        Button {
+        PushButton {
             id: saveButton
             objectName: "saveProviderButton"
             text: "Save Provider"
@@ -135,7 +135,7 @@ SectionPanel {
                 onTextEdited: builderSection.builder.literal = text
                 onAccepted: builderSection.builder.addLiteral()
             }
-            Button {
+            PushButton {
                 objectName: "addTextButton"
                 text: "Add Text"
                 Accessible.name: text
@@ -165,7 +165,7 @@ SectionPanel {
                 Accessible.name: "Provider"
                 onActivated: index => builderSection.builder.choosePickerEntry(index)
             }
-            Button {
+            PushButton {
                 objectName: "addTokenButton"
                 text: "Add Token"
                 Accessible.name: text
@@ -210,7 +210,7 @@ SectionPanel {
                 elide: Text.ElideMiddle
                 Accessible.name: "Preview: " + text
             }
-            Button {
+            PushButton {
                 objectName: "clearSegmentsButton"
                 text: "Clear"
                 Accessible.name: text

@@ -33,6 +33,9 @@ SectionPanel {
             implicitHeight: 22
             Accessible.role: Accessible.Button
             Accessible.name: "Clear filter"
+            Accessible.onPressAction: explorer.viewModel.clearQuery()
+            Keys.onReturnPressed: explorer.viewModel.clearQuery()
+            Keys.onEnterPressed: explorer.viewModel.clearQuery()
             onClicked: explorer.viewModel.clearQuery()
             contentItem: Icon {
                 name: "line.3.horizontal.decrease.circle"

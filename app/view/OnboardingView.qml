@@ -192,7 +192,7 @@ Rectangle {
                             "text": "Add local custom provider data."
                         }
                     ]
-                    delegate: Button {
+                    delegate: PushButton {
                         id: card
                         required property var modelData
                         required property int index
@@ -201,7 +201,6 @@ Rectangle {
                         focusPolicy: Qt.TabFocus // qmllint disable property type
                         Accessible.name: modelData.title
                         Accessible.description: modelData.text
-                        Accessible.onPressAction: card.clicked()
                         onClicked: index === 0 ? root.viewModel.continueToBatch() : root.viewModel.continueToProviders() // qmllint disable unqualified
                         background: Rectangle {
                             radius: 12

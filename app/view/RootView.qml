@@ -96,7 +96,7 @@ Rectangle {
                         anchors.margins: 2
                         Repeater {
                             model: ["Quick", "Batch"]
-                            delegate: Button {
+                            delegate: PushButton {
                                 id: segment
                                 required property string modelData
                                 required property int index
@@ -109,7 +109,6 @@ Rectangle {
                                 Accessible.name: text
                                 Accessible.checkable: true
                                 Accessible.checked: isCurrent
-                                Accessible.onPressAction: segment.clicked()
                                 onClicked: index === 1 ? root.viewModel.showBatchWorkspace() : root.viewModel.showQuickWorkspace() // qmllint disable unqualified
                                 background: Rectangle {
                                     radius: 5

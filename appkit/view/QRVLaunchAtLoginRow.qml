@@ -12,7 +12,7 @@ ColumnLayout {
 
     spacing: Theme.spacingTight
 
-    Switch {
+    ToggleSwitch {
         id: toggle
         text: root.loginSwitch.label
         checked: root.loginSwitch.isOn

@@ -42,6 +42,9 @@ Rectangle {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: tab.text
                         Accessible.selected: tab.current
+                        Accessible.onPressAction: tab.clicked()
+                        Keys.onReturnPressed: tab.clicked()
+                        Keys.onEnterPressed: tab.clicked()
                         padding: 8
                         contentItem: Column {
                             spacing: 4

@@ -2,6 +2,8 @@
 """Drives an application through AT-SPI by accessible names.
 
 atspi.py press APP NAME [SECONDS]   presses the first showing control named NAME
+atspi.py toggle APP NAME [SECONDS]  toggles the first showing switch or check box named NAME
+atspi.py focus APP NAME [SECONDS]   gives the first showing control named NAME the keyboard focus
 atspi.py find APP NAME [SECONDS]    succeeds once a showing object named NAME exists
 Waits up to SECONDS (default 20) for the object; on failure prints the names it saw.
 """
@@ -44,13 +46,16 @@ def find(node, name, seen, needs_action, depth=0):
     return None
 
 
-def press(node):
+ACTIONS = {"press": ("press", "click", "activate"), "toggle": ("toggle",), "focus": ("setfocus",)}
+
+
+def act(node, command):
     action = node.queryAction()
     for i in range(action.nActions):
-        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+        if action.getName(i).lower() in ACTIONS[command]:
             action.doAction(i)
             return
-    action.doAction(0)
+    raise SystemExit("%r has no %s action" % (node.name, command))
 
 
 def main():
@@ -60,10 +65,10 @@ def main():
     seen = set()
     while True:
         app = application(app_name)
-        node = find(app, name, seen, command == "press") if app is not None else None
+        node = find(app, name, seen, command in ACTIONS) if app is not None else None
         if node is not None:
-            if command == "press":
-                press(node)
+            if command in ACTIONS:
+                act(node, command)
             print("found %r" % name)
             return 0
         if time.time() > deadline:
