@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A bordered button of the main window: an optional symbol before the text, or the symbol
 // alone (then the accessible name must be given). Its accessible name is its text.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 import Pelto.App
 import Pelto.Batch

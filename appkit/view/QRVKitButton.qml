@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 
 // A push button in the kit's dark windows; `prominent` fills it with the accent colour.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 
 // A button of the batch workspace: an optional symbol before its text, the dark theme's fill.

@@ -5,6 +5,8 @@ atspi.py press APP NAME [SECONDS]   presses the first showing control named NAME
 atspi.py toggle APP NAME [SECONDS]  toggles the first showing switch or check box named NAME
 atspi.py focus APP NAME [SECONDS]   gives the first showing control named NAME the keyboard focus
 atspi.py find APP NAME [SECONDS]    succeeds once a showing object named NAME exists
+atspi.py items APP NAME [SECONDS]   prints the names of the list items in the list NAME, one a line
+atspi.py focused APP NAME [SECONDS] succeeds once the object NAME has the focus
 Waits up to SECONDS (default 20) for the object; on failure prints the names it saw.
 """
 import sys
@@ -66,9 +68,17 @@ def main():
     while True:
         app = application(app_name)
         node = find(app, name, seen, command in ACTIONS) if app is not None else None
+        if node is not None and command == "focused" and not node.getState().contains(
+                pyatspi.STATE_FOCUSED):
+            node = None
         if node is not None:
             if command in ACTIONS:
                 act(node, command)
+            if command == "items":
+                for item in pyatspi.findAllDescendants(
+                        node, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM):
+                    print(item.name)
+                return 0
             print("found %r" % name)
             return 0
         if time.time() > deadline:
