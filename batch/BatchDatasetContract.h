@@ -13,12 +13,15 @@
 
 namespace pelto {
 
-// Whether a field's values are meant to be unique and whether it may stay empty.
-// Rules never change generated values; they only decide what validation reports.
+// Whether a field's values are meant to be unique and whether it may stay empty. Rules steer
+// generation: a unique field gets distinct values where its values can be made so, and a
+// nullable one a share of nulls; validation reports what holds.
 struct BatchFieldRule {
     std::string fieldName;
     bool isUnique = false;
     bool isNullable = false;
+    // The share of a nullable field's values that are null, 0 to 100.
+    int nullPercent = 0;
 
     friend bool operator==(const BatchFieldRule&, const BatchFieldRule&) = default;
 };
@@ -89,7 +92,9 @@ BatchContractValidation validateContract(const std::vector<GeneratedRecord>& rec
                                          const std::vector<BatchFieldRule>& fieldRules);
 
 // One rule per mapping, in mapping order: rules are carried over by lower-cased
-// name, new fields get the default rule. The seed is untouched.
+// name, new fields get the default rule: unique when the source declares a primary key or
+// UNIQUE (or, where the source declares no keys, for names "id" and "…_id"), nullable when the
+// source says so (or, where it is silent, for names holding "company"). The seed is untouched.
 void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMapping>& mappings);
 
 bool valueMatchesKind(std::string_view value, FieldValueKind kind);

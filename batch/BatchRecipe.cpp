@@ -121,6 +121,7 @@ void applyRecipeProviders(const BatchRecipe& recipe, std::vector<FieldMapping>& 
                 mapping.providerDisplayName = provider.displayName;
                 mapping.confidence = 1.0;
                 mapping.isUserOverridden = true;
+                mapping.rule = MappingRule::user;
                 break;
             }
         }

@@ -449,6 +449,7 @@ BatchPlan planFromSource(const BatchOptions& options) {
                 provider ? std::optional(provider->displayName) : std::nullopt;
             mapping->confidence = provider ? 1.0 : 0.0;
             mapping->isUserOverridden = true;
+            mapping->rule = MappingRule::user;
         }
     }
     plan.contract = BatchDatasetContract{options.seed.value_or(defaultSeed()), {}};
@@ -541,7 +542,8 @@ int runBatch(const BatchOptions& options) {
         target.emplace(std::move(*opened));
         cleanup.emplace(target->temporaryPath());
     }
-    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed);
+    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed,
+                                    plan.contract.fieldRules);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);

@@ -402,8 +402,8 @@ void BatchStudioViewModel::generate() {
         return;
     }
     const SupportedLocale locale = defaultGenerationContext(settings_).locale;
-    const RecordGenerator generator(mappings_, registryManager_.providers(), locale,
-                                    contract_.seed);
+    const RecordGenerator generator(mappings_, registryManager_.providers(), locale, contract_.seed,
+                                    contract_.fieldRules);
     // One pass generates the records once for both the validation and the text; the result
     // is the same as validating and rendering separately.
     ContractValidator validator(mappings_, contract_.fieldRules);
@@ -493,6 +493,7 @@ void BatchStudioViewModel::setProvider(const std::optional<Uuid>& providerId,
         mapping->confidence = 0.0;
     }
     mapping->isUserOverridden = true;
+    mapping->rule = MappingRule::user;
     const QString name = fromStd(mapping->field.name);
     rebuildMappingRows();
     setStatusMessage((provider ? QStringLiteral("Provider overridden for ")
@@ -718,6 +719,7 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
                 mapping.providerDisplayName = provider.displayName;
                 mapping.confidence = 1.0;
                 mapping.isUserOverridden = true;
+                mapping.rule = MappingRule::user;
                 break;
             }
         }

@@ -390,7 +390,9 @@ TEST_F(BatchStudioTest, ClearingAProviderMakesTheFieldUnmappedAndEmpty) {
     EXPECT_TRUE(model->qualitySummary().endsWith(QLatin1String("| 1 unmapped")))
         << model->qualitySummary().toStdString();
     for (int line = 1; line < model->outputLines()->rowCount(); ++line) {
-        EXPECT_EQ(model->outputLines()->line(line).split(QLatin1Char(','))[2], QString()) << line;
+        EXPECT_EQ(model->outputLines()->line(line).split(QLatin1Char(','))[2],
+                  QStringLiteral("\"\""))
+            << line;
     }
     EXPECT_FALSE(model->validationPassed());
 }
@@ -632,7 +634,9 @@ TEST(ResultText, LinesAndCSVCells) {
     EXPECT_EQ(splitResultLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
     EXPECT_EQ(splitResultLines(QString::fromUtf8("a\r\nb\rc\vd\fe\u0085f\u2028g\u2029h")),
               (QStringList{"a", "b", "c", "d", "e", "f", "g", "h"}));
-    EXPECT_EQ(splitResultLines(QStringLiteral("x\n")), (QStringList{"x", ""}));
+    // Outputs end with a line feed: no empty line is shown after it.
+    EXPECT_EQ(splitResultLines(QStringLiteral("x\n")), (QStringList{"x"}));
+    EXPECT_EQ(splitResultLines(QStringLiteral("x\n\n")), (QStringList{"x", ""}));
 
     struct Case {
         const char* name;
