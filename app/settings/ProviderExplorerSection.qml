@@ -90,7 +90,9 @@ SectionPanel {
         model: explorer.viewModel.providers
         Accessible.role: Accessible.List
         Accessible.name: "Registered Providers"
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Registered Providers"
+        }
 
         // The column widths are repeated here: a delegate cannot see the section's properties
         // in qmllint's view of Qt 6.4.

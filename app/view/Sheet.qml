@@ -17,6 +17,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    Accessible.name: title
 
     background: Rectangle {
         radius: 12

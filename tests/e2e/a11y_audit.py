@@ -74,6 +74,21 @@ def value(node):
         return ""
 
 
+def combo_value(node):
+    """A combo box's current choice: its own value or text, else the text shown inside it."""
+    own = value(node).strip()
+    if own:
+        return own
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        state = states(child)
+        if child is not None and state is not None and state.contains(pyatspi.STATE_SHOWING):
+            shown = (child.name or "").strip() or value(child).strip()
+            if shown:
+                return shown
+    return ""
+
+
 def window(title, seconds=20.0):
     deadline = time.time() + seconds
     while True:
@@ -101,7 +116,7 @@ def faults(frame):
                               if node.parent else "?")
         if (focusable or interactive) and not name:
             found.append("no name: " + where)
-        if role == pyatspi.ROLE_COMBO_BOX and not value(node).strip():
+        if role == pyatspi.ROLE_COMBO_BOX and not combo_value(node):
             found.append("no value: combo box %r" % name)
     return found
 

@@ -7,8 +7,10 @@ atspi.py focus APP NAME [SECONDS]   gives the first showing control named NAME t
 atspi.py find APP NAME [SECONDS]    succeeds once a showing object named NAME exists
 atspi.py items APP NAME [SECONDS]   prints the names of the list items in the list NAME, one a line
 atspi.py focused APP NAME [SECONDS] succeeds once the object NAME has the focus
+atspi.py tab-to APP NAME [PRESSES]  presses Tab (xdotool) until the object NAME has the focus
 Waits up to SECONDS (default 20) for the object; on failure prints the names it saw.
 """
+import subprocess
 import sys
 import time
 
@@ -60,8 +62,54 @@ def act(node, command):
     raise SystemExit("%r has no %s action" % (node.name, command))
 
 
+def focus_of(node, depth=0):
+    """The deepest showing object that has the focus, or None."""
+    if node is None or depth > 60:
+        return None
+    try:
+        state = node.getState()
+        if not state.contains(pyatspi.STATE_SHOWING) and depth > 1:
+            return None
+        for i in range(node.childCount):
+            found = focus_of(node.getChildAtIndex(i), depth + 1)
+            if found is not None:
+                return found
+        return node if state.contains(pyatspi.STATE_FOCUSED) else None
+    except Exception:  # the tree changes while it is walked
+        return None
+
+
+def describe(node):
+    if node is None:
+        return None
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (node.name, node.getRoleName(), box.x, box.y)
+
+
+def tab_to(app_name, name, presses):
+    """Presses Tab until NAME has the focus; after each press, waits for the focus to move."""
+    current = describe(focus_of(application(app_name)))
+    for _ in range(presses):
+        if current is not None and current[0] == name:
+            return 0
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
+        deadline = time.time() + 3
+        moved = current
+        while moved == current and time.time() < deadline:
+            time.sleep(0.03)
+            moved = describe(focus_of(application(app_name)))
+        if moved == current:
+            print("Tab did not move the focus from %r" % (current,), file=sys.stderr)
+            return 1
+        current = moved
+    print("Tab never reached %r" % name, file=sys.stderr)
+    return 1
+
+
 def main():
     command, app_name, name = sys.argv[1:4]
+    if command == "tab-to":
+        return tab_to(app_name, name, int(sys.argv[4]) if len(sys.argv) > 4 else 60)
     seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20.0
     deadline = time.time() + seconds
     seen = set()
