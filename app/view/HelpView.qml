@@ -176,6 +176,12 @@ Flickable {
                         "title": "Add domain-specific values",
                         "path": "Data -> Custom Provider Builder",
                         "text": "Saves a local static-list provider to custom_mocks.json."
+                    },
+                    {
+                        "symbol": "return",
+                        "title": "Work by keyboard",
+                        "path": "Tab, arrows, Return",
+                        "text": "Tab moves between controls, the arrows move within lists, Return or Space presses the focused button, and Escape or Ctrl+W closes a window. In the batch source, Tab types a tab: Ctrl+Tab, or Escape and then Tab, moves on."
                     }
                 ]
                 delegate: Rectangle {

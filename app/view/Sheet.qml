@@ -17,7 +17,6 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    Accessible.name: title
 
     background: Rectangle {
         radius: 12

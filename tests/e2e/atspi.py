@@ -8,6 +8,7 @@ atspi.py find APP NAME [SECONDS]    succeeds once a showing object named NAME ex
 atspi.py items APP NAME [SECONDS]   prints the names of the list items in the list NAME, one a line
 atspi.py focused APP NAME [SECONDS] succeeds once the object NAME has the focus
 atspi.py tab-to APP NAME [PRESSES]  presses Tab (xdotool) until the object NAME has the focus
+atspi.py shown APP                  prints the choice shown in the focused drop-down
 Waits up to SECONDS (default 20) for the object; on failure prints the names it saw.
 """
 import subprocess
@@ -82,22 +83,32 @@ def focus_of(node, depth=0):
 def describe(node):
     if node is None:
         return None
+    # Not x: a text scrolls sideways as it is typed into.
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (node.name, node.getRoleName(), box.x, box.y)
+    return (node.name, node.getRoleName(), box.y)
+
+
+def press_and_wait(app_name, keys, current, seconds):
+    """Presses KEYS; returns the focus once it moved from CURRENT, or CURRENT after SECONDS."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
+    deadline = time.time() + seconds
+    moved = current
+    while moved == current and time.time() < deadline:
+        time.sleep(0.03)
+        moved = describe(focus_of(application(app_name)))
+    return moved
 
 
 def tab_to(app_name, name, presses):
-    """Presses Tab until NAME has the focus; after each press, waits for the focus to move."""
+    """Presses Tab until NAME has the focus; after each press, waits for the focus to move. A
+    text that keeps Tab as text (the batch source) is left with Ctrl+Tab, as its help says."""
     current = describe(focus_of(application(app_name)))
     for _ in range(presses):
         if current is not None and current[0] == name:
             return 0
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
-        deadline = time.time() + 3
-        moved = current
-        while moved == current and time.time() < deadline:
-            time.sleep(0.03)
-            moved = describe(focus_of(application(app_name)))
+        moved = press_and_wait(app_name, "Tab", current, 1)
+        if moved == current and current is not None and current[1] == "text":
+            moved = press_and_wait(app_name, "ctrl+Tab", current, 3)
         if moved == current:
             print("Tab did not move the focus from %r" % (current,), file=sys.stderr)
             return 1
@@ -107,6 +118,17 @@ def tab_to(app_name, name, presses):
 
 
 def main():
+    if sys.argv[1] == "shown":
+        deadline = time.time() + 5
+        node = focus_of(application(sys.argv[2]))
+        while (node is None or node.getRole() != pyatspi.ROLE_COMBO_BOX) and time.time() < deadline:
+            time.sleep(0.1)
+            node = focus_of(application(sys.argv[2]))
+        if node is None or node.getRole() != pyatspi.ROLE_COMBO_BOX:
+            print("no drop-down has the focus but %r" % (describe(node),), file=sys.stderr)
+            return 1
+        print(next((c.name for c in node if c is not None and c.name), ""))
+        return 0
     command, app_name, name = sys.argv[1:4]
     if command == "tab-to":
         return tab_to(app_name, name, int(sys.argv[4]) if len(sys.argv) > 4 else 60)
