@@ -29,6 +29,8 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: root.loginSwitch.hint
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.secondary
         font.family: Theme.textFamily
         font.pixelSize: 12

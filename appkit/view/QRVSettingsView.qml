@@ -143,6 +143,9 @@ Rectangle {
                     Text {
                         Layout.fillWidth: true
                         text: root.viewModel.statusMessage
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: text === ""
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12

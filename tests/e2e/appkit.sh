@@ -129,6 +129,17 @@ close_with() {
 }
 close_with Escape "About Pelto"
 
+# The tray menu through AT-SPI: each item is announced by name as the focus moves onto it, and
+# "About Pelto" answers the press action.
+/usr/bin/python3 "$(dirname "$0")/tray_atspi.py" $((x + width / 2)) $((y + height / 2)) "About Pelto" ||
+    e2e_fail "the tray menu is not usable by a screen reader"
+e2e_wait 10 "the About window by the press action" has_window "About Pelto" ||
+    e2e_fail "pressing \"About Pelto\" in the tray menu opened nothing"
+# The press closes the menu, as a click does.
+menu_gone() { [[ -z $(e2e_viewable_windows pelto | awk -F'[x+]' '$1 > 40 && $1 < 400 && $2 > 40') ]]; }
+e2e_wait 10 "the tray menu to close" menu_gone || e2e_fail "the menu stayed open after the press"
+close_with ctrl+w "About Pelto"
+
 # Support (6th item).
 menu_item "$(down 7)" "the Support window" has_window "Support"
 shoot "Support" support

@@ -43,6 +43,7 @@ APP=$TMP/app.log
 e2e_wait 30 "the main window" main_window_open || e2e_fail "pelto open quick showed no window"
 e2e_wait_log 10 "$APP" "Main window shows the first-run page"
 screenshot main-window-onboarding.png
+"${AUDIT[@]}" audit Pelto || e2e_fail "the first-run page has unnamed controls"
 press "Open Quick Inject"
 e2e_wait_log 10 "$APP" "Main window shows the Quick Inject workspace"
 grep -q 'hasCompletedOnboarding=true' "$XDG_CONFIG_HOME/Pelto/Pelto.ini" ||
@@ -83,6 +84,13 @@ e2e_wait_log 10 "$APP" "Main window shows the Quick Inject workspace"
 "${ATSPI[@]}" find pelto "Copy selected generated value" >/dev/null ||
     e2e_fail "the quick inject workspace is not on screen"
 "${AUDIT[@]}" audit Pelto || e2e_fail "the quick inject workspace has unnamed controls"
+# The guide, pressed by its name, read as a screen reader reads it; Escape closes it.
+press Guide
+"${ATSPI[@]}" find pelto "Quick Start" >/dev/null || e2e_fail "the guide's sections are not readable"
+"${AUDIT[@]}" audit Pelto || e2e_fail "the guide has unnamed controls"
+xdotool key --clearmodifiers Escape
+e2e_wait 10 "Escape to close the guide" bash -c "! ${ATSPI[*]@Q} find pelto 'Quick Start' 0.2" ||
+    e2e_fail "Escape left the guide open"
 
 # -- Quick Inject by keyboard: the next provider, its fifth value, copied
 focused() { "${ATSPI[@]}" focused pelto "$1" 10 >/dev/null || e2e_fail "$2"; }
