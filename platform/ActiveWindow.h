@@ -15,6 +15,8 @@ struct WindowIdentity {
     // "Gnome-terminal"); empty when the window has none.
     QString instanceName;
     QString className;
+    // On a Wayland compositor, the X window of an XWayland client; 0 for a Wayland client.
+    std::uint32_t x11Window = 0;
 };
 
 class ActiveWindow {

@@ -280,6 +280,11 @@ void DataControlPasteboard::serve(zwlr_data_control_source_v1* source, const cha
     if (found != sources_.end()) {
         const PasteboardContent& content = found->second;
         const QString format = QString::fromUtf8(mimeType);
+        // A paste asks for the text; history tools that honour the password hint ask for the
+        // hint and stop there.
+        if (format.startsWith(QLatin1String("text/")) || isTextAlias(type)) {
+            ++fetchCount_;
+        }
         bytes = content.hasFormat(format) || !isTextAlias(type) ? content.data(format)
                                                                 : content.data(plainText);
     }

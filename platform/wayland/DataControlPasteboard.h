@@ -40,6 +40,7 @@ public:
                      std::function<void(std::optional<PasteboardContent>)> done) const override;
     std::optional<QString> text() const override;
     std::uint64_t changeCount() const override { return changeCount_; }
+    std::optional<std::uint64_t> fetchCount() const override { return fetchCount_; }
 
     // Of the types an owner offers, those worth saving: MIME types ("type/subtype"), without
     // the X selection's meta targets (TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, DELETE, …),
@@ -86,6 +87,7 @@ private:
     std::map<int, std::unique_ptr<Transfer>> transfers_;
     int nextTransfer_ = 0;
     std::uint64_t changeCount_ = 0;
+    std::uint64_t fetchCount_ = 0;
     bool replacing_ = false;
 };
 

@@ -38,6 +38,8 @@ const QString typedWithoutRestoreMessage =
 const QString copiedNoWindowMessage =
     QStringLiteral("Copied. The window you were typing in is gone; paste the value where you "
                    "need it.");
+const QString copiedNotTakenMessage =
+    QStringLiteral("Copied. The window did not take the paste; paste the value where you need it.");
 
 } // namespace
 
@@ -236,10 +238,14 @@ void HUDViewModel::setInjecting(bool injecting) {
 
 void HUDViewModel::finishInjection(InjectionResult result) {
     setInjecting(false);
-    if (!result || *result == InjectionError::noFocusedWindow) {
+    if (!result || *result == InjectionError::noFocusedWindow ||
+        *result == InjectionError::pasteNotTaken) {
         const bool lost = std::exchange(previousContentLost_, false);
         if (result || lost) {
-            const QString message = result ? copiedNoWindowMessage : typedWithoutRestoreMessage;
+            const QString message = !result ? typedWithoutRestoreMessage
+                                    : *result == InjectionError::pasteNotTaken
+                                        ? copiedNotTakenMessage
+                                        : copiedNoWindowMessage;
             setStatusMessage(message);
             emit notice(message);
         }

@@ -96,8 +96,9 @@ TEST(SwayTree, FocusedNodeNamesTheWindow) {
             "floating_nodes":[{"type":"floating_con","id":14,"focused":true,"app_id":"foot"}]}]}]})",
          WindowIdentity{14, QStringLiteral("foot"), QStringLiteral("foot")}},
         {R"({"type":"root","nodes":[{"type":"workspace","nodes":[{"type":"con","id":9,
-            "focused":true,"app_id":null,"window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
-         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm")}},
+            "focused":true,"app_id":null,"window":6291459,
+            "window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
+         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm"), 6291459}},
         {R"({"type":"root","nodes":[{"type":"workspace","id":3,"focused":true,"nodes":[]}]})",
          std::nullopt},
         {"not json", std::nullopt},
@@ -110,6 +111,7 @@ TEST(SwayTree, FocusedNodeNamesTheWindow) {
             EXPECT_EQ(found->id, entry.expected->id);
             EXPECT_EQ(found->instanceName, entry.expected->instanceName);
             EXPECT_EQ(found->className, entry.expected->className);
+            EXPECT_EQ(found->x11Window, entry.expected->x11Window);
         }
     }
 }
