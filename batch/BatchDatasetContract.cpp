@@ -1,6 +1,9 @@
 #include "BatchDatasetContract.h"
 
+#include "DeclaredValues.h"
 #include "engine/Text.h"
+#include "engine/ValueShape.h"
+#include "intake/ValueFit.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -12,6 +15,7 @@
 #include <ctime>
 #include <limits>
 #include <locale.h>
+#include <memory>
 #include <unordered_map>
 
 namespace pelto {
@@ -65,6 +69,23 @@ bool anyTextFits(FieldValueKind kind) {
            kind != FieldValueKind::boolean;
 }
 
+// Whether the values must be compared with the declaration: a provider whose stated shape
+// fits it (mapping compares the two) makes only values that do, and so do the values made
+// from the declaration, but a provider chosen by hand, or one of unknown shape, may not.
+bool declarationNeedsCheck(const FieldMapping& mapping) {
+    const auto& field = mapping.field;
+    if (field.declaration.isEmpty()) {
+        return false;
+    }
+    if (!mapping.providerID) {
+        return mapping.rule == MappingRule::declaration && !field.declaration.enumValues.empty()
+                   ? false
+                   : mapping.rule == MappingRule::declaration;
+    }
+    const auto shape = builtInValueShape(*mapping.providerID);
+    return !shape || !shapeFits(*shape, field);
+}
+
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -108,6 +129,8 @@ struct ContractValidator::Column {
     bool required = true;
     bool unique = false;
     FieldValueKind kind = FieldValueKind::string;
+    // The field, when its values are checked against its declaration.
+    std::shared_ptr<const ParsedField> field;
     bool requiredHolds = true;
     bool typeHolds = true;
     DistinctValueSet seen;
@@ -128,7 +151,13 @@ ContractValidator::ContractValidator(const std::vector<FieldMapping>& mappings,
         column.required = found == nullptr || !found->isNullable;
         column.unique = found != nullptr && found->isUnique;
         column.kind = mapping.field.valueKind;
-        if (!anyTextFits(column.kind)) {
+        if (column.required == false && mapping.field.declaration.isRequired()) {
+            column.required = true; // the source refuses a missing value, whatever the rule
+        }
+        if (declarationNeedsCheck(mapping)) {
+            column.field = std::make_shared<const ParsedField>(mapping.field);
+            kindChecked_.push_back(columns_.size());
+        } else if (!anyTextFits(column.kind)) {
             kindChecked_.push_back(columns_.size());
         }
         if (column.unique) {
@@ -153,21 +182,26 @@ void ContractValidator::add(const RecordValues& values) {
     if (anyEmpty) {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             if (i >= present || values.isEmpty(i)) {
-                // "" is of no kind.
                 columns_[i].requiredHolds = columns_[i].requiredHolds && !columns_[i].required;
-                columns_[i].typeHolds = false;
+                // "" is of no kind; a null is of every kind, where it is allowed.
+                if (i >= present || !values.isNull(i)) {
+                    columns_[i].typeHolds = false;
+                }
             }
         }
     }
     // Any other text is of the text kinds: only numbers and booleans need a look.
     for (const std::size_t i : kindChecked_) {
         auto& column = columns_[i];
-        if (column.typeHolds) {
-            column.typeHolds = valueMatchesKind(values[i], column.kind);
+        if (column.typeHolds && !values.isNull(i) && i < present) {
+            column.typeHolds = column.field ? valueFitsDeclaration(values[i], *column.field)
+                                            : valueMatchesKind(values[i], column.kind);
         }
     }
     for (const std::size_t i : uniqueColumns_) {
-        columns_[i].seen.add(i < present ? values[i] : std::string_view());
+        if (!values.isNull(i)) {
+            columns_[i].seen.add(i < present ? values[i] : std::string_view());
+        }
     }
 }
 
@@ -190,6 +224,7 @@ ContractValidator ContractValidator::withoutUniqueChecks() const {
         auto& copy = part.columns_.emplace_back();
         copy.required = column.required;
         copy.kind = column.kind;
+        copy.field = column.field;
     }
     part.kindChecked_ = kindChecked_;
     return part;
@@ -249,8 +284,16 @@ void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMappi
             rules.push_back(*found->second);
             continue;
         }
-        rules.push_back(BatchFieldRule{mapping.field.name, key == "id" || endsWith(key, "_id"),
-                                       key.find("company") != std::string::npos});
+        const auto& declaration = mapping.field.declaration;
+        const bool keysDeclared = std::any_of(mappings.begin(), mappings.end(), [](const auto& m) {
+            return m.field.declaration.isPrimaryKey || m.field.declaration.isUnique;
+        });
+        const bool unique =
+            keysDeclared ? isKeyField(declaration) : key == "id" || endsWith(key, "_id");
+        const bool nullable = declaration.isPrimaryKey ? false
+                              : declaration.isNullable ? *declaration.isNullable
+                                                       : key.find("company") != std::string::npos;
+        rules.push_back(BatchFieldRule{mapping.field.name, unique, nullable, 0});
     }
     contract.fieldRules = std::move(rules);
 }
@@ -301,6 +344,56 @@ std::string normalizeSeedText(std::string_view text) {
     return result;
 }
 
+std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings,
+                                       const std::vector<BatchFieldRule>& fieldRules,
+                                       std::int64_t rows) {
+    std::unordered_map<std::string_view, const BatchFieldRule*> rules;
+    for (const auto& rule : fieldRules) {
+        rules.emplace(rule.fieldName, &rule);
+    }
+    std::vector<std::string> notes;
+    const auto tooFew = [&](const std::string& what, std::int64_t distinct) {
+        notes.push_back(what + " has " + std::to_string(distinct) + " distinct values; " +
+                        std::to_string(rows) + " unique rows were asked for.");
+    };
+    for (const auto& mapping : mappings) {
+        const auto& field = mapping.field;
+        const auto found = rules.find(field.name);
+        const bool unique = found != rules.end() && found->second->isUnique;
+        const auto shape =
+            mapping.providerID ? builtInValueShape(*mapping.providerID) : std::nullopt;
+        if (mapping.providerID && !field.declaration.isEmpty() && shape &&
+            !shapeFits(*shape, field) &&
+            !(isKeyField(field.declaration) && shape->kind == ValueKind::integer)) {
+            notes.push_back(mapping.providerDisplayName.value_or("The provider") +
+                            " values do not fit " + field.name + "'s declared type.");
+        }
+        if (!unique) {
+            continue;
+        }
+        if (shape && shape->distinctValues && shape->kind != ValueKind::text &&
+            *shape->distinctValues < rows) {
+            tooFew(mapping.providerDisplayName.value_or(field.name), *shape->distinctValues);
+        } else if (!mapping.providerID && mapping.rule == MappingRule::declaration) {
+            const auto& declaration = field.declaration;
+            if (!declaration.enumValues.empty() &&
+                static_cast<std::int64_t>(declaration.enumValues.size()) < rows) {
+                tooFew(field.name, static_cast<std::int64_t>(declaration.enumValues.size()));
+            } else if (effectiveDeclaredKind(field) == DeclaredKind::integer &&
+                       declaration.enumValues.empty()) {
+                const IntegerRange range = integerTypeRange(declaration);
+                const double width = static_cast<double>(range.upper) -
+                                     static_cast<double>(std::max<std::int64_t>(range.lower, 1)) +
+                                     1;
+                if (width < static_cast<double>(rows)) {
+                    tooFew(field.name, static_cast<std::int64_t>(width));
+                }
+            }
+        }
+    }
+    return notes;
+}
+
 std::string qualitySummary(const std::vector<FieldMapping>& mappings, std::int64_t fieldCount) {
     if (mappings.empty()) {
         return "Waiting for schema";
@@ -312,7 +405,7 @@ std::string qualitySummary(const std::vector<FieldMapping>& mappings, std::int64
         } else if (mapping.confidence > 0) {
             ++medium;
         }
-        if (!mapping.providerID) {
+        if (!mapping.providerID && mapping.rule != MappingRule::declaration) {
             ++unmapped;
         }
     }

@@ -13,12 +13,15 @@
 
 namespace pelto {
 
-// Whether a field's values are meant to be unique and whether it may stay empty.
-// Rules never change generated values; they only decide what validation reports.
+// Whether a field's values are meant to be unique and whether it may stay empty. Rules steer
+// generation: a unique field gets distinct values where its values can be made so, and a
+// nullable one a share of nulls; validation reports what holds.
 struct BatchFieldRule {
     std::string fieldName;
     bool isUnique = false;
     bool isNullable = false;
+    // The share of a nullable field's values that are null, 0 to 100.
+    int nullPercent = 0;
 
     friend bool operator==(const BatchFieldRule&, const BatchFieldRule&) = default;
 };
@@ -89,10 +92,21 @@ BatchContractValidation validateContract(const std::vector<GeneratedRecord>& rec
                                          const std::vector<BatchFieldRule>& fieldRules);
 
 // One rule per mapping, in mapping order: rules are carried over by lower-cased
-// name, new fields get the default rule. The seed is untouched.
+// name, new fields get the default rule: unique when the source declares a primary key or
+// UNIQUE (or, where the source declares no keys, for names "id" and "…_id"), nullable when the
+// source says so (or, where it is silent, for names holding "company"). The seed is untouched.
 void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMapping>& mappings);
 
 bool valueMatchesKind(std::string_view value, FieldValueKind kind);
+
+// What the contract cannot give, by name, for the validation card and the command line:
+// "Email has 48 distinct values; 1000 unique rows were asked for." for a unique field whose
+// provider has too few values, the same for a declared enumeration or integer range, and
+// "Email values do not fit code (at most 3 characters)." for a provider chosen by hand whose
+// values the declaration refuses. Empty when nothing stands in the way.
+std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings,
+                                       const std::vector<BatchFieldRule>& fieldRules,
+                                       std::int64_t rows);
 
 // Today's local date as yyyyMMdd read as a number, e.g. 20260902.
 std::uint64_t defaultSeed();

@@ -99,8 +99,11 @@ private:
                 if (checks) {
                     checks->add(values);
                 }
+                // Nulls never repeat a value: a unique column may hold any number of them.
                 for (std::size_t u = 0; u < uniqueColumns.size(); ++u) {
-                    block.uniqueValues[u].push(values[uniqueColumns[u]]);
+                    if (!values.isNull(uniqueColumns[u])) {
+                        block.uniqueValues[u].push(values[uniqueColumns[u]]);
+                    }
                 }
                 layout.appendRecord(block.text, r, values);
             }
@@ -250,7 +253,7 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
     case OutputFormat::csv:
         break;
     }
-    return output::csvLayout(generator, options.csvHeader);
+    return output::csvLayout(generator, options.csvHeader, options.csvFormulaGuard, count);
 }
 
 } // namespace

@@ -37,6 +37,9 @@ struct WriteOptions {
     std::optional<Shard> shard;
     // CSV: the header line with the field names (without it the first record starts the text).
     bool csvHeader = true;
+    // CSV: an apostrophe in front of text cells that a spreadsheet would run as a formula
+    // (= + - @); off writes every value unchanged, for loading into a database.
+    bool csvFormulaGuard = true;
 };
 
 // Writes `count` records from `generator` in `format` to `sink`. Stops early when

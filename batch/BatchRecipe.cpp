@@ -87,6 +87,13 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
         PELTO_READ(readRequiredJSONField(rule, "fieldName", decoded.fieldName, readJSONText));
         PELTO_READ(readRequiredJSONField(rule, "isUnique", decoded.isUnique, readJSONBoolean));
         PELTO_READ(readRequiredJSONField(rule, "isNullable", decoded.isNullable, readJSONBoolean));
+        // Recipes written before shares of nulls existed have none: 0 %.
+        std::optional<std::int64_t> nullPercent;
+        PELTO_READ(readOptionalJSONField(rule, "nullPercent", nullPercent, readJSONInt64));
+        if (nullPercent && (*nullPercent < 0 || *nullPercent > 100)) {
+            return unexpected(std::string("\"nullPercent\" must be 0 to 100."));
+        }
+        decoded.nullPercent = static_cast<int>(nullPercent.value_or(0));
         recipe.contract.fieldRules.push_back(std::move(decoded));
     }
     const Json* providers = jsonMember(json, "providerIDsByField");
@@ -121,6 +128,7 @@ void applyRecipeProviders(const BatchRecipe& recipe, std::vector<FieldMapping>& 
                 mapping.providerDisplayName = provider.displayName;
                 mapping.confidence = 1.0;
                 mapping.isUserOverridden = true;
+                mapping.rule = MappingRule::user;
                 break;
             }
         }
@@ -187,9 +195,14 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
     for (const auto& recipe : recipes) {
         Json rules = Json::array();
         for (const auto& rule : recipe.contract.fieldRules) {
-            rules.push_back({{"fieldName", rule.fieldName},
-                             {"isNullable", rule.isNullable},
-                             {"isUnique", rule.isUnique}});
+            Json encoded = {{"fieldName", rule.fieldName},
+                            {"isNullable", rule.isNullable},
+                            {"isUnique", rule.isUnique}};
+            // Only when set, so that files stay as they were for everyone who never sets it.
+            if (rule.nullPercent > 0) {
+                encoded["nullPercent"] = rule.nullPercent;
+            }
+            rules.push_back(std::move(encoded));
         }
         Json providers = Json::object();
         for (const auto& [field, id] : recipe.providerIDsByField) {

@@ -1,6 +1,8 @@
 #include "BatchOutput.h"
 #include "OutputText.h"
 
+#include <algorithm>
+
 namespace pelto {
 
 namespace {
@@ -24,8 +26,8 @@ bool startsFormula(std::string_view text) {
 
 } // namespace
 
-void output::appendCSVCell(std::string& out, std::string_view text) {
-    const bool guarded = startsFormula(text);
+void output::appendCSVCell(std::string& out, std::string_view text, bool guard) {
+    const bool guarded = guard && startsFormula(text);
     if (!guarded && PlainCSV::holds(text)) {
         out.append(text);
         return;
@@ -60,7 +62,26 @@ std::string escapeCSVCell(std::string_view text) {
     return out;
 }
 
-output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool header) {
+namespace {
+
+// A cell of the record, as the slow path writes it: a null as nothing, the empty text as "",
+// numbers (never formulas) and, with `guard` off, every value without the formula guard.
+void appendCell(std::string& out, const RecordValues& values, std::size_t column, bool guarded) {
+    if (values.isNull(column)) {
+        return;
+    }
+    const std::string_view text = values[column];
+    if (text.empty()) {
+        out.append("\"\"");
+    } else {
+        output::appendCSVCell(out, text, guarded);
+    }
+}
+
+} // namespace
+
+output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool header,
+                                       bool formulaGuard, std::int64_t count) {
     std::string names;
     for (std::size_t c = 0; header && c < generator.columnCount(); ++c) {
         if (c > 0) {
@@ -68,19 +89,34 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
         }
         appendCSVCell(names, generator.columnName(c));
     }
-    // Lines are separated, not ended: no line break after the last record.
+    // Records are separated by line breaks, and the last one ends with one.
     std::vector<std::string> pieces(generator.columnCount() + 1, ",");
     pieces.front().clear();
     pieces.back().clear();
+    // Numbers are never formulas: their columns keep a leading minus sign.
+    std::vector<bool> guarded;
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        guarded.push_back(formulaGuard && generator.columnJSONType(c) != JSONValueType::number);
+    }
+    const bool anyGuarded = std::find(guarded.begin(), guarded.end(), true) != guarded.end();
     // Usually no value needs quoting or a guard: known from the providers, or else one check
     // for the whole record.
-    const bool plain = PlainCSV::alwaysHolds(generator, formulaStarts);
+    const bool plain = PlainCSV::alwaysHolds(generator, anyGuarded ? formulaStarts : "");
     return {std::move(names),
-            [header, plain, fill = RecordTemplate(std::move(pieces))](
-                std::string& out, std::int64_t index, const RecordValues& values) {
+            [header, plain, anyGuarded, guarded = std::move(guarded),
+             fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
+                                                       const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
-                if (plain || (PlainCSV::holds(values.text()) &&
-                              !values.anyStartsWith([](char c) { return isFormulaStart(c); }))) {
+                bool fast = !values.hasNull() && (plain || PlainCSV::holds(values.text()));
+                if (fast && !plain && anyGuarded) {
+                    fast = !values.anyStartsWith([](char c) { return isFormulaStart(c); });
+                }
+                if (fast) {
+                    for (std::size_t c = 0; c < values.size(); ++c) {
+                        fast = fast && !values.isEmpty(c);
+                    }
+                }
+                if (fast) {
                     fill.append(out, lead, values);
                     return;
                 }
@@ -89,10 +125,10 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
                     if (c > 0) {
                         out.push_back(',');
                     }
-                    appendCSVCell(out, values[c]);
+                    appendCell(out, values, c, guarded[c]);
                 }
             },
-            {}};
+            header || count > 0 ? "\n" : ""};
 }
 
 } // namespace pelto

@@ -65,27 +65,54 @@ std::string encodeJSONString(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The quotes around a value of the column in the record template: none for JSON numbers,
+// booleans and documents.
+std::string_view quoteOf(const RecordGenerator& generator, std::size_t column) {
+    return generator.columnJSONType(column) == JSONValueType::string ? "\"" : "";
+}
+
+void appendJSONValue(std::string& out, const RecordValues& values, std::size_t column,
+                     JSONValueType type) {
+    if (values.isNull(column)) {
+        out.append("null");
+    } else if (type == JSONValueType::string || values.isEmpty(column)) {
+        output::appendJSONString(out, values[column]);
+    } else {
+        out.append(values[column]);
+    }
+}
+
+} // namespace
+
 output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::int64_t count) {
     if (count < 1) {
-        return {"[]", {}, {}};
+        return {"[]", {}, "\n"};
     }
     const std::size_t columns = generator.columnCount();
     std::vector<std::string> names;
+    std::vector<JSONValueType> types;
     for (std::size_t c = 0; c < columns; ++c) {
         names.push_back("    " + encodeJSONString(generator.columnName(c)) + ": ");
+        types.push_back(generator.columnJSONType(c));
     }
     std::vector<std::string> pieces(1);
     for (std::size_t c = 0; c < columns; ++c) {
-        pieces.back() += names[c] + '"';
-        pieces.emplace_back(c + 1 < columns ? "\",\n" : "\"");
+        pieces.back() += names[c];
+        pieces.back() += quoteOf(generator, c);
+        pieces.emplace_back(quoteOf(generator, c));
+        if (c + 1 < columns) {
+            pieces.back() += ",\n";
+        }
     }
     pieces.back() += "\n  }";
     return {"[\n",
-            [names = std::move(names), plain = PlainJSON::alwaysHolds(generator),
-             fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
-                                                       const RecordValues& values) {
+            [names = std::move(names), types = std::move(types),
+             plain = PlainJSON::alwaysHolds(generator), fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = index == 0 ? "  {\n" : ",\n  {\n";
-                if (plain || PlainJSON::holds(values.text())) {
+                if (!values.hasNull() && (plain || PlainJSON::holds(values.text()))) {
                     fill.append(out, lead, values);
                     return;
                 }
@@ -95,30 +122,33 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
                         out.append(",\n");
                     }
                     out.append(names[c]);
-                    appendJSONString(out, values[c]);
+                    appendJSONValue(out, values, c, types[c]);
                 }
                 out.append("\n  }");
             },
-            "\n]"};
+            "\n]\n"};
 }
 
 output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
     const std::size_t columns = generator.columnCount();
     std::vector<std::string> keys;
+    std::vector<JSONValueType> types;
     for (std::size_t c = 0; c < columns; ++c) {
         keys.push_back((c == 0 ? "{" : ",") + encodeJSONString(generator.columnName(c)) + ":");
+        types.push_back(generator.columnJSONType(c));
     }
     std::vector<std::string> pieces(1, columns == 0 ? "{" : "");
     for (std::size_t c = 0; c < columns; ++c) {
-        pieces.back() += keys[c] + '"';
-        pieces.emplace_back("\"");
+        pieces.back() += keys[c];
+        pieces.back() += quoteOf(generator, c);
+        pieces.emplace_back(quoteOf(generator, c));
     }
     pieces.back() += "}\n";
     return {{},
-            [keys = std::move(keys), plain = PlainJSON::alwaysHolds(generator),
-             fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t,
-                                                       const RecordValues& values) {
-                if (plain || PlainJSON::holds(values.text())) {
+            [keys = std::move(keys), types = std::move(types),
+             plain = PlainJSON::alwaysHolds(generator), fill = RecordTemplate(std::move(pieces))](
+                std::string& out, std::int64_t, const RecordValues& values) {
+                if (!values.hasNull() && (plain || PlainJSON::holds(values.text()))) {
                     fill.append(out, {}, values);
                     return;
                 }
@@ -127,7 +157,7 @@ output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
                 }
                 for (std::size_t c = 0; c < values.size(); ++c) {
                     out.append(keys[c]);
-                    appendJSONString(out, values[c]);
+                    appendJSONValue(out, values, c, types[c]);
                 }
                 out.append("}\n");
             },

@@ -258,7 +258,9 @@ struct RecordLayout {
 
 RecordLayout jsonLayout(const RecordGenerator& generator, std::int64_t count);
 RecordLayout jsonLinesLayout(const RecordGenerator& generator);
-RecordLayout csvLayout(const RecordGenerator& generator, bool header);
+// `formulaGuard`: an apostrophe in front of text cells that start a formula (= + - @).
+RecordLayout csvLayout(const RecordGenerator& generator, bool header, bool formulaGuard,
+                       std::int64_t count);
 RecordLayout sqlLayout(const std::optional<std::string>& tableName,
                        const RecordGenerator& generator);
 // `typeName` names the record type (and with it the factories and the collection); the
@@ -267,7 +269,7 @@ RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator
                               std::int64_t count, std::int64_t firstRecord);
 
 void appendJSONString(std::string& out, std::string_view text);
-void appendCSVCell(std::string& out, std::string_view text);
+void appendCSVCell(std::string& out, std::string_view text, bool guard = true);
 void appendQuoted(std::string& out, std::string_view text, char quote);
 
 } // namespace pelto::output

@@ -1,20 +1,75 @@
 #include "RecordGenerator.h"
 
+#include "DeclaredValues.h"
 #include "engine/Random.h"
+#include "engine/ValueShape.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace pelto {
 
+namespace {
+
+const StableKey& nullKey() {
+    static const StableKey key("null");
+    return key;
+}
+
+JSONValueType jsonTypeOf(const ParsedField& field) {
+    const auto& declaration = field.declaration;
+    switch (effectiveDeclaredKind(field)) {
+    case DeclaredKind::integer:
+    case DeclaredKind::decimal:
+    case DeclaredKind::real:
+        return declaration.enumValues.empty() ? JSONValueType::number : JSONValueType::string;
+    case DeclaredKind::boolean:
+        return JSONValueType::boolean;
+    case DeclaredKind::object:
+    case DeclaredKind::array:
+    case DeclaredKind::json:
+        return JSONValueType::document;
+    default:
+        return JSONValueType::string;
+    }
+}
+
+// Appends the record's number to a value so that no two records share it: before the "@" of
+// an e-mail address ("ava.stone.12@example.com"), else after a hyphen. Where the value has a
+// length limit, its own text is cut to leave room for the number.
+void uniquifyValue(std::string& out, std::size_t start, std::int64_t recordIndex,
+                   std::int64_t maxLength) {
+    const std::string number = std::to_string(recordIndex + 1);
+    const std::size_t at = out.find('@', start);
+    const std::string suffix = (at != std::string::npos ? "." : "-") + number;
+    std::string tail = at != std::string::npos ? out.substr(at) : std::string();
+    if (at != std::string::npos) {
+        out.resize(at);
+    }
+    if (maxLength > 0) {
+        const std::int64_t room =
+            maxLength - static_cast<std::int64_t>(suffix.size() + tail.size());
+        cutToLength(out, start, std::max<std::int64_t>(room, 0));
+    }
+    out.append(suffix);
+    out.append(tail);
+}
+
+} // namespace
+
 RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
                                  const std::vector<AnyMockProvider>& providers,
-                                 SupportedLocale locale, std::uint64_t seed)
+                                 SupportedLocale locale, std::uint64_t seed,
+                                 const std::vector<BatchFieldRule>& rules)
     : locale_(locale)
     , seed_(seed) {
     std::unordered_map<Uuid, const AnyMockProvider*> byID;
     for (const auto& provider : providers) {
         byID.emplace(provider.id, &provider);
+    }
+    std::unordered_map<std::string_view, const BatchFieldRule*> ruleByName;
+    for (const auto& rule : rules) {
+        ruleByName.emplace(rule.fieldName, &rule);
     }
     std::unordered_map<std::string_view, std::size_t> firstColumnByName;
     columns_.reserve(mappings.size());
@@ -24,20 +79,69 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         column.name = mapping.field.name;
         column.kind = mapping.field.valueKind;
         column.declaration = mapping.field.declaration;
+        column.jsonType = jsonTypeOf(mapping.field);
         column.alphabet = ValueAlphabet::of({""});
+        const auto rule = ruleByName.find(mapping.field.name);
+        const BatchFieldRule* found = rule == ruleByName.end() ? nullptr : rule->second;
+        const bool unique = found != nullptr && found->isUnique;
+        if (found != nullptr && found->isNullable && found->nullPercent > 0) {
+            column.nullShare = std::min(found->nullPercent, 100) * std::int64_t{10000};
+        }
+        const AnyMockProvider* provider = nullptr;
         if (mapping.providerID) {
-            if (const auto found = byID.find(*mapping.providerID); found != byID.end()) {
-                const auto& generator = found->second->generator;
-                column.alphabet.reset();
-                if (const auto* appending = generator.target<AppendingGenerator>()) {
-                    column.appender = appending->append;
-                    if (appending->alphabet) {
-                        column.alphabet = appending->alphabet(locale);
-                    }
-                } else {
-                    column.generator = generator;
+            if (const auto match = byID.find(*mapping.providerID); match != byID.end()) {
+                provider = match->second;
+            }
+        }
+        if (provider != nullptr) {
+            const auto& generator = provider->generator;
+            column.alphabet.reset();
+            if (const auto* appending = generator.target<AppendingGenerator>()) {
+                column.appender = appending->append;
+                if (appending->alphabet) {
+                    column.alphabet = appending->alphabet(locale);
+                }
+            } else {
+                column.generator = generator;
+            }
+            const auto shape = builtInValueShape(provider->id);
+            if (const auto limit = mapping.field.declaration.maxLength;
+                limit && *limit >= 0 && (!shape || shape->maxLength > *limit)) {
+                column.maxLength = std::max<std::int64_t>(*limit, 0);
+            }
+            const bool text = !shape || shape->kind == ValueKind::text;
+            // Values are written as JSON numbers, booleans or documents only where the
+            // provider is known to make them.
+            const JSONValueType made =
+                !shape ? JSONValueType::string
+                : shape->kind == ValueKind::integer || shape->kind == ValueKind::decimal
+                    ? JSONValueType::number
+                : shape->kind == ValueKind::boolean ? JSONValueType::boolean
+                : shape->kind == ValueKind::json    ? JSONValueType::document
+                                                    : JSONValueType::string;
+            if (made != column.jsonType) {
+                column.jsonType = JSONValueType::string;
+            }
+            column.distinct = shape && shape->kind == ValueKind::uuid;
+            if (unique && text) {
+                column.uniquify = true;
+                if (column.alphabet) {
+                    column.alphabet =
+                        column.alphabet->followedBy(ValueAlphabet::ofBytes("-.0123456789", "-."));
                 }
             }
+        } else if (mapping.rule == MappingRule::declaration) {
+            ParsedField field = mapping.field;
+            field.declaration.isUnique = field.declaration.isUnique || unique;
+            auto made = declaredValueGenerator(field);
+            column.appender = std::move(made.append);
+            column.alphabet.reset();
+            if (made.alphabet) {
+                column.alphabet = made.alphabet(locale);
+            }
+            column.distinct = declaredValuesAreDistinct(field);
+        } else {
+            column.jsonType = JSONValueType::string;
         }
         column.sourceColumn = firstColumnByName.emplace(mapping.field.name, i).first->second;
         if (column.sourceColumn != i) {
@@ -67,14 +171,33 @@ void RecordGenerator::generate(std::int64_t recordIndex, RecordValues& values) c
             } else {
                 values.pushNull();
             }
+        } else if (column.nullShare > 0 &&
+                   randomInt(context, nullKey(), 0, 999'999) < column.nullShare) {
+            values.pushNull();
         } else if (column.appender) {
-            column.appender(context, values.open());
+            std::string& out = values.open();
+            const std::size_t start = out.size();
+            column.appender(context, out);
+            finish(column, out, start, recordIndex);
             values.endValue();
         } else if (column.generator) {
-            values.push(column.generator(context));
+            std::string& out = values.open();
+            const std::size_t start = out.size();
+            out.append(column.generator(context));
+            finish(column, out, start, recordIndex);
+            values.endValue();
         } else {
             values.endValue();
         }
+    }
+}
+
+void RecordGenerator::finish(const Column& column, std::string& out, std::size_t start,
+                             std::int64_t recordIndex) {
+    if (column.uniquify) {
+        uniquifyValue(out, start, recordIndex, column.maxLength);
+    } else if (column.maxLength > 0) {
+        cutToLength(out, start, column.maxLength);
     }
 }
 

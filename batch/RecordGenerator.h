@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchDatasetContract.h"
 #include "GeneratedRecord.h"
 #include "RecordValues.h"
 #include "engine/AnyMockProvider.h"
@@ -20,11 +21,17 @@ namespace pelto {
 // Values are positional (one per mapping). A record keyed by field name keeps one
 // value per name, so mappings that repeat a name all show the value of the first
 // mapping with that name — the same in every output format and in validation.
+// How a column's values are written in JSON: as strings, or as JSON numbers, booleans or
+// documents (objects, arrays) themselves.
+enum class JSONValueType { string, number, boolean, document };
+
 class RecordGenerator {
 public:
+    // `rules` (by field name) steer the values: unique fields get distinct values where
+    // they can be made so, nullable ones their share of nulls.
     RecordGenerator(const std::vector<FieldMapping>& mappings,
                     const std::vector<AnyMockProvider>& providers, SupportedLocale locale,
-                    std::uint64_t seed);
+                    std::uint64_t seed, const std::vector<BatchFieldRule>& rules = {});
 
     std::size_t columnCount() const { return columns_.size(); }
     const std::string& columnName(std::size_t column) const { return columns_[column].name; }
@@ -34,6 +41,14 @@ public:
     const std::optional<ValueAlphabet>& columnAlphabet(std::size_t column) const {
         return columns_[column].alphabet;
     }
+
+    // Whether the column's values are distinct by construction (sequences, UUIDs, texts with
+    // the record's number), so that no check has to keep them.
+    bool columnIsDistinct(std::size_t column) const { return columns_[column].distinct; }
+    // Whether some of the column's values are null.
+    bool columnMayBeNull(std::size_t column) const { return columns_[column].nullShare > 0; }
+    // How the column's values are written in JSON.
+    JSONValueType columnJSONType(std::size_t column) const { return columns_[column].jsonType; }
 
     // What the column's field declares (its source's type, keys, limits).
     const FieldDeclaration& columnDeclaration(std::size_t column) const {
@@ -65,7 +80,20 @@ private:
         std::size_t sourceColumn = 0;
         FieldDeclaration declaration;
         ColumnSource source;
+        // Values are cut to this many characters; 0: no limit.
+        std::int64_t maxLength = 0;
+        // Millionths of the values that are null.
+        std::int64_t nullShare = 0;
+        // Each value gets the record's number, to be distinct.
+        bool uniquify = false;
+        bool distinct = false;
+        JSONValueType jsonType = JSONValueType::string;
     };
+    // The limits a value is brought into once made: the record's number for uniqueness, the
+    // length cut.
+    static void finish(const Column& column, std::string& out, std::size_t start,
+                       std::int64_t recordIndex);
+
     std::vector<Column> columns_;
     SupportedLocale locale_;
     std::uint64_t seed_;

@@ -2,6 +2,7 @@
 #include "BatchOutput.h"
 #include "OutputText.h"
 #include "engine/Text.h"
+#include "intake/ValueFit.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -130,6 +131,59 @@ std::string decimalLiteral(std::string_view value) {
     return std::string(buffer, result.ptr);
 }
 
+// The TypeScript type of a declared field: literal unions for enumerations, arrays, nested
+// object types, and `unknown` for JSON documents of no stated shape.
+std::string declaredType(const ParsedField& field, int depth) {
+    const auto& d = field.declaration;
+    const DeclaredKind kind = effectiveDeclaredKind(field);
+    const bool numeric = kind == DeclaredKind::integer || kind == DeclaredKind::decimal ||
+                         kind == DeclaredKind::real;
+    if (!d.enumValues.empty()) {
+        std::string type;
+        for (const auto& value : d.enumValues) {
+            if (!type.empty()) {
+                type.append(" | ");
+            }
+            type.append(typeScriptString(value));
+        }
+        return type;
+    }
+    switch (kind) {
+    case DeclaredKind::integer:
+    case DeclaredKind::decimal:
+    case DeclaredKind::real:
+        return "number";
+    case DeclaredKind::boolean:
+        return "boolean";
+    case DeclaredKind::json:
+        return "unknown";
+    case DeclaredKind::array: {
+        if (d.items.empty() || depth > 8) {
+            return "string[]";
+        }
+        const std::string element = declaredType(d.items.front(), depth + 1);
+        return element.find(' ') != std::string::npos ? "(" + element + ")[]" : element + "[]";
+    }
+    case DeclaredKind::object: {
+        if (d.fields.empty() || depth > 8) {
+            return "unknown";
+        }
+        std::string type = "{ ";
+        for (const auto& member : d.fields) {
+            if (member.declaration.isGenerated) {
+                continue;
+            }
+            type.append(propertyKey(member.name)).append(": ");
+            type.append(declaredType(member, depth + 1)).append("; ");
+        }
+        return type + "}";
+    }
+    default:
+        (void)numeric;
+        return "string";
+    }
+}
+
 } // namespace
 
 std::string typeNameFromTable(const std::optional<std::string>& tableName) {
@@ -143,7 +197,8 @@ std::string typeNameFromTable(const std::optional<std::string>& tableName) {
     const std::string lower = lowercased(t);
     if (endsWith(lower, "ies") && codePointCount(t) > 3) {
         t = t.substr(0, t.size() - 3) + "y";
-    } else if (endsWith(lower, "s") && codePointCount(t) >= 2) {
+    } else if (endsWith(lower, "s") && codePointCount(t) >= 2 && !endsWith(lower, "ss") &&
+               !endsWith(lower, "us") && !endsWith(lower, "is")) {
         t.pop_back();
     }
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(t);
@@ -210,20 +265,45 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
     const std::string& type = typeName;
     const std::string factory = "create" + type;
     const std::string collection = plural(lowerFirst(type));
+    // How each column's values are written: as the JSON the batch made (numbers, booleans,
+    // documents), as string literals, or coerced to the field's kind.
+    struct Column {
+        std::string key;
+        FieldValueKind kind = FieldValueKind::string;
+        JSONValueType json = JSONValueType::string;
+        bool declared = false;
+    };
+    std::vector<Column> columns;
     std::vector<std::string> keys;
-    std::vector<FieldValueKind> kinds;
     for (std::size_t c = 0; c < generator.columnCount(); ++c) {
-        keys.push_back("    " + propertyKey(generator.columnName(c)) + ": ");
-        kinds.push_back(generator.columnKind(c));
+        Column column;
+        column.key = "    " + propertyKey(generator.columnName(c)) + ": ";
+        column.kind = generator.columnKind(c);
+        column.json = generator.columnJSONType(c);
+        column.declared = !generator.columnDeclaration(c).isEmpty();
+        keys.push_back(column.key);
+        columns.push_back(std::move(column));
     }
-    auto appendLines = [keys, kinds](std::string& out, const RecordValues& values) {
-        for (std::size_t c = 0; c < keys.size(); ++c) {
+    auto appendLines = [columns](std::string& out, const RecordValues& values) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Column& column = columns[c];
             if (c > 0) {
                 out.push_back('\n');
             }
-            out.append(keys[c]);
-            out.append(
-                typeScriptLiteral(c < values.size() ? values[c] : std::string_view(), kinds[c]));
+            out.append(column.key);
+            const std::string_view value = c < values.size() ? values[c] : std::string_view();
+            if (c < values.size() && values.isNull(c)) {
+                out.append("null");
+            } else if (column.json != JSONValueType::string && !value.empty()) {
+                out.append(value);
+            } else if (column.declared && column.json == JSONValueType::string &&
+                       (column.kind == FieldValueKind::string ||
+                        column.kind == FieldValueKind::date ||
+                        column.kind == FieldValueKind::dateTime)) {
+                out.append(typeScriptString(value));
+            } else {
+                out.append(typeScriptLiteral(value, column.kind));
+            }
             out.push_back(',');
         }
     };
@@ -233,13 +313,30 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
         if (c > 0) {
             text.push_back('\n');
         }
-        const auto kind = kinds[c];
-        const char* tsType = kind == FieldValueKind::integer || kind == FieldValueKind::decimal
+        const auto kind = columns[c].kind;
+        const auto& declaration = generator.columnDeclaration(c);
+        std::string tsType = kind == FieldValueKind::integer || kind == FieldValueKind::decimal
                                  ? "number"
                              : kind == FieldValueKind::boolean ? "boolean"
                              : kind == FieldValueKind::unknown ? "unknown"
                                                                : "string";
-        text.append("  ").append(propertyKey(generator.columnName(c))).append(": ");
+        if (columns[c].declared) {
+            // The declared type where the values are made as declared, else the kind's.
+            const bool madeAsDeclared = columns[c].json != JSONValueType::string ||
+                                        !declaration.enumValues.empty() || tsType == "string";
+            if (madeAsDeclared) {
+                ParsedField field;
+                field.name = generator.columnName(c);
+                field.valueKind = kind;
+                field.declaration = declaration;
+                tsType = declaredType(field, 0);
+            }
+        }
+        if (declaration.isNullable == true || generator.columnMayBeNull(c)) {
+            tsType.append(" | null");
+        }
+        text.append("  ").append(propertyKey(generator.columnName(c)));
+        text.append(declaration.isOptional ? "?: " : ": ");
         text.append(tsType).append(";");
     }
     text.append("\n};\n\nexport function ").append(factory).append("(overrides: Partial<");
@@ -267,7 +364,7 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
                 appendLines(out, values);
                 out.append("\n  }");
             },
-            "\n];"};
+            "\n];\n"};
 }
 
 } // namespace pelto

@@ -186,9 +186,13 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.noHeader = true;
                 continue;
             }
+            if (name == "--csv-plain" && !attached) {
+                options.csvPlain = true;
+                continue;
+            }
             if (!isOneOf(name, {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
                                 "--unique", "--nullable", "--output", "-o", "--table", "--recipe",
-                                "--first-row", "--shard"})) {
+                                "--first-row", "--shard", "--nulls"})) {
                 return unexpected(unknownOption("batch", name));
             }
             PELTO_TRY(text, args.value(name, attached));
@@ -221,6 +225,19 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.unique.push_back(*text);
             } else if (name == "--nullable") {
                 options.nullable.push_back(*text);
+            } else if (name == "--nulls") {
+                // FIELD=PERCENT, or PERCENT for every nullable field.
+                const auto equals = text->rfind('=');
+                const std::string field =
+                    equals == std::string::npos ? "" : text->substr(0, equals);
+                const auto percent = parseNumber<std::int64_t>(
+                    equals == std::string::npos ? *text : text->substr(equals + 1));
+                if (!percent || *percent < 0 || *percent > 100 || equals == 0) {
+                    return unexpected(
+                        UsageError{"--nulls expects FIELD=PERCENT or PERCENT, 0 to 100, not \"" +
+                                   *text + "\""});
+                }
+                options.nulls.emplace_back(field, static_cast<int>(*percent));
             } else if (name == "--output" || name == "-o") {
                 options.output = *text;
             } else if (name == "--table") {
@@ -358,6 +375,9 @@ std::optional<UsageError> formatConflict(const BatchOptions& options, OutputForm
     }
     if (options.noHeader && format != OutputFormat::csv) {
         return UsageError{"--no-header is for CSV output, not " + std::string(rawValue(format))};
+    }
+    if (options.csvPlain && format != OutputFormat::csv) {
+        return UsageError{"--csv-plain is for CSV output, not " + std::string(rawValue(format))};
     }
     return std::nullopt;
 }

@@ -49,6 +49,11 @@ struct BatchOptions {
     // Only this part of the records, made to be concatenated with the others.
     std::optional<Shard> shard;
     bool noHeader = false; // CSV without its header line
+    // CSV without the formula guard: values exactly as made, for loading into a database.
+    bool csvPlain = false;
+    // --nulls FIELD=PERCENT (a nullable field's share of nulls; FIELD empty: every nullable
+    // field without a share of its own).
+    std::vector<std::pair<std::string, int>> nulls;
 };
 
 // Why `format` cannot go with the options (--shard with a format whose parts cannot be

@@ -449,6 +449,7 @@ BatchPlan planFromSource(const BatchOptions& options) {
                 provider ? std::optional(provider->displayName) : std::nullopt;
             mapping->confidence = provider ? 1.0 : 0.0;
             mapping->isUserOverridden = true;
+            mapping->rule = MappingRule::user;
         }
     }
     plan.contract = BatchDatasetContract{options.seed.value_or(defaultSeed()), {}};
@@ -468,6 +469,25 @@ BatchPlan planFromSource(const BatchOptions& options) {
     }
     for (const auto& field : options.nullable) {
         setRule(field, &BatchFieldRule::isNullable);
+    }
+    // A share for every nullable field first, then the fields named.
+    for (const auto& [field, percent] : options.nulls) {
+        if (field.empty()) {
+            for (auto& rule : plan.contract.fieldRules) {
+                rule.nullPercent = rule.isNullable ? percent : rule.nullPercent;
+            }
+        }
+    }
+    for (const auto& [field, percent] : options.nulls) {
+        if (field.empty()) {
+            continue;
+        }
+        setRule(field, &BatchFieldRule::isNullable);
+        for (auto& rule : plan.contract.fieldRules) {
+            if (rule.fieldName == field) {
+                rule.nullPercent = percent;
+            }
+        }
     }
     plan.rows = options.rows.value_or(10);
     plan.format = options.format.value_or(OutputFormat::json);
@@ -541,7 +561,8 @@ int runBatch(const BatchOptions& options) {
         target.emplace(std::move(*opened));
         cleanup.emplace(target->temporaryPath());
     }
-    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed);
+    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed,
+                                    plan.contract.fieldRules);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
@@ -555,6 +576,7 @@ int runBatch(const BatchOptions& options) {
     write.firstRecord = options.firstRow;
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
+    write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();
     progress.finish();
@@ -579,6 +601,9 @@ int runBatch(const BatchOptions& options) {
                   std::string(label) + " " + std::to_string(passed) + "/" + std::to_string(total));
     };
     printLine(stderr, validation.passes() ? "Validation passed" : "Review contract failures");
+    for (const auto& note : contractNotes(plan.mappings, plan.contract.fieldRules, records)) {
+        printLine(stderr, note);
+    }
     row("Required", validation.requiredPassed, validation.requiredTotal);
     row("Unique", validation.uniquePassed, validation.uniqueTotal);
     row("Types", validation.typesPassed, validation.typesTotal);

@@ -84,6 +84,8 @@ and written to standard output (or --output FILE).
                           compact object per line, keys in field order), in any letter
                           case (default json)
   --no-header             CSV without its header line
+  --csv-plain             CSV without the formula guard (no apostrophe before a leading
+                          = + - @): values exactly as made, for loading into a database
   --seed N                seed (default: today's date as yyyymmdd); the same source,
                           providers, locale and seed always give the same records
   --locale TAG            en-US, tr-TR or de-DE (default: the app's setting, else en-US)
@@ -94,6 +96,8 @@ and written to standard output (or --output FILE).
                           or an empty PROVIDER to leave the field without one
   --unique FIELD          check that FIELD's values are distinct (repeatable)
   --nullable FIELD        allow FIELD to be empty (repeatable)
+  --nulls FIELD=PERCENT   make PERCENT of FIELD's values null (0 to 100; FIELD becomes
+                          nullable); --nulls PERCENT for every nullable field (default 0)
   -o, --output FILE       write to FILE (see Output files)
   --recipe NAME           run a recipe saved in the batch window (NAME or its id, see
                           `pelto recipes`): its source, providers, rules, seed, row count

@@ -1,5 +1,6 @@
 #include "FieldMapping.h"
 
+#include "ValueFit.h"
 #include "engine/GenerationContext.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +19,7 @@ namespace {
 constexpr double exactNameConfidence = 0.95;
 constexpr double tokenRuleConfidence = 0.9;
 constexpr double textKindConfidence = 0.62;
+constexpr double declaredTypeConfidence = 0.9;
 
 constexpr std::string_view uuid = "UUID";
 constexpr std::string_view email = "Email";
@@ -236,6 +239,32 @@ Uuid freshID() {
 
 } // namespace
 
+std::string_view rawValue(MappingRule rule) {
+    switch (rule) {
+    case MappingRule::none:
+        return "none";
+    case MappingRule::name:
+        return "name";
+    case MappingRule::kind:
+        return "kind";
+    case MappingRule::declaration:
+        return "declaration";
+    case MappingRule::user:
+        return "user";
+    }
+    return "none";
+}
+
+bool providerFits(const AnyMockProvider& provider, const ParsedField& field) {
+    if (const auto shape = builtInValueShape(provider.id)) {
+        return shapeFits(*shape, field);
+    }
+    // Values of unknown shape: texts of any length.
+    return shapeFits(ValueShape{ValueKind::text, 0, std::numeric_limits<std::int64_t>::max(),
+                                std::nullopt, std::nullopt, std::nullopt},
+                     field);
+}
+
 std::string normalizedFieldKey(std::string_view name) {
     std::string key = lowercased(trimmed(name));
     std::replace(key.begin(), key.end(), '-', '_');
@@ -298,17 +327,47 @@ std::vector<FieldMapping> suggestMappings(std::span<const ParsedField> fields,
             const bool rowTaken = !usedRowIDs.insert(kept->id).second;
             mappings.push_back(FieldMapping{rowTaken ? freshID() : kept->id, field,
                                             kept->providerID, kept->providerDisplayName,
-                                            kept->confidence, true});
+                                            kept->confidence, true, MappingRule::user});
             continue;
         }
-        FieldMapping mapping{freshID(), field, std::nullopt, std::nullopt, 0, false};
-        const ProviderSuggestion suggestion = suggestProvider(field);
-        if (suggestion.displayName) {
-            if (const AnyMockProvider* provider = lookup.find(*suggestion.displayName)) {
-                mapping.providerID = provider->id;
-                mapping.providerDisplayName = provider->displayName;
-                mapping.confidence = suggestion.confidence;
+        FieldMapping mapping{freshID(), field, std::nullopt,     std::nullopt,
+                             0,         false, MappingRule::none};
+        bool rejected = false; // a provider was found whose values do not fit
+        const auto propose = [&](const ProviderSuggestion& suggestion, MappingRule rule) {
+            if (!suggestion.displayName) {
+                return false;
             }
+            const AnyMockProvider* provider = lookup.find(*suggestion.displayName);
+            if (provider == nullptr) {
+                return false;
+            }
+            if (!providerFits(*provider, field)) {
+                rejected = true;
+                return false;
+            }
+            mapping.providerID = provider->id;
+            mapping.providerDisplayName = provider->displayName;
+            mapping.confidence = suggestion.confidence;
+            mapping.rule = rule;
+            return true;
+        };
+        const ProviderSuggestion suggestion = suggestProvider(field);
+        const ProviderSuggestion byKind = kindFallback(field.valueKind);
+        const bool byName = suggestion.displayName != byKind.displayName ||
+                            suggestion.confidence != byKind.confidence;
+        const bool proposed = propose(suggestion, byName ? MappingRule::name : MappingRule::kind) ||
+                              (byName && propose(byKind, MappingRule::kind));
+        // No provider fits: what the source states makes the values, as sure as the source is
+        // of the field's type. A field of which nothing is known beyond its name (added by hand,
+        // read without a type) stays unmapped.
+        const bool known = !field.declaration.isEmpty() || rejected;
+        if (!proposed && known && declaredValueKind(field)) {
+            mapping.rule = MappingRule::declaration;
+            mapping.confidence = field.declaration.kind != DeclaredKind::none ||
+                                         !field.declaration.enumValues.empty()
+                                     ? declaredTypeConfidence
+                                 : byKind.confidence > 0 ? byKind.confidence
+                                                         : 0.55;
         }
         mappings.push_back(std::move(mapping));
     }

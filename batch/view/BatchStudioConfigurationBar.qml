@@ -68,6 +68,18 @@ Item {
             accessibleName: "Output"
             onActivated: index => bar.viewModel.outputFormat = index
         }
+        Switch {
+            objectName: "csvPlainSwitch"
+            visible: bar.viewModel.outputFormatName === "CSV"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "No formula guard"
+            checked: bar.viewModel.csvPlain
+            font.pixelSize: 12
+            palette.dark: Theme.accent
+            Accessible.name: text
+            Accessible.description: "Write CSV values as made, for loading into a database"
+            onToggled: bar.viewModel.csvPlain = checked
+        }
     }
     Text {
         objectName: "qualitySummary"

@@ -273,6 +273,20 @@ bool BatchStudioViewModel::selectedIsNullable() const {
     return rule && rule->isNullable;
 }
 
+int BatchStudioViewModel::selectedNullPercent() const {
+    const BatchFieldRule* rule = selectedRule();
+    return rule && rule->isNullable ? rule->nullPercent : 0;
+}
+
+void BatchStudioViewModel::setCsvPlain(bool plain) {
+    if (plain == csvPlain_) {
+        return;
+    }
+    csvPlain_ = plain;
+    emit outputFormatChanged();
+    generate();
+}
+
 QString BatchStudioViewModel::outputGuarantee() const {
     // Only whether there is output matters, which spares converting the whole text.
     return fromStd(pelto::outputGuarantee(hasOutput() ? "output" : "", outputFormat_));
@@ -402,16 +416,27 @@ void BatchStudioViewModel::generate() {
         return;
     }
     const SupportedLocale locale = defaultGenerationContext(settings_).locale;
-    const RecordGenerator generator(mappings_, registryManager_.providers(), locale,
-                                    contract_.seed);
+    const RecordGenerator generator(mappings_, registryManager_.providers(), locale, contract_.seed,
+                                    contract_.fieldRules);
     // One pass generates the records once for both the validation and the text; the result
     // is the same as validating and rendering separately.
     ContractValidator validator(mappings_, contract_.fieldRules);
     BufferSink sink(outputBuffer_);
     WriteOptions options;
     options.validator = &validator;
+    options.csvFormulaGuard = !csvPlain_;
     writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    QStringList notes;
+    for (const auto& note : pelto::contractNotes(mappings_, contract_.fieldRules, count)) {
+        notes.push_back(fromStd(note));
+    }
+    const bool notesChanged = notes != contractNotes_;
+    contractNotes_ = std::move(notes);
+    const bool validationChanges = validator.result() != validation_;
     setValidation(validator.result());
+    if (notesChanged && !validationChanges) {
+        emit validationChanged();
+    }
     setOutput(fromStd(outputBuffer_));
 }
 
@@ -493,6 +518,7 @@ void BatchStudioViewModel::setProvider(const std::optional<Uuid>& providerId,
         mapping->confidence = 0.0;
     }
     mapping->isUserOverridden = true;
+    mapping->rule = MappingRule::user;
     const QString name = fromStd(mapping->field.name);
     rebuildMappingRows();
     setStatusMessage((provider ? QStringLiteral("Provider overridden for ")
@@ -518,6 +544,18 @@ void BatchStudioViewModel::setNullable(bool isNullable, const QString& fieldName
     for (BatchFieldRule& rule : contract_.fieldRules) {
         if (rule.fieldName == name) {
             rule.isNullable = isNullable;
+            emit selectionChanged();
+            generate();
+            return;
+        }
+    }
+}
+
+void BatchStudioViewModel::setNullPercent(int percent, const QString& fieldName) {
+    const std::string name = fieldName.toStdString();
+    for (BatchFieldRule& rule : contract_.fieldRules) {
+        if (rule.fieldName == name) {
+            rule.nullPercent = std::clamp(percent, 0, 100);
             emit selectionChanged();
             generate();
             return;
@@ -718,6 +756,7 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
                 mapping.providerDisplayName = provider.displayName;
                 mapping.confidence = 1.0;
                 mapping.isUserOverridden = true;
+                mapping.rule = MappingRule::user;
                 break;
             }
         }
@@ -815,9 +854,12 @@ void BatchStudioViewModel::rebuildMappingRows() {
                 providerIndex = found->second + 1;
             }
         }
-        const QString subtitle = mapping.field.sourceType
-                                     ? fromStd(*mapping.field.sourceType)
-                                     : fromStd(rawValue(mapping.field.valueKind));
+        QString subtitle = mapping.field.sourceType ? fromStd(*mapping.field.sourceType)
+                                                    : fromStd(rawValue(mapping.field.valueKind));
+        // No provider, yet values: they are made from what the source declares.
+        if (!mapping.providerID && mapping.rule == MappingRule::declaration) {
+            subtitle += QStringLiteral(" · from declaration");
+        }
         rows.push_back(QVariantMap{
             {QStringLiteral("id"), idText(mapping.id)},
             {QStringLiteral("fieldName"), fromStd(mapping.field.name)},

@@ -79,6 +79,13 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(bool selectedHasRule READ selectedHasRule NOTIFY selectionChanged)
     Q_PROPERTY(bool selectedIsUnique READ selectedIsUnique NOTIFY selectionChanged)
     Q_PROPERTY(bool selectedIsNullable READ selectedIsNullable NOTIFY selectionChanged)
+    // The selected nullable field's share of null values, 0 to 100.
+    Q_PROPERTY(int selectedNullPercent READ selectedNullPercent NOTIFY selectionChanged)
+    // CSV without the formula guard, for loading into a database.
+    Q_PROPERTY(bool csvPlain READ csvPlain WRITE setCsvPlain NOTIFY outputFormatChanged)
+    // What the contract cannot give, by name ("Email has 48 distinct values; …").
+    Q_PROPERTY(QStringList contractNotes READ contractNotes NOTIFY validationChanged)
+    Q_PROPERTY(QString contractNotesText READ contractNotesText NOTIFY validationChanged)
 
     Q_PROPERTY(QString outputText READ outputText NOTIFY outputChanged)
     Q_PROPERTY(bool hasOutput READ hasOutput NOTIFY outputChanged)
@@ -164,6 +171,11 @@ public:
     bool selectedHasRule() const { return selectedRule() != nullptr; }
     bool selectedIsUnique() const;
     bool selectedIsNullable() const;
+    int selectedNullPercent() const;
+    bool csvPlain() const { return csvPlain_; }
+    void setCsvPlain(bool plain);
+    QStringList contractNotes() const { return contractNotes_; }
+    QString contractNotesText() const { return contractNotes_.join(QLatin1Char(' ')); }
 
     QString outputText() const { return outputText_; }
     bool hasOutput() const { return !outputText_.isEmpty(); }
@@ -208,6 +220,7 @@ public:
     void setProvider(const std::optional<Uuid>& providerId, const Uuid& mappingId);
     Q_INVOKABLE void setUnique(bool isUnique, const QString& fieldName);
     Q_INVOKABLE void setNullable(bool isNullable, const QString& fieldName);
+    Q_INVOKABLE void setNullPercent(int percent, const QString& fieldName);
     Q_INVOKABLE void addManualField(const QString& name, int kindIndex);
     Q_INVOKABLE void loadExample(int exampleIndex);
     void loadExample(SourceExample example);
@@ -273,6 +286,8 @@ private:
 
     bool initializing_ = true;
     bool isApplyingRowClamp_ = false;
+    bool csvPlain_ = false;
+    QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;
     OutputFormat outputFormat_ = OutputFormat::json;

@@ -37,7 +37,10 @@ std::vector<LineSpan> resultLineSpans(const QString& text) {
         }
         start = i + 1;
     }
-    lines.push_back({start, size - start});
+    // A text that ends with a line break has no empty line after it.
+    if (start < size || lines.empty()) {
+        lines.push_back({start, size - start});
+    }
     return lines;
 }
 

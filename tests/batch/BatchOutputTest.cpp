@@ -43,11 +43,12 @@ TEST(BatchOutput, GoldenTexts) {
               "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
               "    \"note\": \"\"\n"
               "  }\n"
-              "]");
+              "]\n");
+    // The empty text is a quoted empty cell (an unquoted one is a null).
     EXPECT_EQ(renderCSV(e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
               "id,full name,note\n"
-              "v0.0,\"O'Brien, \"\"Jr\"\"\",\n"
-              "v1.0,\"O'Brien, \"\"Jr\"\"\",");
+              "v0.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n"
+              "v1.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n");
     EXPECT_EQ(
         renderSQL(std::string("users"), e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
         "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES ('v0.0', "
@@ -86,17 +87,17 @@ TEST(BatchOutput, GoldenTexts) {
               "    \"full name\": \"O'Brien, \\\"Jr\\\"\",\n"
               "    note: \"\",\n"
               "  }\n"
-              "];");
+              "];\n");
 }
 
 TEST(BatchOutput, NoRecordsAndNoFields) {
     const Example e;
     const auto en = SupportedLocale::englishUS;
-    EXPECT_EQ(renderJSON(e.mappings, e.providers, 0, en, 1), "[]");
-    EXPECT_EQ(renderCSV(e.mappings, e.providers, -4, en, 1), "id,full name,note");
+    EXPECT_EQ(renderJSON(e.mappings, e.providers, 0, en, 1), "[]\n");
+    EXPECT_EQ(renderCSV(e.mappings, e.providers, -4, en, 1), "id,full name,note\n");
     EXPECT_EQ(renderSQL(std::nullopt, e.mappings, e.providers, 0, en, 1), "");
     // A record without fields leaves one empty line between its braces.
-    EXPECT_EQ(renderJSON({}, e.providers, 1, en, 1), "[\n  {\n\n  }\n]");
+    EXPECT_EQ(renderJSON({}, e.providers, 1, en, 1), "[\n  {\n\n  }\n]\n");
     EXPECT_EQ(renderSQL(std::string(" \n"), {e.mappings[0]}, e.providers, 1, en, 1),
               "INSERT INTO \"mock_table\" (\"id\") VALUES ('v0.0');");
     // TypeScript keeps one block built from empty values.
@@ -108,7 +109,7 @@ TEST(BatchOutput, NoRecordsAndNoFields) {
     EXPECT_NE(ts.find("export type MockRecord = {"), std::string::npos);
     EXPECT_NE(ts.find("createMockRecords(count = 1,"), std::string::npos);
     EXPECT_NE(ts.find("export const mockRecords: MockRecord[] = [\n  {\n    n: 0,\n    ok: "
-                      "false,\n    s: \"\",\n  }\n];"),
+                      "false,\n    s: \"\",\n  }\n];\n"),
               std::string::npos)
         << ts;
 }
@@ -127,14 +128,14 @@ TEST(BatchOutput, JSONLinesAndCSVWithoutHeader) {
     EXPECT_EQ(text(OutputFormat::jsonLines, 0, {}), "");
     WriteOptions noHeader;
     noHeader.csvHeader = false;
-    EXPECT_EQ(text(OutputFormat::csv, 2, noHeader), "v0.0,\"O'Brien, \"\"Jr\"\"\",\n"
-                                                    "v1.0,\"O'Brien, \"\"Jr\"\"\",");
+    EXPECT_EQ(text(OutputFormat::csv, 2, noHeader), "v0.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n"
+                                                    "v1.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n");
     EXPECT_EQ(text(OutputFormat::csv, 0, noHeader), "");
     // The first record's index moves the records, not the text around them.
     WriteOptions from3;
     from3.firstRecord = 3;
     EXPECT_EQ(text(OutputFormat::csv, 1, from3),
-              "id,full name,note\nv3.0,\"O'Brien, \"\"Jr\"\"\",");
+              "id,full name,note\nv3.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n");
     from3.firstRecord = INT64_MAX - 1;
     EXPECT_EQ(text(OutputFormat::sql, 2, from3),
               "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES "
@@ -182,8 +183,9 @@ TEST(BatchOutput, RecordsWrittenWholeOrCellByCellReadTheSame) {
             }
             return line;
         };
-        const std::string csv = joined([&](std::size_t c) { return escapeCSVCell(row[c]); }, ",");
-        EXPECT_EQ(text(OutputFormat::csv), "a,b b,c\n" + csv + "\n" + csv);
+        const std::string csv = joined(
+            [&](std::size_t c) { return row[c].empty() ? "\"\"" : escapeCSVCell(row[c]); }, ",");
+        EXPECT_EQ(text(OutputFormat::csv), "a,b b,c\n" + csv + "\n" + csv + "\n");
         const std::string jsonLine =
             "{" +
             joined(
@@ -201,7 +203,7 @@ TEST(BatchOutput, RecordsWrittenWholeOrCellByCellReadTheSame) {
                 },
                 ",\n") +
             "\n  }";
-        EXPECT_EQ(text(OutputFormat::json), "[\n" + object + ",\n" + object + "\n]");
+        EXPECT_EQ(text(OutputFormat::json), "[\n" + object + ",\n" + object + "\n]\n");
         const std::string insert =
             "INSERT INTO \"t\" (\"a\", \"b b\", \"c\") VALUES (" +
             joined([&](std::size_t c) { return quoteLiteral(row[c]); }, ", ") + ");";
@@ -426,7 +428,7 @@ TEST(BatchOutput, CellEncodings) {
     // The formula guard applies to header cells too.
     const auto csv = renderCSV({mapping("=cmd", FieldValueKind::string, std::nullopt)}, {}, 0,
                                SupportedLocale::englishUS, 1);
-    EXPECT_EQ(csv, "'=cmd");
+    EXPECT_EQ(csv, "'=cmd\n");
 }
 
 TEST(BatchOutput, ValuesKnownToNeedNoEscapeAreWrittenAsTheCheckedOnes) {
@@ -515,9 +517,9 @@ TEST(TypeScriptOutput, TypeNamesFromTables) {
         {"users", "User"},
         {"companies", "Company"},
         {"user_accounts", "UserAccount"},
-        {"status", "Statu"},
+        {"status", "Status"},
         {"UserRecord", "Userrecord"},
-        {"address", "Addres"},
+        {"address", "Address"},
         {std::nullopt, "MockRecord"},
         {"  ", "MockRecord"},
         {"ies", "Ie"},

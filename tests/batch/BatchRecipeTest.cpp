@@ -40,7 +40,7 @@ BatchRecipe recipe(std::string name, std::uint64_t seed = 18446744073709551615UL
     recipe.sourceText = "CREATE TABLE users (id UUID);\n\"quoted\" / \x01";
     recipe.rowCount = 25;
     recipe.outputFormat = "SQL";
-    recipe.contract = {seed, {{"id", true, false}, {"company", false, true}}};
+    recipe.contract = {seed, {{"id", true, false, 0}, {"company", false, true, 25}}};
     recipe.providerIDsByField = {{"id", *Uuid::parse("10000000-0000-4000-8000-00000000000a")}};
     return recipe;
 }

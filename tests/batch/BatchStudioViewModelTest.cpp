@@ -390,9 +390,33 @@ TEST_F(BatchStudioTest, ClearingAProviderMakesTheFieldUnmappedAndEmpty) {
     EXPECT_TRUE(model->qualitySummary().endsWith(QLatin1String("| 1 unmapped")))
         << model->qualitySummary().toStdString();
     for (int line = 1; line < model->outputLines()->rowCount(); ++line) {
-        EXPECT_EQ(model->outputLines()->line(line).split(QLatin1Char(','))[2], QString()) << line;
+        EXPECT_EQ(model->outputLines()->line(line).split(QLatin1Char(','))[2],
+                  QStringLiteral("\"\""))
+            << line;
     }
     EXPECT_FALSE(model->validationPassed());
+}
+
+// The null share and the CSV guard switch steer the shown output as the command line's
+// --nulls and --csv-plain do.
+TEST_F(BatchStudioTest, NullSharesAndThePlainCSVSwitchChangeTheOutput) {
+    auto model = makeWithClipboard(QStringLiteral("[{\"note\": \"-x\", \"n\": 1}]"), 40);
+    model->setOutputFormat(OutputFormat::csv);
+    model->setProvider(0, idOf(mappingNamed(*model, "note"))); // no provider: "" in every row
+    model->setNullable(true, QStringLiteral("note"));
+    model->setNullPercent(100, QStringLiteral("note"));
+    // Fields in name order: n, note.
+    ASSERT_EQ(model->outputLines()->line(0), QStringLiteral("n,note"));
+    for (int line = 1; line < model->outputLines()->rowCount(); ++line) {
+        EXPECT_TRUE(model->outputLines()->line(line).endsWith(QLatin1Char(',')))
+            << model->outputLines()->line(line).toStdString();
+    }
+    model->setNullPercent(0, QStringLiteral("note"));
+    EXPECT_TRUE(model->outputLines()->line(1).endsWith(QStringLiteral(",\"\"")));
+    EXPECT_FALSE(model->csvPlain());
+    model->setCsvPlain(true);
+    EXPECT_TRUE(model->csvPlain());
+    EXPECT_TRUE(model->contractNotes().isEmpty());
 }
 
 TEST_F(BatchStudioTest, InjectingWithoutTrustAsksEveryTimeAndPostsNothing) {
@@ -632,7 +656,9 @@ TEST(ResultText, LinesAndCSVCells) {
     EXPECT_EQ(splitResultLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
     EXPECT_EQ(splitResultLines(QString::fromUtf8("a\r\nb\rc\vd\fe\u0085f\u2028g\u2029h")),
               (QStringList{"a", "b", "c", "d", "e", "f", "g", "h"}));
-    EXPECT_EQ(splitResultLines(QStringLiteral("x\n")), (QStringList{"x", ""}));
+    // Outputs end with a line feed: no empty line is shown after it.
+    EXPECT_EQ(splitResultLines(QStringLiteral("x\n")), (QStringList{"x"}));
+    EXPECT_EQ(splitResultLines(QStringLiteral("x\n\n")), (QStringList{"x", ""}));
 
     struct Case {
         const char* name;

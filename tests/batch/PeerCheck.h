@@ -160,7 +160,9 @@ print(json.dumps([dict(zip(names, row)) for row in cursor]))
         for (std::size_t c = 0; c < generator.columnCount(); ++c) {
             std::string cell = table2[r + 1][c].get<std::string>();
             const auto& value = expected[r][c];
-            if (!value.empty() && std::string("=+-@").find(value[0]) != std::string::npos) {
+            // Numbers are never formulas: only text cells get the guard.
+            if (!value.empty() && std::string("=+-@").find(value[0]) != std::string::npos &&
+                generator.columnJSONType(c) != JSONValueType::number) {
                 ASSERT_EQ(cell.substr(0, 1), "'");
                 cell.erase(0, 1);
             }
@@ -178,8 +180,22 @@ print(json.dumps([dict(zip(names, row)) for row in cursor]))
     ASSERT_EQ(records.size(), expected.size());
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (std::size_t c = 0; c < generator.columnCount(); ++c) {
-            EXPECT_EQ(records[r].at(wellFormed(generator.columnName(c))).get<std::string>(),
-                      expected[r][c]);
+            // Each value keeps its field's JSON type.
+            const auto& cell = records[r].at(wellFormed(generator.columnName(c)));
+            switch (generator.columnJSONType(c)) {
+            case JSONValueType::string:
+                EXPECT_EQ(cell.get<std::string>(), expected[r][c]);
+                break;
+            case JSONValueType::number:
+                EXPECT_DOUBLE_EQ(cell.get<double>(), std::stod(expected[r][c]));
+                break;
+            case JSONValueType::boolean:
+                EXPECT_EQ(cell.get<bool>(), expected[r][c] == "true");
+                break;
+            case JSONValueType::document:
+                EXPECT_EQ(cell, nlohmann::json::parse(expected[r][c]));
+                break;
+            }
         }
     }
 

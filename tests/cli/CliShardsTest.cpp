@@ -77,9 +77,16 @@ TEST(Shards, FirstRowCellsAreTheValuesGenPrints) {
                 const std::string name = fields[f]["name"];
                 EXPECT_EQ(std::next(record.begin(), static_cast<std::ptrdiff_t>(f)).key(), name)
                     << "keys in field order";
+                if (fields[f]["provider"].is_null()) {
+                    continue; // made from its declaration, not by a provider gen knows
+                }
                 const auto gen = run(users.home, {"gen", fields[f]["provider"], "--seed", "11",
                                                   "--row", row, "--field", std::to_string(f)});
-                EXPECT_EQ(std::string(record[name]) + "\n", gen.out) << name << " at row " << row;
+                // Booleans are JSON booleans: their text is the value gen prints.
+                const auto& cell = record[name];
+                EXPECT_EQ((cell.is_string() ? cell.get<std::string>() : cell.dump()) + "\n",
+                          gen.out)
+                    << name << " at row " << row;
             }
         }
     }

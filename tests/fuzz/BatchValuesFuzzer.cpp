@@ -194,7 +194,11 @@ void checkRenderers(const std::vector<std::string>& pieces) {
         PELTO_FUZZ_CHECK(c == mappings.size());
     }
 
-    const auto table = readCSV(render(OutputFormat::csv));
+    // Every line, the last included, ends with a line feed.
+    std::string csv = render(OutputFormat::csv);
+    PELTO_FUZZ_CHECK(!csv.empty() && csv.back() == '\n');
+    csv.pop_back();
+    const auto table = readCSV(csv);
     PELTO_FUZZ_CHECK(table.size() == expected.size() + 1);
     for (std::size_t c = 0; c < mappings.size(); ++c) {
         PELTO_FUZZ_CHECK(table[0].at(c) == guarded(readBack(mappings[c].field.name)));

@@ -151,13 +151,15 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
     struct Row {
         const char* name;
         std::string source;
-        std::vector<std::pair<std::string, double>> expected; // display name, confidence
+        // Display name (none: made from the declaration), confidence.
+        std::vector<std::pair<std::optional<std::string>, double>> expected;
     };
+    // Date ISO makes bare dates: a date-time field is made from its declaration instead.
     const Row table[] = {
         {"JSON",
          examples::json,
          {{"Company Name", 0.95},
-          {"Date ISO", 0.95},
+          {std::nullopt, 0.7},
           {"Email", 0.95},
           {"Full Name", 0.95},
           {"UUID", 0.95}}},
@@ -168,7 +170,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {"Date ISO", 0.95}}},
+          {std::nullopt, 0.7}}},
         {"TypeScript",
          examples::typeScript,
          {{"UUID", 0.95},
@@ -176,7 +178,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {"Date ISO", 0.95}}},
+          {std::nullopt, 0.7}}},
     };
     const auto& providers = builtInProviders();
     for (const auto& row : table) {
@@ -189,6 +191,11 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
             EXPECT_EQ(mappings[i].providerDisplayName, row.expected[i].first);
             EXPECT_DOUBLE_EQ(mappings[i].confidence, row.expected[i].second);
             EXPECT_FALSE(mappings[i].isUserOverridden);
+            if (!row.expected[i].first) {
+                EXPECT_FALSE(mappings[i].providerID);
+                EXPECT_EQ(mappings[i].rule, MappingRule::declaration);
+                continue;
+            }
             const auto chosen = std::find_if(providers.begin(), providers.end(), [&](auto& p) {
                 return p.displayName == row.expected[i].first;
             });
