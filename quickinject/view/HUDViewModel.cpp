@@ -204,6 +204,13 @@ void HUDViewModel::injectSelected(const AnyMockProvider& provider) {
         setStatusMessage(copiedUntrustedMessage);
         return;
     }
+    if (const auto unreachable = onCheckReach ? onCheckReach() : std::nullopt) {
+        pasteboard_.clear();
+        setStatusMessage(pasteboard_.setText(sample)
+                             ? QStringLiteral("Copied. %1; paste it with Ctrl+V.").arg(*unreachable)
+                             : description(InjectionError::pasteboardWriteFailed));
+        return;
+    }
     setInjecting(true);
     QPointer<HUDViewModel> self(this);
     InjectionEngine::ChordGate gate;

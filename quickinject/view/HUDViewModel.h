@@ -61,6 +61,9 @@ public:
     // Set by the window: hands the keyboard back to the application that is to receive the paste,
     // then runs `paste`, which posts the chord at once. Unset, `paste` runs directly.
     std::function<void(std::function<void()> paste)> onPreparePaste;
+    // Why the application the palette types into cannot be typed into from this session, or
+    // nothing when it can; then Return copies the value and says why.
+    std::function<std::optional<QString>()> onCheckReach;
 
     QString query() const { return query_; }
     void setQuery(const QString& query);
