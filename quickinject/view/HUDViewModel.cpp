@@ -27,8 +27,7 @@ QString fromView(std::string_view text) {
 }
 
 const QString copiedMessage = QStringLiteral("Copied.");
-const QString copiedUntrustedMessage =
-    QStringLiteral("Copied. Enable Accessibility for direct injection.");
+constexpr char16_t copiedUntrustedMessage[] = u"Copied. Enable Accessibility for direct injection.";
 constexpr char16_t enableAccessibilityMessage[] =
     u"Enable Pelto in System Settings > Privacy & Security > Accessibility.";
 constexpr const char* defaultLocaleRaw = "en-US";
@@ -201,7 +200,7 @@ void HUDViewModel::injectSelected(const AnyMockProvider& provider) {
         }
         // The palette stays, so the hint is read, and offers the page that explains it.
         offersDirectTypingHelp_ = true;
-        setStatusMessage(copiedUntrustedMessage);
+        setStatusMessage(desktopText(copiedUntrustedMessage, texts_));
         return;
     }
     if (const auto unreachable = onCheckReach ? onCheckReach() : std::nullopt) {
@@ -262,7 +261,7 @@ void HUDViewModel::finishInjection(InjectionResult result) {
     if (*result == InjectionError::accessibilityPermissionMissing) {
         // Lost since the check: ask again (the desktop prompts only while it is missing).
         permissionService_.requestTrust();
-        setStatusMessage(desktopText(enableAccessibilityMessage));
+        setStatusMessage(desktopText(enableAccessibilityMessage, texts_));
     } else {
         setStatusMessage(description(*result));
     }
@@ -352,7 +351,7 @@ void HUDViewModel::setSelectedIndex(int index) {
 }
 
 void HUDViewModel::setStatusMessage(std::optional<QString> message) {
-    if (message != copiedUntrustedMessage) {
+    if (message != desktopText(copiedUntrustedMessage, texts_)) {
         offersDirectTypingHelp_ = false;
     }
     if (message == statusMessage_) {
