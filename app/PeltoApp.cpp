@@ -135,9 +135,13 @@ bool bindKey(Platform& platform, const DesktopBinding& binding) {
                                     .toUtf8();
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     }
-    const QByteArray instructions =
-        (platform.shortcutBinder->instructions(binding) + QStringLiteral("\n\n")).toUtf8();
-    std::fwrite(instructions.constData(), 1, std::size_t(instructions.size()), stdout);
+    // A binding that lasts needs nothing more from the user.
+    if (failure || !platform.shortcutBinder->lasts()) {
+        const QByteArray instructions =
+            (platform.shortcutBinder->instructions(binding) + QStringLiteral("\n")).toUtf8();
+        std::fwrite(instructions.constData(), 1, std::size_t(instructions.size()), stdout);
+    }
+    std::printf("\n");
     return !failure;
 }
 

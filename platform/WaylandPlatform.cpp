@@ -55,23 +55,9 @@ CapabilityRung rung(const QString& name, const Expected<Backend, std::string>& t
                  : CapabilityRung{name, false, text(tried.error()), fix};
 }
 
-// Whether sway's configuration binds a key to `pelto palette`.
-bool swayConfigurationBindsPalette() {
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"),
-                  {QStringLiteral("-t"), QStringLiteral("get_config"), QStringLiteral("-r")});
-    if (!swaymsg.waitForFinished(2000) || swaymsg.exitCode() != 0) {
-        return false;
-    }
-    const QString config = QString::fromUtf8(swaymsg.readAllStandardOutput());
-    for (const QString& line : config.split(QStringLiteral("\\n"))) {
-        if (line.contains(QStringLiteral("bindsym")) && line.contains(QStringLiteral("pelto")) &&
-            line.contains(QStringLiteral(" palette"))) {
-            return true;
-        }
-    }
-    return false;
-}
+// What the desktop's own shortcut runs to open the palette (its chord and program aside).
+const DesktopBinding paletteBinding{
+    QStringLiteral("palette"), {}, {}, {}, {QStringLiteral("palette")}};
 
 // Whether this is a KDE Plasma session, where KWin's fake input is the way to type.
 bool isKde() {
@@ -107,11 +93,10 @@ void addShortcutRungs(Platform& platform) {
     std::vector<CapabilityRung> rungs;
     if (std::getenv("SWAYSOCK")) {
         auto binder = SwayShortcutBinder::create();
-        const bool bound = binder && swayConfigurationBindsPalette();
+        const bool bound = binder && (*binder)->bindsPelto(paletteBinding).value_or(false);
         rungs.push_back({QStringLiteral("sway binding"), bound,
-                         bound    ? QStringLiteral("sway's configuration runs \"pelto palette\"")
-                         : binder ? QStringLiteral("no key in sway's configuration runs "
-                                                   "\"pelto palette\"")
+                         bound    ? QStringLiteral("a key bound in sway runs \"pelto palette\"")
+                         : binder ? QStringLiteral("no key bound in sway runs \"pelto palette\"")
                                   : text(binder.error()),
                          QStringLiteral("run `pelto doctor --bind` to bind the palette's key in "
                                         "the running sway, and add the line it prints to sway's "
@@ -120,8 +105,13 @@ void addShortcutRungs(Platform& platform) {
             platform.shortcutBinder = std::move(*binder);
         }
     } else if (auto gnome = GnomeShortcutBinder::create(); gnome && isGnome()) {
-        rungs.push_back({QStringLiteral("GNOME custom shortcut"), false,
-                         QStringLiteral("GNOME runs commands bound in its keyboard settings"),
+        const auto bound = (*gnome)->bindsPelto(paletteBinding);
+        rungs.push_back({QStringLiteral("GNOME custom shortcut"), bound.value_or(false),
+                         bound.value_or(false)
+                             ? QStringLiteral("a custom shortcut in GNOME's keyboard settings "
+                                              "runs \"pelto palette\"")
+                             : QStringLiteral("no custom shortcut in GNOME's keyboard settings "
+                                              "runs \"pelto palette\""),
                          QStringLiteral("run `pelto doctor --bind` to add the palette's key to "
                                         "GNOME's custom shortcuts")});
         platform.shortcutBinder = std::move(*gnome);

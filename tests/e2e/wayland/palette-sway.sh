@@ -68,10 +68,21 @@ as_test_user "$PELTO" doctor --bind >"$ARTIFACTS/doctor-sway.txt" || status=$?
 cat "$ARTIFACTS/doctor-sway.txt"
 ((status == 0)) || fail "doctor --bind exited with $status"
 for expected in "^Bound Super+Shift+M" "^bindsym Shift+Mod4+m exec" "^shortcut: sway binding" \
+    "^Bound Super+Shift+B" "^bindsym Shift+Mod4+b exec .* open batch$" \
     "^palette: layer shell overlay" "^clipboard: wlr data control" "^typing: virtual keyboard" \
     "^restore: wlr data control"; do
     grep -q "$expected" "$ARTIFACTS/doctor-sway.txt" || fail "doctor --bind: no \"$expected\""
 done
+
+# A plain doctor afterwards finds the key bound at run time, which sway's configuration lacks.
+status=0
+as_test_user "$PELTO" doctor >"$ARTIFACTS/doctor-sway-after-bind.txt" || status=$?
+cat "$ARTIFACTS/doctor-sway-after-bind.txt"
+((status == 0)) || fail "doctor after --bind exited with $status"
+grep -q "^  \* sway binding: a key bound in sway runs" "$ARTIFACTS/doctor-sway-after-bind.txt" ||
+    fail "doctor after --bind: no sway binding"
+! grep -qi "kbuildsycoca\|Allow remote interaction" "$ARTIFACTS/doctor-sway-after-bind.txt" ||
+    fail "doctor on sway gives another desktop's fix"
 
 # type_into APP_ID CHECK: opens the palette with the bound key over the focused APP_ID window,
 # types "email" + Return, and waits until CHECK (a command) sees the value arrive.
