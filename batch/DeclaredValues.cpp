@@ -526,8 +526,10 @@ MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int dep
     maker->hasTimeZone = d.hasTimeZone;
     maker->enumValues = d.enumValues;
     maker->format = d.format.value_or("");
-    if (maker->kind == DeclaredKind::dateTime && d.format && *d.format == "date-time") {
-        maker->hasTimeZone = true; // RFC 3339 date-times carry an offset
+    // RFC 3339 date-times carry an offset, and so do JSON strings read as date-times.
+    if (maker->kind == DeclaredKind::dateTime &&
+        ((d.format && *d.format == "date-time") || d.kind == DeclaredKind::text)) {
+        maker->hasTimeZone = true;
     }
     maker->integers = integerRange(d, 10000);
     maker->decimals = decimalLayout(d, maker->kind == DeclaredKind::decimal);

@@ -14,6 +14,7 @@
 #include "engine/RegistryLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
+#include "intake/DeclarationChoice.h"
 #include "intake/FieldMapping.h"
 #include "intake/SourceDeclaration.h"
 #include "quickinject/FuzzySearch.h"
@@ -54,6 +55,17 @@ void printLine(std::FILE* stream, const std::string& text) {
     const std::string line = validUTF8(text);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
+}
+
+// Writes `text` to standard output in full; a failed write (a full disk, `>/dev/full`) is the
+// command's failure, a reader that went away (`| head`) is not.
+void writeStandardOutput(std::string_view text) {
+    FileDescriptorSink out(STDOUT_FILENO);
+    out.write(text);
+    if (!out.flush() && out.error() != EPIPE) {
+        throw Failure{exitInternalError,
+                      std::string("cannot write the output: ") + std::strerror(out.error())};
+    }
 }
 
 // The registry in display-name order, as listings show it; `sorted` false leaves it in load
@@ -541,7 +553,9 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
         throw Failure{exitUsage, "no recipe named \"" + *options.recipe + "\" (see pelto recipes)"};
     }
     BatchPlan plan;
-    plan.schema = ClipboardParser().parse(found->sourceText);
+    // The table the window's picker chose, read as the window reads it.
+    plan.schema = readChosenDeclaration(ClipboardParser(), found->sourceText,
+                                        sourceDeclarations(found->sourceText), found->tableName);
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -720,14 +734,14 @@ int runBatch(const BatchOptions& options) {
     const std::int64_t records =
         options.shard ? recordsOf(*options.shard, plan.rows).size() : plan.rows;
 
-    std::optional<OutputTarget> target;
+    std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
     if (options.output) {
         std::vector<FileIdentity> inputs;
         if (plan.input) {
             inputs.push_back(*plan.input);
         }
-        auto opened = OutputTarget::open(*options.output, inputs);
+        auto opened = openOutputTarget(*options.output, inputs);
         if (!opened) {
             throw Failure{exitUsage, opened.error().description()};
         }
@@ -839,8 +853,7 @@ void writeTable(const std::vector<std::vector<std::string>>& rows) {
         }
         out += line + "\n";
     }
-    FileDescriptorSink sink(STDOUT_FILENO);
-    sink.write(out);
+    writeStandardOutput(out);
 }
 
 // One schema as `inspect --json` shows it.
@@ -986,8 +999,8 @@ int runProviders(const ProvidersOptions& options) {
             }
             list.push_back(std::move(item));
         }
-        FileDescriptorSink sink(STDOUT_FILENO);
-        sink.write(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        writeStandardOutput(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                            "\n");
         return exitSuccess;
     }
     std::vector<std::vector<std::string>> rows;
@@ -1051,15 +1064,15 @@ int runHeadless(const RecipesOptions& options) {
 
 int runHeadless(const HelpRequest& request) {
     return guarded([&] {
-        FileDescriptorSink(STDOUT_FILENO).write(helpText(request.topic));
+        writeStandardOutput(helpText(request.topic));
         return exitSuccess;
     });
 }
 
 int runHeadless(const VersionRequest&) {
     return guarded([] {
-        FileDescriptorSink(STDOUT_FILENO)
-            .write(std::string("pelto ") + PELTO_VERSION + " (build " + PELTO_BUILD_NUMBER + ")\n");
+        writeStandardOutput(std::string("pelto ") + PELTO_VERSION + " (build " +
+                            PELTO_BUILD_NUMBER + ")\n");
         return exitSuccess;
     });
 }

@@ -65,7 +65,7 @@ An unknown PROVIDER exits with status 2 and names the closest matches.
 Examples:
   pelto gen email -n 3
   pelto gen "Phone Number" --locale de-DE
-  pelto gen integer --seed 42              prints 28
+  pelto gen integer --seed 42              prints 759
   pelto gen integer --seed 42 --row 3 --field 1
 )";
 
@@ -222,10 +222,16 @@ or only the one --table names.
   --table NAME   the table or type to show, as for `pelto batch --table`
   --json         one JSON object: {"inputKind", "tableName", "fields": [{"name",
                  "valueKind", "sourceType", "confidence", "provider",
-                 "mappingConfidence"}], "declarations": [...]}, with null where a value is
-                 absent; the top level is what `pelto batch` would use, "declarations"
-                 lists every table or type of the source as {"name", "inputKind",
-                 "tableName", "fields"} (empty for a single JSON document)
+                 "mappingConfidence", "declaration"}], "declarations": [...]}, with null
+                 where a value is absent; the top level is what `pelto batch` would use,
+                 "declarations" lists every table or type of the source as {"name",
+                 "inputKind", "tableName", "fields"} (empty for a single JSON document).
+                 "declaration" is what the source states about the field: "kind",
+                 "typeName", lengths, "precision"/"scale", bounds, "isNullable",
+                 "isOptional", keys, "defaultValue", "enumValues", "format", "pattern",
+                 "typeReference", "references", and "fields" (object members) and
+                 "items" (array elements) as {"name", "valueKind", "sourceType",
+                 "confidence", "declaration"}, nested as deep as the source
 )";
 
 constexpr const char* recipesHelp = R"(Usage: pelto recipes [--json]

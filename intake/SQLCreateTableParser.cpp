@@ -37,8 +37,11 @@ bool isWordStart(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
+// Control characters other than spaces stay inside a word, as they did in names read before
+// ("a\0b" is one name, if a strange one).
 bool isWordCharacter(char c) {
-    return isWordStart(c) || (c >= '0' && c <= '9') || c == '$';
+    return isWordStart(c) || (c >= '0' && c <= '9') || c == '$' ||
+           (c >= '\0' && c < ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v');
 }
 
 bool isDigit(char c) {

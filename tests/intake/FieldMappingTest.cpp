@@ -159,7 +159,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
         {"JSON",
          examples::json,
          {{"Company Name", 0.95},
-          {std::nullopt, 0.7},
+          {std::nullopt, 0.9},
           {"Email", 0.95},
           {"Full Name", 0.95},
           {"UUID", 0.95}}},
