@@ -412,6 +412,7 @@ BatchStudioViewModel::readSource(const std::string& source,
         }
     }
     reading.schema = readChosenDeclaration(ClipboardParser(), source, declarations, table);
+    reading.tables = sourceTables(declarations, reading.schema);
     return reading;
 }
 
@@ -457,6 +458,7 @@ void BatchStudioViewModel::setReadingSource(bool reading) {
 void BatchStudioViewModel::applyReading(SourceReading reading) {
     tableNames_ = std::move(reading.tableNames);
     schema_ = std::move(reading.schema);
+    sourceTables_ = std::move(reading.tables);
     std::vector<FieldMapping> mappings =
         suggestMappings(schema_.fields, mappings_, registryManager_.providers());
     // A provider chosen earlier may have left the registry since: the field reads as unmapped.
@@ -499,8 +501,23 @@ void BatchStudioViewModel::generate() {
         return;
     }
     const SupportedLocale locale = defaultGenerationContext(settings_).locale;
-    const RecordGenerator generator(mappings_, registryManager_.providers(), locale, contract_.seed,
-                                    contract_.fieldRules);
+    // Foreign keys take the keys of the source's other tables, as `pelto batch` makes them
+    // (every table with this many rows); tables that cannot all be filled are made alone.
+    std::optional<SQLDump> dump;
+    if (!sourceTables_.tables.empty()) {
+        auto made =
+            SQLDump::make(dumpTables(sourceTables_, mappings_, contract_.fieldRules,
+                                     registryManager_.providers(), contract_.seed,
+                                     std::vector<std::int64_t>(sourceTables_.tables.size(), count)),
+                          registryManager_.providers(), locale, contract_.seed, 0);
+        if (made) {
+            dump.emplace(std::move(*made));
+        }
+    }
+    const RecordGenerator generator =
+        dump ? dump->generator(sourceTables_.chosen)
+             : RecordGenerator(mappings_, registryManager_.providers(), locale, contract_.seed,
+                               contract_.fieldRules);
     // One pass generates the records once for both the validation and the text; the result
     // is the same as validating and rendering separately.
     ContractValidator validator(mappings_, contract_.fieldRules);

@@ -4,6 +4,7 @@
 #include "batch/BatchDatasetContract.h"
 #include "batch/BatchRecipe.h"
 #include "batch/OutputFormat.h"
+#include "batch/SQLDump.h"
 #include "batch/SourceExample.h"
 #include "engine/RegistryManager.h"
 #include "engine/SettingsStore.h"
@@ -307,6 +308,8 @@ private:
     struct SourceReading {
         ParsedSchema schema;
         QStringList tableNames;
+        // An SQL source's tables: the chosen one's foreign keys take keys of the others.
+        SourceTables tables;
     };
     // Pure, and safe on any thread.
     static SourceReading readSource(const std::string& source,
@@ -315,6 +318,7 @@ private:
     void setReadingSource(bool reading);
     // The table chosen in the picker, by name, so that edits of the source keep it.
     std::optional<std::string> chosenTable_;
+    SourceTables sourceTables_;
     QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;

@@ -767,6 +767,45 @@ TEST_F(BatchStudioTest, ATablePickedFromADumpIsReadSavedAndRunHeadless) {
     EXPECT_EQ(model->selectedTable(), 1);
 }
 
+// A child table's foreign keys take the keys its parents get, in the window as in
+// `pelto batch --table`: the same bytes, and every reference is a parent's key.
+TEST_F(BatchStudioTest, ForeignKeysOfAPickedTableMatchTheCommandLine) {
+    const std::string dump =
+        "CREATE TABLE team (team_id integer PRIMARY KEY, name text NOT NULL);\n"
+        "CREATE TABLE player (player_id serial PRIMARY KEY, team_id integer NOT NULL\n"
+        "  REFERENCES team (team_id), captain_id integer REFERENCES player (player_id));\n";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("league.sql"));
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out << dump;
+    }
+    const int rows = 9;
+    auto model = makeWithClipboard(QString::fromStdString(dump), rows);
+    model->updateSeedText(QStringLiteral("77"));
+    model->selectTable(1);
+    model->setOutputFormat(OutputFormat::sql);
+    QProcess cli;
+    cli.start(QStringLiteral(PELTO_CLI_PATH),
+              {QStringLiteral("batch"), file, QStringLiteral("--table"), QStringLiteral("player"),
+               QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--seed"),
+               QStringLiteral("77"), QStringLiteral("--format"), QStringLiteral("sql")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const std::string shown = model->outputText().toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), shown);
+    // Teams are numbered 1 to 9; the first player's captain is nobody (the column may be NULL).
+    EXPECT_NE(shown.find("(1, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", NULL)"), std::string::npos) << shown;
+    for (std::size_t at = shown.find("\n("); at != std::string::npos;
+         at = shown.find("\n(", at + 1)) {
+        const std::size_t comma = shown.find(", ", at);
+        const int team = std::stoi(shown.substr(comma + 2));
+        EXPECT_GE(team, 1);
+        EXPECT_LE(team, rows);
+    }
+}
+
 // A large source is read on a worker thread: setting it returns before it is read, only the
 // newest edit's reading is applied, and one too large for the window says where to go.
 TEST_F(BatchStudioTest, LargeSourcesAreReadAwayFromTheWindowsThread) {
