@@ -457,6 +457,15 @@ void applyType(const ColumnType& type, ParsedField& field, const SQLContext& con
     if (type.name == "enum" || type.name == "set") {
         declaration.enumValues = values;
     }
+    for (const auto& [name, domain] : context.domains) {
+        // A domain of the source wins over a built-in type of the same name (a "year").
+        if (!type.isArray && lowercased(name.substr(name.rfind('.') + 1)) == type.name) {
+            field.valueKind = domain.valueKind;
+            field.declaration = domain.declaration;
+            field.declaration.typeReference = name;
+            return;
+        }
+    }
     for (const auto& [name, enumValues] : context.enumTypes) {
         const std::string last = lowercased(name.substr(name.rfind('.') + 1));
         if (info.kind == DeclaredKind::none && last == type.name) {
@@ -1062,6 +1071,33 @@ SQLCreateTableParser::readEnumType(std::string_view statement) {
         }
     }
     return std::pair{name->schema ? *name->schema + "." + name->name : name->name, values};
+}
+
+std::optional<std::pair<std::string, ParsedField>>
+SQLCreateTableParser::readDomain(std::string_view statement) {
+    const auto tokens = tokenize(statement);
+    if (tokens.size() < 4 || !tokens[0].isWord("CREATE") || !tokens[1].isWord("DOMAIN")) {
+        return std::nullopt;
+    }
+    std::size_t i = 2;
+    const auto name = readQualifiedName(tokens, i);
+    if (!name) {
+        return std::nullopt;
+    }
+    if (i < tokens.size() && tokens[i].isWord("AS")) {
+        ++i;
+    }
+    const ColumnType type = readType(tokens, i);
+    if (type.name.empty()) {
+        return std::nullopt;
+    }
+    ParsedField field = ParsedField::create("VALUE", FieldValueKind::unknown, std::nullopt, 0);
+    applyType(type, field, {});
+    ParsedSchema ignored;
+    readColumnConstraints(tokens, i, field, ignored, statement);
+    field.declaration.isPrimaryKey = false;
+    field.declaration.isUnique = false;
+    return std::pair{name->schema ? *name->schema + "." + name->name : name->name, field};
 }
 
 bool SQLCreateTableParser::applyAlterTable(std::string_view statement,
