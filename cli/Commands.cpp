@@ -441,6 +441,8 @@ struct BatchPlan {
     // chosen table's foreign keys take their parents' keys, and --all-tables writes them all.
     std::vector<ParsedSchema> tables;
     std::size_t chosen = 0;
+    // A recipe saved with "All tables".
+    bool allTables = false;
 };
 
 BatchPlan planFromSource(const BatchOptions& options) {
@@ -556,6 +558,7 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     auto tables = sourceTables(declarations, plan.schema);
     plan.tables = std::move(tables.tables);
     plan.chosen = tables.chosen;
+    plan.allTables = found->allTables && plan.tables.size() > 1;
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -713,7 +716,7 @@ int runBatch(const BatchOptions& options) {
         plan.rows = rows[plan.chosen];
         dump.emplace(dumpOf(plan, rows, locale, options.firstRow));
     }
-    if (options.allTables) {
+    if (options.allTables || (plan.allTables && plan.format == OutputFormat::sql)) {
         return runAllTables(options, plan, *dump);
     }
     if (plan.rows > 0 && options.firstRow > INT64_MAX - (plan.rows - 1)) {

@@ -24,11 +24,11 @@ Item {
             visible: bar.viewModel.tableNames.length > 1
             width: 160
             anchors.verticalCenter: parent.verticalCenter
-            model: bar.viewModel.tableNames
-            currentIndex: bar.viewModel.selectedTable
+            model: bar.viewModel.tableChoices
+            currentIndex: bar.viewModel.selectedTableChoice
             Accessible.name: "Table"
             Accessible.description: currentText
-            onActivated: index => bar.viewModel.selectTable(index)
+            onActivated: index => bar.viewModel.chooseTable(index)
         }
         Text {
             text: "Records"

@@ -382,6 +382,34 @@ int BatchStudioViewModel::selectedTable() const {
     return index < 0 ? 0 : index;
 }
 
+QStringList BatchStudioViewModel::tableChoices() const {
+    QStringList choices = tableNames_;
+    if (sourceTables_.tables.size() > 1) {
+        choices.push_back(QStringLiteral("All tables"));
+    }
+    return choices;
+}
+
+int BatchStudioViewModel::selectedTableChoice() const {
+    return allTables_ && sourceTables_.tables.size() > 1 ? int(tableNames_.size())
+                                                         : selectedTable();
+}
+
+void BatchStudioViewModel::chooseTable(int index) {
+    const bool all = sourceTables_.tables.size() > 1 && index == tableNames_.size();
+    if (all == allTables_ && (all || index == selectedTable())) {
+        return;
+    }
+    allTables_ = all;
+    if (all) {
+        emit schemaChanged();
+        generate();
+        setStatusMessage(QStringLiteral("SQL output holds every table."));
+        return;
+    }
+    selectTable(index);
+}
+
 void BatchStudioViewModel::selectTable(int index) {
     if (index < 0 || index >= tableNames_.size()) {
         return;
@@ -526,7 +554,19 @@ void BatchStudioViewModel::generate() {
     options.validator = &validator;
     options.sql = sqlWriteOptions(schema_);
     options.csvFormulaGuard = !csvPlain_;
-    writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    if (dump && allTables_ && outputFormat_ == OutputFormat::sql && dump->size() > 1) {
+        // Every table, parents first, each as `pelto batch --all-tables` writes it; the
+        // validation is the shown table's.
+        for (const std::size_t t : dump->parentsFirst()) {
+            WriteOptions table;
+            table.validator = t == sourceTables_.chosen ? &validator : nullptr;
+            table.sql = sqlWriteOptions(dump->table(t).schema);
+            writeOutput(sink, outputFormat_, dump->table(t).schema.tableName, dump->generator(t),
+                        count, table);
+        }
+    } else {
+        writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    }
     QStringList notes;
     for (const auto& note : pelto::contractNotes(mappings_, contract_.fieldRules, count)) {
         notes.push_back(fromStd(note));
@@ -813,6 +853,7 @@ void BatchStudioViewModel::saveRecipe() {
     if (tableNames_.size() > 1) {
         recipe.tableName = tableNames_[std::max(selectedTable(), 0)].toStdString();
     }
+    recipe.allTables = allTables_ && sourceTables_.tables.size() > 1;
     recipe.rowCount = rowCount_;
     recipe.outputFormat = std::string(rawValue(outputFormat_));
     recipe.contract = contract_;
@@ -846,6 +887,7 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
     }
     const BatchRecipe recipe = *found; // the list may change below
     chosenTable_ = recipe.tableName;
+    allTables_ = recipe.allTables;
     if (fromStd(recipe.sourceText) == sourceText_) {
         parse(); // the same text: the table may be another
     }

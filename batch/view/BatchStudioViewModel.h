@@ -48,6 +48,10 @@ class BatchStudioViewModel final : public QObject {
     // The tables (or TypeScript types) of a source that declares several, in source order;
     // empty for a source of one. The picker shows them, the chosen one is read.
     Q_PROPERTY(QStringList tableNames READ tableNames NOTIFY schemaChanged)
+    // The picker's entries: the tables, and "All tables" for an SQL source of several (SQL
+    // output then holds every table, parents first); the entry chosen.
+    Q_PROPERTY(QStringList tableChoices READ tableChoices NOTIFY schemaChanged)
+    Q_PROPERTY(int selectedTableChoice READ selectedTableChoice NOTIFY schemaChanged)
     Q_PROPERTY(int selectedTable READ selectedTable NOTIFY schemaChanged)
     // A large source is being read on a worker thread.
     Q_PROPERTY(bool isReadingSource READ isReadingSource NOTIFY readingSourceChanged)
@@ -180,6 +184,11 @@ public:
     bool selectedIsNullable() const;
     int selectedNullPercent() const;
     QStringList tableNames() const { return tableNames_; }
+    QStringList tableChoices() const;
+    int selectedTableChoice() const;
+    bool allTables() const { return allTables_; }
+    // An entry of tableChoices: a table (as selectTable), or "All tables".
+    Q_INVOKABLE void chooseTable(int index);
     bool isReadingSource() const { return isReadingSource_; }
     int selectedTable() const;
     bool csvPlain() const { return csvPlain_; }
@@ -319,6 +328,7 @@ private:
     // The table chosen in the picker, by name, so that edits of the source keep it.
     std::optional<std::string> chosenTable_;
     SourceTables sourceTables_;
+    bool allTables_ = false;
     QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;

@@ -774,8 +774,8 @@ TEST_F(BatchStudioTest, ForeignKeysOfAPickedTableMatchTheCommandLine) {
         "CREATE TABLE team (team_id integer PRIMARY KEY, name text NOT NULL);\n"
         "CREATE TABLE player (player_id serial PRIMARY KEY, team_id integer NOT NULL\n"
         "  REFERENCES team (team_id), captain_id integer REFERENCES player (player_id));\n";
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("league.sql"));
+    QTemporaryDir sources;
+    const QString file = sources.filePath(QStringLiteral("league.sql"));
     {
         std::ofstream out(file.toStdString(), std::ios::binary);
         out << dump;
@@ -804,6 +804,39 @@ TEST_F(BatchStudioTest, ForeignKeysOfAPickedTableMatchTheCommandLine) {
         EXPECT_GE(team, 1);
         EXPECT_LE(team, rows);
     }
+
+    // "All tables": every table, parents first, as `pelto batch --all-tables` writes them, and
+    // a recipe that keeps the choice runs the same headless.
+    ASSERT_EQ(model->tableChoices().size(), 3);
+    EXPECT_EQ(model->tableChoices().back(), QStringLiteral("All tables"));
+    model->chooseTable(2);
+    EXPECT_EQ(model->selectedTableChoice(), 2);
+    QProcess all;
+    all.start(QStringLiteral(PELTO_CLI_PATH),
+              {QStringLiteral("batch"), file, QStringLiteral("--all-tables"),
+               QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--seed"),
+               QStringLiteral("77"), QStringLiteral("--format"), QStringLiteral("sql")});
+    ASSERT_TRUE(all.waitForFinished(30000));
+    ASSERT_EQ(all.exitCode(), 0) << all.readAllStandardError().toStdString();
+    const std::string every = model->outputText().toStdString();
+    EXPECT_EQ(all.readAllStandardOutput().toStdString(), every);
+    EXPECT_LT(every.find("INSERT INTO team"), every.find("INSERT INTO player"));
+    model->saveRecipe();
+    ASSERT_FALSE(model->recipeRows().isEmpty());
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Pelto")));
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("recipes.json")),
+                            data.filePath(QStringLiteral("Pelto/batch_recipes.json"))));
+    QProcess recipe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    recipe.setProcessEnvironment(environment);
+    recipe.start(QStringLiteral(PELTO_CLI_PATH),
+                 {QStringLiteral("batch"), QStringLiteral("--recipe"),
+                  model->recipeRows().front().toMap()[QStringLiteral("id")].toString()});
+    ASSERT_TRUE(recipe.waitForFinished(30000));
+    ASSERT_EQ(recipe.exitCode(), 0) << recipe.readAllStandardError().toStdString();
+    EXPECT_EQ(recipe.readAllStandardOutput().toStdString(), every);
 }
 
 // A large source is read on a worker thread: setting it returns before it is read, only the
