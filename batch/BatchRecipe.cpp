@@ -66,6 +66,7 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
     std::optional<bool> allTables;
     PELTO_READ(readOptionalJSONField(json, "allTables", allTables, readJSONBoolean));
     recipe.allTables = allTables.value_or(false);
+    PELTO_READ(readOptionalJSONField(json, "sqlDialect", recipe.sqlDialect, readJSONText));
     PELTO_READ(readRequiredJSONField(json, "rowCount", recipe.rowCount, readJSONInt64));
     PELTO_READ(readRequiredJSONField(json, "outputFormat", recipe.outputFormat, readJSONText));
     const Json* contract = jsonMember(json, "contract");
@@ -226,6 +227,9 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
         }
         if (recipe.allTables) {
             list.back()["allTables"] = true;
+        }
+        if (recipe.sqlDialect) {
+            list.back()["sqlDialect"] = *recipe.sqlDialect;
         }
     }
     return list;

@@ -443,6 +443,8 @@ struct BatchPlan {
     std::size_t chosen = 0;
     // A recipe saved with "All tables".
     bool allTables = false;
+    // A recipe's SQL dialect, when the window chose one.
+    std::optional<SQLDialect> dialect;
 };
 
 BatchPlan planFromSource(const BatchOptions& options) {
@@ -559,6 +561,9 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     plan.tables = std::move(tables.tables);
     plan.chosen = tables.chosen;
     plan.allTables = found->allTables && plan.tables.size() > 1;
+    if (found->sqlDialect) {
+        plan.dialect = sqlDialectFromRawValue(*found->sqlDialect);
+    }
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -611,7 +616,7 @@ int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDu
         write.workerThreads = std::min(usableCoreCount(), 8U) - 1;
         write.firstRecord = options.firstRow;
         write.sql = sqlWriteOptions(table.schema);
-        write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+        write.sql.dialect = options.dialect.value_or(plan.dialect.value_or(write.sql.dialect));
         write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
         writeOutput(sink, OutputFormat::sql, table.schema.tableName, dump.generator(t), table.rows,
                     write);
@@ -757,7 +762,7 @@ int runBatch(const BatchOptions& options) {
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
     write.sql = sqlWriteOptions(plan.schema);
-    write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+    write.sql.dialect = options.dialect.value_or(plan.dialect.value_or(write.sql.dialect));
     write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
     write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);

@@ -81,6 +81,18 @@ Item {
             accessibleName: "Output"
             onActivated: index => bar.viewModel.outputFormat = index
         }
+        // SQL: the database the statements are written for (the source's own at first).
+        BatchPicker {
+            objectName: "dialectPicker"
+            visible: bar.viewModel.outputFormatName === "SQL"
+            width: 120
+            anchors.verticalCenter: parent.verticalCenter
+            model: bar.viewModel.sqlDialectNames
+            currentIndex: bar.viewModel.sqlDialect
+            Accessible.name: "SQL dialect"
+            Accessible.description: currentText
+            onActivated: index => bar.viewModel.sqlDialect = index
+        }
         Switch {
             objectName: "csvPlainSwitch"
             visible: bar.viewModel.outputFormatName === "CSV"

@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -278,6 +279,48 @@ bool BatchStudioViewModel::selectedIsNullable() const {
 int BatchStudioViewModel::selectedNullPercent() const {
     const BatchFieldRule* rule = selectedRule();
     return rule && rule->isNullable ? rule->nullPercent : 0;
+}
+
+namespace {
+
+// The dialect picker's order, with its names.
+constexpr std::array<std::pair<SQLDialect, const char*>, 4> dialectChoices = {{
+    {SQLDialect::postgresql, "PostgreSQL"},
+    {SQLDialect::mysql, "MySQL"},
+    {SQLDialect::sqlite, "SQLite"},
+    {SQLDialect::ansi, "ANSI"},
+}};
+
+} // namespace
+
+SQLDialect BatchStudioViewModel::sqlDialect() const {
+    return chosenDialect_.value_or(schema_.sqlDialect.value_or(SQLDialect::ansi));
+}
+
+int BatchStudioViewModel::sqlDialectIndex() const {
+    for (std::size_t i = 0; i < dialectChoices.size(); ++i) {
+        if (dialectChoices[i].first == sqlDialect()) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
+void BatchStudioViewModel::setSqlDialectIndex(int index) {
+    if (index < 0 || index >= int(dialectChoices.size()) || index == sqlDialectIndex()) {
+        return;
+    }
+    chosenDialect_ = dialectChoices[std::size_t(index)].first;
+    emit outputFormatChanged();
+    generate();
+}
+
+QStringList BatchStudioViewModel::sqlDialectNames() const {
+    QStringList names;
+    for (const auto& [dialect, name] : dialectChoices) {
+        names.push_back(QString::fromLatin1(name));
+    }
+    return names;
 }
 
 void BatchStudioViewModel::setCsvPlain(bool plain) {
@@ -553,6 +596,7 @@ void BatchStudioViewModel::generate() {
     WriteOptions options;
     options.validator = &validator;
     options.sql = sqlWriteOptions(schema_);
+    options.sql.dialect = sqlDialect();
     options.csvFormulaGuard = !csvPlain_;
     if (dump && allTables_ && outputFormat_ == OutputFormat::sql && dump->size() > 1) {
         // Every table, parents first, each as `pelto batch --all-tables` writes it; the
@@ -561,6 +605,7 @@ void BatchStudioViewModel::generate() {
             WriteOptions table;
             table.validator = t == sourceTables_.chosen ? &validator : nullptr;
             table.sql = sqlWriteOptions(dump->table(t).schema);
+            table.sql.dialect = sqlDialect();
             writeOutput(sink, outputFormat_, dump->table(t).schema.tableName, dump->generator(t),
                         count, table);
         }
@@ -854,6 +899,9 @@ void BatchStudioViewModel::saveRecipe() {
         recipe.tableName = tableNames_[std::max(selectedTable(), 0)].toStdString();
     }
     recipe.allTables = allTables_ && sourceTables_.tables.size() > 1;
+    if (chosenDialect_) {
+        recipe.sqlDialect = std::string(rawValue(*chosenDialect_));
+    }
     recipe.rowCount = rowCount_;
     recipe.outputFormat = std::string(rawValue(outputFormat_));
     recipe.contract = contract_;
@@ -888,6 +936,7 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
     const BatchRecipe recipe = *found; // the list may change below
     chosenTable_ = recipe.tableName;
     allTables_ = recipe.allTables;
+    chosenDialect_ = recipe.sqlDialect ? sqlDialectFromRawValue(*recipe.sqlDialect) : std::nullopt;
     if (fromStd(recipe.sourceText) == sourceText_) {
         parse(); // the same text: the table may be another
     }

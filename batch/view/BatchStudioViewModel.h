@@ -94,6 +94,10 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(int selectedNullPercent READ selectedNullPercent NOTIFY selectionChanged)
     // CSV without the formula guard, for loading into a database.
     Q_PROPERTY(bool csvPlain READ csvPlain WRITE setCsvPlain NOTIFY outputFormatChanged)
+    // SQL output's dialect, an index into sqlDialectNames: the source's own until one is chosen.
+    Q_PROPERTY(
+        int sqlDialect READ sqlDialectIndex WRITE setSqlDialectIndex NOTIFY outputFormatChanged)
+    Q_PROPERTY(QStringList sqlDialectNames READ sqlDialectNames CONSTANT)
     // What the contract cannot give, by name ("Email has 48 distinct values; …").
     Q_PROPERTY(QStringList contractNotes READ contractNotes NOTIFY validationChanged)
     Q_PROPERTY(QString contractNotesText READ contractNotesText NOTIFY validationChanged)
@@ -192,6 +196,11 @@ public:
     bool isReadingSource() const { return isReadingSource_; }
     int selectedTable() const;
     bool csvPlain() const { return csvPlain_; }
+    int sqlDialectIndex() const;
+    void setSqlDialectIndex(int index);
+    QStringList sqlDialectNames() const;
+    // The dialect SQL output is written in: the one chosen, else the source's.
+    SQLDialect sqlDialect() const;
     void setCsvPlain(bool plain);
     QStringList contractNotes() const { return contractNotes_; }
     QString contractNotesText() const { return contractNotes_.join(QLatin1Char(' ')); }
@@ -329,6 +338,7 @@ private:
     std::optional<std::string> chosenTable_;
     SourceTables sourceTables_;
     bool allTables_ = false;
+    std::optional<SQLDialect> chosenDialect_;
     QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;

@@ -837,6 +837,31 @@ TEST_F(BatchStudioTest, ForeignKeysOfAPickedTableMatchTheCommandLine) {
     ASSERT_TRUE(recipe.waitForFinished(30000));
     ASSERT_EQ(recipe.exitCode(), 0) << recipe.readAllStandardError().toStdString();
     EXPECT_EQ(recipe.readAllStandardOutput().toStdString(), every);
+
+    // The dialect: the source's (SERIAL: PostgreSQL, with its setval) until one is chosen; a
+    // recipe keeps the choice.
+    EXPECT_EQ(model->sqlDialectNames()[model->sqlDialectIndex()], QStringLiteral("PostgreSQL"));
+    EXPECT_NE(every.find("setval"), std::string::npos);
+    model->setSqlDialectIndex(int(model->sqlDialectNames().indexOf(QStringLiteral("MySQL"))));
+    const std::string mysql = model->outputText().toStdString();
+    EXPECT_EQ(mysql.find("setval"), std::string::npos) << mysql;
+    model->saveRecipe();
+    QFile::remove(data.filePath(QStringLiteral("Pelto/batch_recipes.json")));
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("recipes.json")),
+                            data.filePath(QStringLiteral("Pelto/batch_recipes.json"))));
+    QString newest;
+    for (const QVariant& row : model->recipeRows()) {
+        if (row.toMap()[QStringLiteral("id")].toString() != recipe.arguments().back()) {
+            newest = row.toMap()[QStringLiteral("id")].toString();
+        }
+    }
+    QProcess again;
+    again.setProcessEnvironment(environment);
+    again.start(QStringLiteral(PELTO_CLI_PATH),
+                {QStringLiteral("batch"), QStringLiteral("--recipe"), newest});
+    ASSERT_TRUE(again.waitForFinished(30000));
+    ASSERT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_EQ(again.readAllStandardOutput().toStdString(), mysql);
 }
 
 // A large source is read on a worker thread: setting it returns before it is read, only the
