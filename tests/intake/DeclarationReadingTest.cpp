@@ -371,6 +371,12 @@ TEST(DeclarationReading, SourceCorners) {
          "interface D {\n  a: string | number;\n  b: string | 'auto';\n  c: Widget;\n"
          "  d: () => void;\n  e: any;\n}",
          {"a: none", "b: text", "c: none ref=Widget", "d: none", "e: json"}},
+        {"enums: string members, numbers counted on, computed members",
+         "enum Color { Red = 'RED', Green = \"GREEN\" }\nconst enum Level { Low, High = 5, Top }\n"
+         "enum Mixed { A = 'a', B }\nenum Computed { C = 1 << 2 }\ninterface E {\n"
+         "  color: Color;\n  level: Level | null;\n  mixed: Mixed;\n  computed: Computed;\n}",
+         {"color: text ref=Color enum=RED|GREEN", "level: integer ref=Level nullable enum=0|5|6",
+          "mixed: none ref=Mixed", "computed: none ref=Computed"}},
         {"types referring to each other end",
          "interface P { next: Q | null }\ninterface Q { back: P }",
          {"next: object ref=Q nullable", "next.back: object ref=P",
