@@ -177,7 +177,9 @@ struct ParsedField {
     static ParsedField create(std::string name, FieldValueKind valueKind,
                               std::optional<std::string> sourceType, double confidence);
 
-    friend bool operator==(const ParsedField&, const ParsedField&) = default;
+    // Defined (defaulted) with FieldDeclaration's: clang 14 crashes instantiating the
+    // comparison of the nested field lists when it is defaulted here.
+    friend bool operator==(const ParsedField&, const ParsedField&);
 };
 
 // A key over one or more columns of a table.
