@@ -99,6 +99,8 @@ struct FieldDeclaration {
     // Arrays: at most / at least this many elements (JSON Schema "maxItems", "minItems").
     std::optional<std::int64_t> maxItems;
     std::optional<std::int64_t> minItems;
+    // Arrays: no two elements equal (JSON Schema "uniqueItems").
+    bool uniqueItems = false;
     // Exact numbers: total and fractional digits.
     std::optional<int> precision;
     std::optional<int> scale;
@@ -111,6 +113,8 @@ struct FieldDeclaration {
     std::optional<double> maximum;
     bool exclusiveMinimum = false;
     bool exclusiveMaximum = false;
+    // Numbers: a value is a whole multiple of this (JSON Schema "multipleOf", > 0).
+    std::optional<double> multipleOf;
     // Times and date-times stored with an offset (timestamptz, "format": "date-time").
     bool hasTimeZone = false;
 

@@ -62,11 +62,18 @@ std::string describe(const FieldDeclaration& d) {
     if (d.maxItems) {
         add("maxItems=" + std::to_string(*d.maxItems));
     }
+    if (d.uniqueItems) {
+        add("uniqueItems");
+    }
+
     if (d.minimum) {
         add((d.exclusiveMinimum ? ">" : ">=") + number(*d.minimum));
     }
     if (d.maximum) {
         add((d.exclusiveMaximum ? "<" : "<=") + number(*d.maximum));
+    }
+    if (d.multipleOf) {
+        add("multipleOf=" + number(*d.multipleOf));
     }
     if (!d.enumValues.empty()) {
         std::string values;
@@ -141,7 +148,7 @@ TEST(DeclarationReading, Fixtures) {
              "lines[].sku: text not-null pattern=^[A-Z]{3}-[0-9]{4}$",
              "lines[].quantity: integer not-null >=1 <1000",
              "lines[].unitPrice: object ref=Money not-null",
-             "lines[].unitPrice.amount: real not-null >=0 <=100000",
+             "lines[].unitPrice.amount: real not-null >=0 <=100000 multipleOf=0.01",
              "lines[].unitPrice.currency: text not-null enum=EUR|TRY|USD",
              "lines[].replaces: object ref=OrderLine optional",
              "number: text optional minLength=10 maxLength=10 pattern=^ORD-[0-9]{6}$",
@@ -154,10 +161,10 @@ TEST(DeclarationReading, Fixtures) {
              "shippingAddress.country: text not-null enum=DE|TR|US",
              "shippingAddress.recipient: text not-null",
              "status: text not-null enum=pending|paid|shipped|cancelled default=\"pending\"",
-             "tags: array optional",
+             "tags: array optional uniqueItems",
              "tags[]: text minLength=1 maxLength=20",
              "total: object ref=Money not-null",
-             "total.amount: real not-null >=0 <=100000",
+             "total.amount: real not-null >=0 <=100000 multipleOf=0.01",
              "total.currency: text not-null enum=EUR|TRY|USD",
          }},
         {"order-response.json",
@@ -297,6 +304,12 @@ TEST(DeclarationReading, SourceCorners) {
          R"({"type": "object", "properties": {"p": {"type": "integer", "minimum": 5,
              "exclusiveMinimum": 2, "maximum": 10, "exclusiveMaximum": 10}}})",
          {"p: integer optional >=5 <10"}},
+        {"steps and unique elements",
+         R"({"type": "object", "properties": {"price": {"type": "number", "multipleOf": 0.01},
+             "bad": {"type": "integer", "multipleOf": 0}, "tags": {"type": "array",
+             "uniqueItems": true, "items": {"type": "string"}}}})",
+         {"bad: integer optional", "price: real optional multipleOf=0.01",
+          "tags: array optional uniqueItems", "tags[]: text"}},
         {"type lists, null in an enum, OpenAPI nullable",
          R"({"type": "object", "required": ["a", "b", "c"], "properties": {
              "a": {"type": ["integer", "string"]},
