@@ -375,17 +375,18 @@ std::string_view genderWord(SupportedLocale locale, bool female) {
     return female ? "female" : "male";
 }
 
+// One salutation in ten is a doctor's.
 std::string_view titleWord(SupportedLocale locale, bool female, std::uint64_t draw) {
-    switch (locale) {
-    case SupportedLocale::turkish:
-        return draw % 10 == 0 ? (female ? "Dr." : "Dr.") : (female ? "Bayan" : "Bay");
-    case SupportedLocale::german:
-        return draw % 10 == 0 ? "Dr." : (female ? "Frau" : "Herr");
-    case SupportedLocale::englishUS:
-        break;
-    }
     if (draw % 10 == 0) {
         return "Dr.";
+    }
+    switch (locale) {
+    case SupportedLocale::turkish:
+        return female ? "Bayan" : "Bay";
+    case SupportedLocale::german:
+        return female ? "Frau" : "Herr";
+    case SupportedLocale::englishUS:
+        break;
     }
     return female ? (draw % 4 == 0 ? "Mrs." : "Ms.") : "Mr.";
 }

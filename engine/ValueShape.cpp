@@ -25,7 +25,7 @@ const std::array<std::pair<std::string_view, ValueShape>, 106>& shapes() {
         {"fullName", text(5, 40)},
         {"firstName", text(2, 20, 569)},
         {"lastName", text(2, 20, 454)},
-        {"email", text(10, 64)},
+        {"email", text(10, 80)},
         {"phoneNumber", text(10, 20)},
         {"streetAddress", text(8, 60)},
         {"city", text(3, 40, 190)},
