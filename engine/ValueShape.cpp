@@ -138,7 +138,7 @@ const std::array<std::pair<std::string_view, ValueShape>, 106>& shapes() {
         {"words", ValueShape{ValueKind::text, 5, 120, std::nullopt, std::nullopt, std::nullopt}},
         {"sentence",
          ValueShape{ValueKind::text, 10, 200, std::nullopt, std::nullopt, std::nullopt}},
-        {"text", ValueShape{ValueKind::text, 20, 800, std::nullopt, std::nullopt, std::nullopt}},
+        {"text", ValueShape{ValueKind::text, 20, 300, std::nullopt, std::nullopt, std::nullopt}},
         {"slug", ValueShape{ValueKind::text, 3, 80, std::nullopt, std::nullopt, std::nullopt}},
         {"fileName", ValueShape{ValueKind::text, 5, 70, std::nullopt, std::nullopt, std::nullopt}},
         {"hostname", ValueShape{ValueKind::text, 8, 60, std::nullopt, std::nullopt, std::nullopt}},
