@@ -311,6 +311,18 @@ TEST(RegistryLoader, WholeFileFailuresKeepTheBuiltIns) {
     expectEveryBuiltIn(allNames(folder));
 }
 
+// A dotfile link whose target is gone is said, not taken for "no custom providers".
+TEST(RegistryLoader, ADanglingLinkIsSaid) {
+    TempDataHome home;
+    fs::create_directories(home.dataFolder());
+    fs::create_symlink(home.root() / "moved-away.json", home.customFile());
+    const auto result = loaderFor(home).load();
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"Unable to read " + home.customFile().string() +
+                                       ": No such file or directory."});
+    expectEveryBuiltIn(allNames(result));
+}
+
 TEST(RegistryLoader, DataFolderProblemsBecomeOneMessage) {
     RegistryLoader unresolved(
         LocalStorage([](const std::string&) { return std::optional<std::string>(); }));
