@@ -80,8 +80,6 @@ constexpr std::string_view bic = "BIC / SWIFT";
 constexpr std::string_view cardNumber = "Credit Card Number";
 constexpr std::string_view cardCVV = "Card CVV";
 constexpr std::string_view cardExpiry = "Card Expiry";
-constexpr std::string_view ean = "EAN-13";
-constexpr std::string_view isbn = "ISBN-13";
 constexpr std::string_view quantity = "Quantity";
 constexpr std::string_view rating = "Rating";
 constexpr std::string_view percentage = "Percentage";
@@ -280,10 +278,6 @@ constexpr std::pair<std::string_view, std::string_view> exactNames[] = {
     {"language", languageCode},
     {"lang", languageCode},
     {"language_code", languageCode},
-    {"ean", ean},
-    {"barcode", ean},
-    {"gtin", ean},
-    {"isbn", isbn},
     {"product", productName},
     {"product_name", productName},
     {"category", productCategory},
@@ -374,8 +368,6 @@ std::optional<std::string_view> tokenRuleProvider(std::string_view key, const To
         {{"latitude", "lat"}, latitude},
         {{"longitude", "lng", "lon"}, longitude},
         {{"timezone", "tz"}, timeZone},
-        {{"ean", "gtin", "barcode"}, ean},
-        {{"isbn"}, isbn},
         {{"currency"}, currencyCode},
         {{"region", "province"}, region},
         {{"department", "dept"}, department},

@@ -41,7 +41,7 @@ FieldMapping overridden(const ParsedField& field, const AnyMockProvider* chosen,
 
 TEST(MappingTables, ExactNamesAreNormalisedDistinctAndBuiltIn) {
     const auto table = exactNameTable();
-    EXPECT_EQ(table.size(), 208u);
+    EXPECT_EQ(table.size(), 204u);
     std::set<std::string_view> keys;
     std::set<std::string> builtInNames;
     for (const auto& provider : builtInProviders()) {
@@ -54,7 +54,7 @@ TEST(MappingTables, ExactNamesAreNormalisedDistinctAndBuiltIn) {
         EXPECT_TRUE(builtInNames.count(std::string(displayName))) << displayName;
         named.insert(displayName);
     }
-    EXPECT_EQ(named.size(), 91u);
+    EXPECT_EQ(named.size(), 89u);
 }
 
 TEST(MappingKeys, NormalisedFieldKey) {
