@@ -159,7 +159,7 @@ def composite(name):
     type_into(root, "Literal text, e.g. . or @", "@")
     press(named(root, "Add Text"))
     type_into(root, "Search provider tokens", "first name")
-    choose(root, "Provider", 1)
+    choose(root, "Provider", 2)  # after Female First Name
     press(named(root, "Add Token"))
     type_into(root, "Literal text, e.g. . or @", ".")
     press(named(root, "Add Text"))
