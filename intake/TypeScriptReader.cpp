@@ -230,6 +230,8 @@ public:
         Range range;
         bool isBody = false;
         bool isEnum = false;
+        // The types an interface or class extends ("extends A, B<C>"), as written.
+        Range bases;
     };
 
     const Definition* definition(std::string_view name) const {
@@ -344,6 +346,8 @@ private:
     // text; the first definition of a name counts. A body is passed over: what it holds are
     // members.
     void findDeclarations() {
+        std::size_t nextBrace = npos;
+        std::size_t nextBraceFrom = masked_.size() + 1;
         for (std::size_t i = 0; i < masked_.size();) {
             if (!isNameStart(masked_[i]) || (i > 0 && isIdentifierCharacter(masked_[i - 1]))) {
                 ++i;
@@ -380,20 +384,34 @@ private:
                 if (position + 1 < masked_.size() && masked_[position] == '=' &&
                     masked_[position + 1] != '>') {
                     const std::size_t end = aliasEnd(position + 1);
-                    definitions_.try_emplace(name, Definition{{position + 1, end}, false});
+                    definitions_.try_emplace(name,
+                                             Definition{{position + 1, end}, false, false, {}});
                     i = end;
                     continue;
                 }
                 i = nameEnd;
                 continue;
             }
-            const std::size_t open = masked_.find_first_of("{;", nameEnd);
+            // Where the next "{" or ";" is: found once for all heads before it, so a text of
+            // many heads without bodies is read in one pass.
+            if (nextBrace == npos ? nextBraceFrom > nameEnd : nextBrace < nameEnd) {
+                nextBrace = masked_.find_first_of("{;", nameEnd);
+                nextBraceFrom = nameEnd;
+            }
+            const std::size_t open = nextBrace;
             if (open == npos || masked_[open] == ';') {
                 i = nameEnd;
                 continue;
             }
             const std::size_t close = closingBrace(open).value_or(masked_.size());
-            definitions_.try_emplace(name, Definition{{open + 1, close}, !isEnum, isEnum});
+            Range bases;
+            const std::string_view head = std::string_view(masked_).substr(nameEnd, open - nameEnd);
+            if (const std::size_t extends = head.find("extends");
+                !isEnum && extends != std::string_view::npos) {
+                const std::size_t implements = head.find("implements", extends);
+                bases = {nameEnd + extends + 7, nameEnd + std::min(implements, head.size())};
+            }
+            definitions_.try_emplace(name, Definition{{open + 1, close}, !isEnum, isEnum, bases});
             i = close;
         }
     }
@@ -745,17 +763,27 @@ private:
         }
         // A type met again inside itself is named without its members, which would repeat
         // without end.
+        const std::size_t size = definition->range.end - definition->range.begin;
         if (std::find(visiting_.begin(), visiting_.end(), base) != visiting_.end() ||
-            budget_ == 0 || expansions_ == 0) {
+            budget_ == 0 || expansions_ == 0 || size > expansionBytes_) {
             return declaration;
         }
         --expansions_;
+        expansionBytes_ -= size;
         visiting_.push_back(base);
         const TypeSource* reading = std::exchange(source_, owner);
         if (definition->isEnum) {
             enumeration(definition->range, declaration);
         } else if (definition->isBody) {
-            declaration.fields = members(definition->range, depth + 1);
+            // Inherited members first, as the type's own members come after its bases'.
+            for (const Range base : source_->split(definition->bases, ",", false)) {
+                for (auto& field : single(base, name, depth).fields) {
+                    declaration.fields.push_back(std::move(field));
+                }
+            }
+            for (auto& field : members(definition->range, depth + 1)) {
+                declaration.fields.push_back(std::move(field));
+            }
         } else {
             FieldDeclaration aliased = typeDeclaration(definition->range, name, depth + 1);
             aliased.typeReference = base;
@@ -813,6 +841,9 @@ private:
     // Aliases of aliases expand without making fields ("type A = B | B", "type B = C | C",
     // …): this bounds how often named types are entered.
     std::size_t expansions_ = maxNestedFields;
+    // And how much text they read in all: a large type of methods only, used by many
+    // members, would be read again for each without making a field.
+    std::size_t expansionBytes_ = std::size_t(64) << 20;
 };
 
 // A line that opens a declaration and holds members after its brace ("interface T { a:
@@ -876,6 +907,7 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
         context = repairedContext;
     }
     std::optional<TypeSource> contextSource;
+    std::size_t describedUntil = 0;
     std::vector<ParsedField> fields;
     std::optional<TypeSource> source;
     std::optional<DeclarationReader> declarations;
@@ -894,13 +926,24 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
         const std::size_t typeStart =
             typeText.empty() ? 0 : static_cast<std::size_t>(typeText.data() - text.data());
         Range type = source->withoutDefault({typeStart, typeStart + typeText.size()});
-        // An object type that goes on over the next lines is read to its closing brace.
+        // An object type that goes on over the next lines is read to its closing brace. Its
+        // lines are members of their own as well, which the outer field already describes:
+        // reading each of them to its brace again would cost the square of the nesting.
+        bool nested = false;
         if (!type.empty() && source->maskedAt(type.begin) == '{') {
             if (const auto close = source->closingBrace(type.begin); close && *close >= type.end) {
-                type.end = *close + 1;
+                nested = type.begin < describedUntil;
+                if (!nested) {
+                    type.end = *close + 1;
+                    describedUntil = type.end;
+                }
             }
         }
-        field.declaration = declarations->typeDeclaration(type, field.name, 1);
+        if (nested) {
+            field.declaration.kind = DeclaredKind::object;
+        } else {
+            field.declaration = declarations->typeDeclaration(type, field.name, 1);
+        }
         field.declaration.isOptional = member->isOptional;
         fields.push_back(std::move(field));
     };

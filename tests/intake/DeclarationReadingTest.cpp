@@ -390,6 +390,14 @@ TEST(DeclarationReading, SourceCorners) {
          "  color: Color;\n  level: Level | null;\n  mixed: Mixed;\n  computed: Computed;\n}",
          {"color: text ref=Color enum=RED|GREEN", "level: integer ref=Level nullable enum=0|5|6",
           "mixed: none ref=Mixed", "computed: none ref=Computed"}},
+        {"interfaces inherit their bases' members",
+         "interface Named { name: string }\ninterface Dated<T> { at: T }\n"
+         "interface User extends Named, Dated<Date> {\n  id: number;\n}\n"
+         "class Admin extends User implements Named { level: 1 | 2 }\n"
+         "interface Audit {\n  by: Admin;\n}",
+         {"name: text", "at: none ref=T", "id: real", "level: integer enum=1|2",
+          "by: object ref=Admin", "by.name: text", "by.at: none ref=T", "by.id: real",
+          "by.level: integer enum=1|2"}},
         {"types referring to each other end",
          "interface P { next: Q | null }\ninterface Q { back: P }",
          {"next: object ref=Q nullable", "next.back: object ref=P",
