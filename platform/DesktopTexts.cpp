@@ -8,6 +8,19 @@ namespace {
 
 // Longer fragments first, so that a fragment inside a longer one is not replaced on its own.
 constexpr std::array replacements{
+    // On Linux the permission to type into other applications is direct typing; what grants it
+    // depends on the session (XTEST on X11, the desktop's consent on Wayland).
+    DesktopTextReplacement{"Accessibility · Active & Enabled", "Direct typing · Available"},
+    DesktopTextReplacement{"Accessibility · Required", "Direct typing · Not allowed yet"},
+    DesktopTextReplacement{"Enable Accessibility for direct injection",
+                           "Allow direct typing to inject values"},
+    DesktopTextReplacement{"Open Accessibility", "Allow Direct Typing"},
+    DesktopTextReplacement{"Accessibility is enabled", "Direct typing is available"},
+    DesktopTextReplacement{"Accessibility permission needed", "Direct typing"},
+    DesktopTextReplacement{"only needs macOS Accessibility permission when you want it",
+                           "only needs direct typing when you want it"},
+    // The floating palette is the "HUD" of the code.
+    DesktopTextReplacement{"Quick Inject, HUD,", "Quick Inject, the palette,"},
     DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
                            "your desktop's input settings"},
     // The login item lives in the desktop's list of startup applications.

@@ -28,7 +28,7 @@ QString fromView(std::string_view text) {
 
 const QString copiedMessage = QStringLiteral("Copied.");
 const QString copiedUntrustedMessage =
-    QStringLiteral("Copied. Enable Accessibility for direct injection.");
+    desktopText(u"Copied. Enable Accessibility for direct injection.");
 constexpr char16_t enableAccessibilityMessage[] =
     u"Enable Pelto in System Settings > Privacy & Security > Accessibility.";
 constexpr const char* defaultLocaleRaw = "en-US";

@@ -19,7 +19,7 @@ TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
         {u"Turn on macOS Accessibility first.", u"Turn on Accessibility permission first."},
         {u"Direct injection is optional and only needs macOS Accessibility permission when you "
          u"want it.",
-         u"Direct injection is optional and only needs Accessibility permission when you want it."},
+         u"Direct injection is optional and only needs direct typing when you want it."},
         {u"Cmd + Shift + M opens the floating palette.",
          u"Super+Shift+M opens the floating palette."},
         {u"Open System Settings", u"Open your desktop's settings"},
@@ -51,6 +51,15 @@ TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
         {u"Docker stays Docker, the Dock does not.", u"Docker stays Docker, the taskbar does not."},
         {u"Accessibility permission is required before Pelto can inject text.",
          u"Accessibility permission is required before Pelto can inject text."},
+        {u"Accessibility · Active & Enabled", u"Direct typing · Available"},
+        {u"Accessibility · Required", u"Direct typing · Not allowed yet"},
+        {u"Copied. Enable Accessibility for direct injection.",
+         u"Copied. Allow direct typing to inject values."},
+        {u"Open Accessibility", u"Allow Direct Typing"},
+        {u"Accessibility is enabled", u"Direct typing is available"},
+        {u"Accessibility permission needed", u"Direct typing"},
+        {u"Applies to Batch, Quick Inject, HUD, previews, and composite tokens.",
+         u"Applies to Batch, Quick Inject, the palette, previews, and composite tokens."},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(desktopText(row.mac).toStdU16String(), std::u16string(row.linux));

@@ -255,7 +255,7 @@ TEST_F(HUDViewModelTest, WithoutTrustReturnCopiesTheSampleStaysOpenAndOffersHelp
     EXPECT_FALSE(pasteboard.content().hasFormat(QString::fromLatin1(passwordManagerHintFormat)))
         << "a copy is the user's own value";
     EXPECT_EQ(model.statusMessage(),
-              QStringLiteral("Copied. Enable Accessibility for direct injection."));
+              QStringLiteral("Copied. Allow direct typing to inject values."));
     EXPECT_TRUE(model.offersDirectTypingHelp());
     EXPECT_EQ(closes, 0) << "open, so the hint is read";
     EXPECT_EQ(started.count(), 0) << "no keys are held back for a paste that never comes";
