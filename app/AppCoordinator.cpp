@@ -247,6 +247,7 @@ void AppCoordinator::showPalette() {
                 }
             });
         hudWindowController_->setOverlay(options_.paletteOverlay);
+        hudWindowController_->viewModel().setDesktopTexts(options_.paletteTexts);
         // While the palette holds the keyboard the global shortcuts cannot fire; the palette
         // runs their actions itself, so a second press still closes it.
         hudWindowController_->setChordActions({

@@ -2,6 +2,7 @@
 
 #include "DeclaredValues.h"
 #include "engine/Text.h"
+#include "engine/ValueShape.h"
 #include "intake/ValueFit.h"
 
 #include <unicode/uchar.h>
@@ -341,6 +342,56 @@ std::string normalizeSeedText(std::string_view text) {
         }
     }
     return result;
+}
+
+std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings,
+                                       const std::vector<BatchFieldRule>& fieldRules,
+                                       std::int64_t rows) {
+    std::unordered_map<std::string_view, const BatchFieldRule*> rules;
+    for (const auto& rule : fieldRules) {
+        rules.emplace(rule.fieldName, &rule);
+    }
+    std::vector<std::string> notes;
+    const auto tooFew = [&](const std::string& what, std::int64_t distinct) {
+        notes.push_back(what + " has " + std::to_string(distinct) + " distinct values; " +
+                        std::to_string(rows) + " unique rows were asked for.");
+    };
+    for (const auto& mapping : mappings) {
+        const auto& field = mapping.field;
+        const auto found = rules.find(field.name);
+        const bool unique = found != rules.end() && found->second->isUnique;
+        const auto shape =
+            mapping.providerID ? builtInValueShape(*mapping.providerID) : std::nullopt;
+        if (mapping.providerID && !field.declaration.isEmpty() && shape &&
+            !shapeFits(*shape, field) &&
+            !(isKeyField(field.declaration) && shape->kind == ValueKind::integer)) {
+            notes.push_back(mapping.providerDisplayName.value_or("The provider") +
+                            " values do not fit " + field.name + "'s declared type.");
+        }
+        if (!unique) {
+            continue;
+        }
+        if (shape && shape->distinctValues && shape->kind != ValueKind::text &&
+            *shape->distinctValues < rows) {
+            tooFew(mapping.providerDisplayName.value_or(field.name), *shape->distinctValues);
+        } else if (!mapping.providerID && mapping.rule == MappingRule::declaration) {
+            const auto& declaration = field.declaration;
+            if (!declaration.enumValues.empty() &&
+                static_cast<std::int64_t>(declaration.enumValues.size()) < rows) {
+                tooFew(field.name, static_cast<std::int64_t>(declaration.enumValues.size()));
+            } else if (effectiveDeclaredKind(field) == DeclaredKind::integer &&
+                       declaration.enumValues.empty()) {
+                const IntegerRange range = integerTypeRange(declaration);
+                const double width = static_cast<double>(range.upper) -
+                                     static_cast<double>(std::max<std::int64_t>(range.lower, 1)) +
+                                     1;
+                if (width < static_cast<double>(rows)) {
+                    tooFew(field.name, static_cast<std::int64_t>(width));
+                }
+            }
+        }
+    }
+    return notes;
 }
 
 std::string qualitySummary(const std::vector<FieldMapping>& mappings, std::int64_t fieldCount) {

@@ -67,6 +67,9 @@ public:
     // is the same as with `add`, whatever the order.
     ContractValidator withoutUniqueChecks() const;
     const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
+    // A unique column whose values are distinct by construction: its values need not be
+    // kept, and it passes.
+    void skipUniqueCheck(std::size_t column) { std::erase(uniqueColumns_, column); }
     void addUnique(std::size_t column, const DistinctValueSet::Batch& values);
     // Sizes the uniqueness checks for about `count` records up front (up to a limit), which
     // spares them growing step by step.
@@ -98,6 +101,15 @@ BatchContractValidation validateContract(const std::vector<GeneratedRecord>& rec
 void syncFieldRules(BatchDatasetContract& contract, const std::vector<FieldMapping>& mappings);
 
 bool valueMatchesKind(std::string_view value, FieldValueKind kind);
+
+// What the contract cannot give, by name, for the validation card and the command line:
+// "Email has 48 distinct values; 1000 unique rows were asked for." for a unique field whose
+// provider has too few values, the same for a declared enumeration or integer range, and
+// "Email values do not fit code (at most 3 characters)." for a provider chosen by hand whose
+// values the declaration refuses. Empty when nothing stands in the way.
+std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings,
+                                       const std::vector<BatchFieldRule>& fieldRules,
+                                       std::int64_t rows);
 
 // Today's local date as yyyyMMdd read as a number, e.g. 20260902.
 std::uint64_t defaultSeed();

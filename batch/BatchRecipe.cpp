@@ -62,6 +62,7 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
     }
     recipe.updatedAt = *date;
     PELTO_READ(readRequiredJSONField(json, "sourceText", recipe.sourceText, readJSONText));
+    PELTO_READ(readOptionalJSONField(json, "tableName", recipe.tableName, readJSONText));
     PELTO_READ(readRequiredJSONField(json, "rowCount", recipe.rowCount, readJSONInt64));
     PELTO_READ(readRequiredJSONField(json, "outputFormat", recipe.outputFormat, readJSONText));
     const Json* contract = jsonMember(json, "contract");
@@ -87,6 +88,13 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
         PELTO_READ(readRequiredJSONField(rule, "fieldName", decoded.fieldName, readJSONText));
         PELTO_READ(readRequiredJSONField(rule, "isUnique", decoded.isUnique, readJSONBoolean));
         PELTO_READ(readRequiredJSONField(rule, "isNullable", decoded.isNullable, readJSONBoolean));
+        // Recipes written before shares of nulls existed have none: 0 %.
+        std::optional<std::int64_t> nullPercent;
+        PELTO_READ(readOptionalJSONField(rule, "nullPercent", nullPercent, readJSONInt64));
+        if (nullPercent && (*nullPercent < 0 || *nullPercent > 100)) {
+            return unexpected(std::string("\"nullPercent\" must be 0 to 100."));
+        }
+        decoded.nullPercent = static_cast<int>(nullPercent.value_or(0));
         recipe.contract.fieldRules.push_back(std::move(decoded));
     }
     const Json* providers = jsonMember(json, "providerIDsByField");
@@ -188,9 +196,14 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
     for (const auto& recipe : recipes) {
         Json rules = Json::array();
         for (const auto& rule : recipe.contract.fieldRules) {
-            rules.push_back({{"fieldName", rule.fieldName},
-                             {"isNullable", rule.isNullable},
-                             {"isUnique", rule.isUnique}});
+            Json encoded = {{"fieldName", rule.fieldName},
+                            {"isNullable", rule.isNullable},
+                            {"isUnique", rule.isUnique}};
+            // Only when set, so that files stay as they were for everyone who never sets it.
+            if (rule.nullPercent > 0) {
+                encoded["nullPercent"] = rule.nullPercent;
+            }
+            rules.push_back(std::move(encoded));
         }
         Json providers = Json::object();
         for (const auto& [field, id] : recipe.providerIDsByField) {
@@ -204,6 +217,10 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
                         {"rowCount", recipe.rowCount},
                         {"sourceText", recipe.sourceText},
                         {"updatedAt", iso8601(recipe.updatedAt)}});
+        // Only for a table picked from several, so other recipes read as they always did.
+        if (recipe.tableName) {
+            list.back()["tableName"] = *recipe.tableName;
+        }
     }
     return list;
 }

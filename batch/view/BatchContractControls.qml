@@ -148,6 +148,20 @@ Column {
                 Accessible.name: text
                 onToggled: controls.viewModel.setNullable(checked, controls.viewModel.selectedFieldName)
             }
+            SpinBox {
+                objectName: "nullPercentBox"
+                visible: controls.viewModel.selectedIsNullable
+                from: 0
+                to: 100
+                stepSize: 5
+                editable: true
+                value: controls.viewModel.selectedNullPercent
+                font.pixelSize: 12
+                textFromValue: (value, locale) => value + " % null"
+                valueFromText: (text, locale) => parseInt(text)
+                Accessible.name: "Share of null values, percent"
+                onValueModified: controls.viewModel.setNullPercent(value, controls.viewModel.selectedFieldName)
+            }
         }
     }
 }

@@ -236,7 +236,7 @@ Item {
         objectName: "validationCard"
         anchors.bottom: parent.bottom
         width: parent.width
-        height: pane.viewModel.hasOutput ? 64 : 0
+        height: pane.viewModel.hasOutput ? (pane.viewModel.contractNotes.length > 0 ? 84 : 64) : 0
         visible: pane.viewModel.hasOutput
         radius: 8
         color: Theme.fieldFill
@@ -294,6 +294,18 @@ Item {
                         }
                     }
                 }
+            }
+            Text {
+                objectName: "contractNote"
+                visible: pane.viewModel.contractNotes.length > 0
+                width: parent.width
+                elide: Text.ElideRight
+                text: pane.viewModel.contractNotesText
+                color: Theme.secondary
+                font.family: Theme.textFamily
+                font.pixelSize: 12
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -44,6 +44,12 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(bool isSourceParsed READ isSourceParsed NOTIFY schemaChanged)
     Q_PROPERTY(QString sourceStatusText READ sourceStatusText NOTIFY schemaChanged)
     Q_PROPERTY(int fieldCount READ fieldCount NOTIFY schemaChanged)
+    // The tables (or TypeScript types) of a source that declares several, in source order;
+    // empty for a source of one. The picker shows them, the chosen one is read.
+    Q_PROPERTY(QStringList tableNames READ tableNames NOTIFY schemaChanged)
+    Q_PROPERTY(int selectedTable READ selectedTable NOTIFY schemaChanged)
+    // A large source is being read on a worker thread.
+    Q_PROPERTY(bool isReadingSource READ isReadingSource NOTIFY readingSourceChanged)
 
     // Written back with a change signal on every applyRowCountText, so the field shows the
     // cleaned value.
@@ -79,6 +85,13 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(bool selectedHasRule READ selectedHasRule NOTIFY selectionChanged)
     Q_PROPERTY(bool selectedIsUnique READ selectedIsUnique NOTIFY selectionChanged)
     Q_PROPERTY(bool selectedIsNullable READ selectedIsNullable NOTIFY selectionChanged)
+    // The selected nullable field's share of null values, 0 to 100.
+    Q_PROPERTY(int selectedNullPercent READ selectedNullPercent NOTIFY selectionChanged)
+    // CSV without the formula guard, for loading into a database.
+    Q_PROPERTY(bool csvPlain READ csvPlain WRITE setCsvPlain NOTIFY outputFormatChanged)
+    // What the contract cannot give, by name ("Email has 48 distinct values; …").
+    Q_PROPERTY(QStringList contractNotes READ contractNotes NOTIFY validationChanged)
+    Q_PROPERTY(QString contractNotesText READ contractNotesText NOTIFY validationChanged)
 
     Q_PROPERTY(QString outputText READ outputText NOTIFY outputChanged)
     Q_PROPERTY(bool hasOutput READ hasOutput NOTIFY outputChanged)
@@ -164,6 +177,14 @@ public:
     bool selectedHasRule() const { return selectedRule() != nullptr; }
     bool selectedIsUnique() const;
     bool selectedIsNullable() const;
+    int selectedNullPercent() const;
+    QStringList tableNames() const { return tableNames_; }
+    bool isReadingSource() const { return isReadingSource_; }
+    int selectedTable() const;
+    bool csvPlain() const { return csvPlain_; }
+    void setCsvPlain(bool plain);
+    QStringList contractNotes() const { return contractNotes_; }
+    QString contractNotesText() const { return contractNotes_.join(QLatin1Char(' ')); }
 
     QString outputText() const { return outputText_; }
     bool hasOutput() const { return !outputText_.isEmpty(); }
@@ -194,6 +215,8 @@ public:
     // Reads the source text again: schema, mappings (earlier choices by hand survive), rules,
     // status, then generates.
     Q_INVOKABLE void parse();
+    // Reads the table (or type) at `index` of tableNames.
+    Q_INVOKABLE void selectTable(int index);
     // Generates the output and the validation from the current settings.
     Q_INVOKABLE void generate();
     // Keeps the text's digits (at most 20) as the seed text; a new readable seed regenerates.
@@ -208,6 +231,7 @@ public:
     void setProvider(const std::optional<Uuid>& providerId, const Uuid& mappingId);
     Q_INVOKABLE void setUnique(bool isUnique, const QString& fieldName);
     Q_INVOKABLE void setNullable(bool isNullable, const QString& fieldName);
+    Q_INVOKABLE void setNullPercent(int percent, const QString& fieldName);
     Q_INVOKABLE void addManualField(const QString& name, int kindIndex);
     Q_INVOKABLE void loadExample(int exampleIndex);
     void loadExample(SourceExample example);
@@ -233,6 +257,7 @@ signals:
     void sourceTextChanged();
     void sourceStateChanged();
     void schemaChanged();
+    void readingSourceChanged();
     void rowCountChanged();
     void outputFormatChanged();
     void seedTextChanged();
@@ -268,11 +293,29 @@ private:
     BatchRecipeStoring& recipeStore_;
     const SettingsStore& settings_;
     ExportPanel& exportPanel_;
-    ClipboardParser parser_;
     int settingsObserver_ = 0;
 
     bool initializing_ = true;
     bool isApplyingRowClamp_ = false;
+    bool csvPlain_ = false;
+    QStringList tableNames_;
+    bool isReadingSource_ = false;
+    // Counts readings, so that only the newest edit's result is applied.
+    std::uint64_t readGeneration_ = 0;
+
+    // What reading a source gives: its schema and the names of its tables or types.
+    struct SourceReading {
+        ParsedSchema schema;
+        QStringList tableNames;
+    };
+    // Pure, and safe on any thread.
+    static SourceReading readSource(const std::string& source,
+                                    const std::optional<std::string>& table);
+    void applyReading(SourceReading reading);
+    void setReadingSource(bool reading);
+    // The table chosen in the picker, by name, so that edits of the source keep it.
+    std::optional<std::string> chosenTable_;
+    QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;
     OutputFormat outputFormat_ = OutputFormat::json;

@@ -51,13 +51,13 @@ import -window root "$TMP/screen.png"
 convert "$TMP/screen.png" -crop "$geometry" +repage "$ARTIFACTS/batch-sql.png"
 e2e_log "batch window at $geometry; screenshot: $ARTIFACTS/batch-sql.png"
 
-# -- SQL output, then Copy, pressed by name: 25 INSERT statements that sqlite3 runs against the
-# CREATE TABLE
+# -- SQL output, then Copy, pressed by name: an INSERT statement of 25 records that sqlite3 runs
+# against the CREATE TABLE
 press SQL || e2e_fail "no SQL format button on the accessibility bus"
 e2e_wait 10 "the SQL output" bash -c "/usr/bin/python3 '$HERE/batch_atspi.py' text 'Export SQL'"
 press Copy || e2e_fail "no Copy button on the accessibility bus"
-copied_25() { [[ $(xclip -selection clipboard -o 2>/dev/null | grep -c '^INSERT INTO "users"') == 25 ]]; }
-e2e_wait 10 "25 INSERT statements on the clipboard" copied_25 ||
+copied_25() { [[ $(xclip -selection clipboard -o 2>/dev/null | grep -c "^('") == 25 ]]; }
+e2e_wait 10 "25 records on the clipboard" copied_25 ||
     e2e_fail "the clipboard holds: $(xclip -selection clipboard -o 2>&1 | head -c 300)"
 xclip -selection clipboard -o >"$TMP/inserts.sql"
 rows=$(cat "$TMP/schema.sql" "$TMP/inserts.sql" <(echo; echo 'SELECT count(*) FROM users;') |
@@ -74,7 +74,7 @@ e2e_wait 10 "the entry to have the focus back" entry_has_focus || e2e_fail "the 
 sleep 0.5 # the paste and the clipboard's restore
 close_entry
 typed=$(cat "$TMP/inject.out")
-[[ $typed == INSERT\ INTO\ \"users\"* ]] || e2e_fail "the entry got '$typed'"
+[[ $typed == INSERT\ INTO\ users* ]] || e2e_fail "the entry got '$typed'"
 e2e_log "Inject typed into the entry: ${typed:0:60}…"
 
 # -- Export through the real save dialog: the name is pre-filled; Return saves in the home folder
@@ -91,7 +91,7 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$HOME/pelto-export"
 xdotool key --clearmodifiers Return
 e2e_wait 10 "the exported file" test -s "$HOME/pelto-export.sql" || e2e_fail "nothing was exported"
-[[ $(grep -c '^INSERT INTO "users"' "$HOME/pelto-export.sql") == 3 ]] || e2e_fail "the export holds $(wc -l <"$HOME/pelto-export.sql") lines"
+[[ $(grep -c "^('" "$HOME/pelto-export.sql") == 3 ]] || e2e_fail "the export holds $(wc -l <"$HOME/pelto-export.sql") lines"
 e2e_log "Export wrote $HOME/pelto-export.sql"
 
 # -- by keyboard alone: paste into the source, Ctrl+Tab to Parse, another provider for the first
