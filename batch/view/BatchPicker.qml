@@ -48,6 +48,7 @@ ComboBox {
         highlighted: control.highlightedIndex === index // qmllint disable unqualified
         font: control.font // qmllint disable unqualified
         Accessible.name: text
+        Accessible.onPressAction: choice.clicked()
         contentItem: Text {
             text: choice.text
             font: choice.font

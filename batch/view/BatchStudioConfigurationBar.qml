@@ -81,7 +81,7 @@ Item {
             accessibleName: "Output"
             onActivated: index => bar.viewModel.outputFormat = index
         }
-        Switch {
+        ToggleSwitch {
             objectName: "csvPlainSwitch"
             visible: bar.viewModel.outputFormatName === "CSV"
             anchors.verticalCenter: parent.verticalCenter
