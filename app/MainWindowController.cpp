@@ -21,6 +21,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <malloc.h>
 
 // The main window's own QML module is static; its plugin is linked in and imported here.
 Q_IMPORT_QML_PLUGIN(Pelto_AppPlugin)
@@ -260,6 +261,9 @@ void MainWindowController::ensureContent() {
         QTimer::singleShot(0, this, [this] {
             if (content_ && !content_->view->isVisible()) {
                 content_.reset();
+                // The allocator keeps freed pages for reuse; a closed window's content goes
+                // back to the system.
+                ::malloc_trim(0);
                 qCInfo(lcWindow) << "Main window closed";
             }
         });

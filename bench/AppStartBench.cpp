@@ -110,12 +110,14 @@ void stop(Child& child) {
     child = {};
 }
 
-long residentKiB(pid_t pid) {
+// A field of /proc/PID/status in KiB: "VmRSS:" (all resident pages) or "RssAnon:" (the heap and
+// other private memory, without the program's and libraries' code that stays mapped).
+long residentKiB(pid_t pid, const std::string& field = "VmRSS:") {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0) {
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
         }
     }
     return 0;
@@ -220,6 +222,128 @@ void appStartToRegistryLoaded(benchmark::State& state) {
 }
 
 BENCHMARK(appStartToRegistryLoaded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Runs a `pelto` request and waits for the app's log line; false when the line never came.
+bool request(Child& app, const std::vector<std::string>& arguments, const std::string& line,
+             const std::vector<std::string>& environment) {
+    std::vector<std::string> command{PELTO_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Child client = spawn(command, environment);
+    const bool seen = waitForLine(app.stderrFd, line, std::chrono::seconds(30));
+    int status = 0;
+    ::waitpid(client.pid, &status, 0);
+    ::close(client.stderrFd);
+    return seen;
+}
+
+// Ctrl+W in the window titled TITLE (xdotool gives it the keyboard; no window manager runs).
+bool closeWindow(Child& app, const std::string& title, const std::string& line,
+                 const std::vector<std::string>& environment) {
+    Child keys = spawn({"sh", "-c",
+                        "w=$(xdotool search --onlyvisible --name '^" + title +
+                            "$' | head -n1) && xdotool windowfocus --sync \"$w\" key ctrl+w"},
+                       environment);
+    const bool seen = waitForLine(app.stderrFd, line, std::chrono::seconds(30));
+    int status = 0;
+    ::waitpid(keys.pid, &status, 0);
+    ::close(keys.stderrFd);
+    return seen;
+}
+
+// The resident memory with the tray only, with every window open (main window on both
+// workspaces, settings, palette), and after all of them were closed again: closing a window
+// must give its content back.
+void windowsOpenedAndClosed(benchmark::State& state) {
+    static XServer xserver;
+    if (xserver.display.empty()) {
+        state.SkipWithError("needs Xvfb");
+        return;
+    }
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pelto-bench-w" + std::to_string(::getpid()));
+    for (const char* sub : {"config", "data", "runtime", "home"}) {
+        std::filesystem::create_directories(folder / sub);
+    }
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(folder / "config" / "Pelto");
+    std::ofstream(folder / "config" / "Pelto" / "Pelto.ini")
+        << "[General]\nqrvworks.pelto.firstRunCompleted=true\nhasCompletedOnboarding=true\n";
+    const std::vector<std::string> environment{
+        "PELTO_LOG_STDERR=1",
+        "XDG_CONFIG_HOME=" + (folder / "config").string(),
+        "XDG_DATA_HOME=" + (folder / "data").string(),
+        "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+        "HOME=" + (folder / "home").string(),
+        "DBUS_SESSION_BUS_ADDRESS=",
+        "DISPLAY=" + xserver.display,
+    };
+    ::unsetenv("PELTO_UNDER_TEST");
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
+    double idle = 0, open = 0, closed = 0, idleAnon = 0, openAnon = 0, closedAnon = 0;
+    int samples = 0;
+    for (auto _ : state) {
+        Child app = spawn({PELTO_BINARY}, environment);
+        if (!waitForLine(app.stderrFd, "[coordinator] Registry loaded with",
+                         std::chrono::seconds(30))) {
+            stop(app);
+            state.SkipWithError("the app never reported its registry");
+            break;
+        }
+        settle();
+        const long idleKiB = residentKiB(app.pid);
+        const long idleAnonKiB = residentKiB(app.pid, "RssAnon:");
+        const char* failed = nullptr;
+        if (!request(app, {"open", "quick"}, "Main window painted", environment)) {
+            failed = "the main window did not open";
+        } else if (!request(app, {"open", "batch", "10"}, "Batch workspace shown", environment)) {
+            failed = "the batch workspace did not open";
+        } else if (!request(app, {"open", "settings"}, "Kit window shown: settings", environment)) {
+            failed = "the settings window did not open";
+        } else if (!request(app, {"palette"}, "Quick Inject Palette painted", environment)) {
+            failed = "the palette did not open";
+        }
+        settle();
+        const long openKiB = residentKiB(app.pid);
+        const long openAnonKiB = residentKiB(app.pid, "RssAnon:");
+        if (failed) {
+        } else if (!request(app, {"palette"}, "Quick Inject Palette closed", environment)) {
+            failed = "the palette did not close";
+        } else if (!closeWindow(app, "Pelto Settings", "Kit window closed: settings",
+                                environment)) {
+            failed = "Ctrl+W did not close the settings window";
+        } else if (!closeWindow(app, "Pelto", "Main window closed", environment)) {
+            failed = "Ctrl+W did not close the main window";
+        }
+        settle();
+        settle();
+        const long closedKiB = residentKiB(app.pid);
+        const long closedAnonKiB = residentKiB(app.pid, "RssAnon:");
+        stop(app);
+        if (failed) {
+            state.SkipWithError(failed);
+            break;
+        }
+        idle += double(idleKiB) / 1024.0;
+        open += double(openKiB) / 1024.0;
+        closed += double(closedKiB) / 1024.0;
+        idleAnon += double(idleAnonKiB) / 1024.0;
+        openAnon += double(openAnonKiB) / 1024.0;
+        closedAnon += double(closedAnonKiB) / 1024.0;
+        ++samples;
+    }
+    if (samples > 0) {
+        state.counters["idle_rss_MiB"] = idle / samples;
+        state.counters["all_open_rss_MiB"] = open / samples;
+        state.counters["all_closed_rss_MiB"] = closed / samples;
+        state.counters["idle_anon_MiB"] = idleAnon / samples;
+        state.counters["all_open_anon_MiB"] = openAnon / samples;
+        state.counters["all_closed_anon_MiB"] = closedAnon / samples;
+    }
+    state.SetLabel("Xvfb " + xserver.display);
+    std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(windowsOpenedAndClosed)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 

@@ -14,6 +14,15 @@ constexpr std::array replacements{
     DesktopTextReplacement{"Enable Pelto in System Settings > Privacy & Security > Accessibility.",
                            "{allowTyping}"},
     DesktopTextReplacement{"Enable Accessibility for direct injection.", "{allowTyping}"},
+    // On Linux the permission to type into other applications is direct typing; what grants it
+    // depends on the session (XTEST on X11, the desktop's consent on Wayland).
+    DesktopTextReplacement{"Accessibility · Active & Enabled", "Direct typing · Available"},
+    DesktopTextReplacement{"Accessibility · Required", "Direct typing · Not allowed yet"},
+    DesktopTextReplacement{"Open Accessibility", "Allow Direct Typing"},
+    DesktopTextReplacement{"Accessibility is enabled", "Direct typing is available"},
+    DesktopTextReplacement{"Accessibility permission needed", "Direct typing"},
+    // The floating palette is the "HUD" of the code.
+    DesktopTextReplacement{"Quick Inject, HUD,", "Quick Inject, the palette,"},
     DesktopTextReplacement{"System Settings > Privacy & Security > Accessibility",
                            "your desktop's input settings"},
     // The login item lives in the desktop's list of startup applications.

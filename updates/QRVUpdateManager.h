@@ -66,7 +66,10 @@ public:
     const QRVUpdateInstallation& installation() const { return installation_; }
 
     const QRVUpdateState& state() const { return state_; }
-    bool canCheckForUpdates() const { return canCheckForUpdates_; }
+    // False in a build without an update key: such a build never checks.
+    bool canCheckForUpdates() const { return canCheckForUpdates_ && isAvailable(); }
+    // Whether this build can update at all (an update key is built in).
+    bool isAvailable() const { return !installation_.publicKeys.empty(); }
     const std::optional<QDateTime>& lastCheckDate() const { return lastCheckDate_; }
     const std::optional<QRVUpdateError>& lastError() const { return lastError_; }
     const std::optional<std::string>& pendingUpdateVersion() const { return pendingUpdateVersion_; }

@@ -28,7 +28,7 @@ SectionPanel {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Applies to Batch, Quick Inject, HUD, previews, and composite tokens."
+                text: section.viewModel.text("Applies to Batch, Quick Inject, HUD, previews, and composite tokens.")
                 color: Theme.secondary
                 wrapMode: Text.Wrap
             }

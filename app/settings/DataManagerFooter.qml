@@ -25,7 +25,7 @@ Item {
         }
         PushButton {
             objectName: "openAccessibilityButton"
-            text: "Open Accessibility"
+            text: footer.viewModel.openAccessibilityText
             Accessible.name: text
             onClicked: footer.viewModel.openAccessibilitySettings()
         }

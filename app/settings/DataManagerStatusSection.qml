@@ -16,7 +16,7 @@ RowLayout {
         Layout.preferredWidth: 1
         iconName: section.viewModel.isAccessibilityTrusted ? "checkmark.circle.fill"
                                                           : "exclamationmark.triangle.fill"
-        title: "Accessibility"
+        title: section.viewModel.accessibilityTitle
         value: section.viewModel.accessibilityValue
         onClicked: section.viewModel.openAccessibilitySettings()
     }

@@ -3,6 +3,7 @@
 #include "engine/GenerationContext.h"
 #include "engine/SupportedLocale.h"
 #include "engine/Text.h"
+#include "platform/DesktopTexts.h"
 
 #include <algorithm>
 
@@ -84,8 +85,30 @@ QStringList DataManagerViewModel::validationMessages() const {
     return messages;
 }
 
+namespace {
+
+// "Accessibility · Active & Enabled" as the desktop words it, split into title and value.
+QStringList accessibilityCard(bool trusted) {
+    return desktopText(trusted ? u"Accessibility · Active & Enabled" : u"Accessibility · Required")
+        .split(QStringLiteral(" · "));
+}
+
+} // namespace
+
+QString DataManagerViewModel::accessibilityTitle() const {
+    return accessibilityCard(trusted_).value(0);
+}
+
 QString DataManagerViewModel::accessibilityValue() const {
-    return trusted_ ? QStringLiteral("Active & Enabled") : QStringLiteral("Required");
+    return accessibilityCard(trusted_).value(1);
+}
+
+QString DataManagerViewModel::text(const QString& macText) const {
+    return desktopText(macText);
+}
+
+QString DataManagerViewModel::openAccessibilityText() const {
+    return desktopText(u"Open Accessibility");
 }
 
 QString DataManagerViewModel::builtInValue() const {

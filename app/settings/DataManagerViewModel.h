@@ -38,7 +38,9 @@ class DataManagerViewModel final : public QObject {
     Q_PROPERTY(bool isAccessibilityTrusted READ isAccessibilityTrusted NOTIFY trustChanged)
     // The four status cards' values: "Active & Enabled" / "Required", "20 JSON-backed",
     // "3 Loaded", "Local JSON" / "Unavailable".
+    Q_PROPERTY(QString accessibilityTitle READ accessibilityTitle NOTIFY trustChanged)
     Q_PROPERTY(QString accessibilityValue READ accessibilityValue NOTIFY trustChanged)
+    Q_PROPERTY(QString openAccessibilityText READ openAccessibilityText CONSTANT)
     Q_PROPERTY(QString builtInValue READ builtInValue NOTIFY countsChanged)
     Q_PROPERTY(QString customRegistryValue READ customRegistryValue NOTIFY countsChanged)
     Q_PROPERTY(QString registryValue READ registryValue NOTIFY pathChanged)
@@ -73,7 +75,13 @@ public:
     QString permissionErrorText() const { return permissionError_.value_or(QString()); }
     QStringList validationMessages() const;
     bool isAccessibilityTrusted() const { return trusted_; }
+    // The status card of the permission to type into other applications, in the desktop's
+    // words: its title and its value.
+    QString accessibilityTitle() const;
     QString accessibilityValue() const;
+    QString openAccessibilityText() const;
+    // A text of the views in the desktop's words (the one table of replacements).
+    Q_INVOKABLE QString text(const QString& macText) const;
     QString builtInValue() const;
     QString customRegistryValue() const;
     QString registryValue() const;

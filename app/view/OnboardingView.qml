@@ -278,7 +278,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "permissionTitle"
-                            text: root.viewModel.isTrusted ? "Accessibility is enabled" : "Accessibility permission"
+                            text: root.viewModel.text(root.viewModel.isTrusted ? "Accessibility is enabled" : "Accessibility permission needed")
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                             color: Theme.primary
@@ -290,7 +290,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: "Required only for direct injection. Clipboard copy works without it."
+                        text: "Required only for direct injection. Clipboard copy works without it. " + root.viewModel.directTypingNote
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         color: Theme.secondary

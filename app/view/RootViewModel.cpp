@@ -1,5 +1,6 @@
 #include "RootViewModel.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -93,6 +94,22 @@ void RootViewModel::refreshPermission() {
         isTrusted_ = trusted;
         emit permissionChanged();
     }
+}
+
+QString RootViewModel::directTypingNote() const {
+    return directTypingNote(QGuiApplication::platformName());
+}
+
+QString RootViewModel::directTypingNote(QStringView platformName) {
+    if (platformName == u"xcb") {
+        return QStringLiteral("On X11, direct typing needs the X server's XTEST extension.");
+    }
+    if (platformName.startsWith(u"wayland")) {
+        return QStringLiteral("On Wayland, direct typing needs your desktop's remote-control "
+                              "permission, which the desktop asks you for.");
+    }
+    return QStringLiteral("Direct typing needs a desktop session that lets Pelto type into other "
+                          "applications.");
 }
 
 QString RootViewModel::text(const QString& macText) const {

@@ -28,6 +28,8 @@ class RootViewModel final : public QObject {
     Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY permissionChanged)
     // Empty while opening the Accessibility settings did not fail.
     Q_PROPERTY(QString permissionError READ permissionError NOTIFY permissionChanged)
+    // What direct typing needs in this session (the window system Qt runs on).
+    Q_PROPERTY(QString directTypingNote READ directTypingNote CONSTANT)
 
 public:
     static constexpr const char* onboardingKey = "hasCompletedOnboarding";
@@ -51,6 +53,9 @@ public:
     int batchRowCount() const { return batchRowCount_; }
     bool isTrusted() const { return isTrusted_; }
     QString permissionError() const { return permissionError_; }
+    QString directTypingNote() const;
+    // For a Qt platform name ("xcb", "wayland", …).
+    static QString directTypingNote(QStringView platformName);
 
     // The first-run page's choice: stored as completed, then the chosen workspace (the
     // providers choice opens the settings sheet over the quick inject workspace).

@@ -99,6 +99,7 @@ QQuickView* QRVSatelliteWindowPresenter::present(Window spec) {
             if (visible) {
                 return;
             }
+            qCInfo(lcAppKit).noquote() << "Kit window closed:" << identifier;
             emit windowClosed(identifier);
             if (!kept && windows_.value(identifier) == view) {
                 windows_.remove(identifier);
@@ -107,6 +108,7 @@ QQuickView* QRVSatelliteWindowPresenter::present(Window spec) {
         });
     }
     view->show();
+    qCInfo(lcAppKit).noquote() << "Kit window shown:" << spec.identifier;
     view->raise();
     view->requestActivate();
     return view;

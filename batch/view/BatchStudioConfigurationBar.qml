@@ -93,7 +93,7 @@ Item {
             Accessible.description: currentText
             onActivated: index => bar.viewModel.sqlDialect = index
         }
-        Switch {
+        ToggleSwitch {
             objectName: "csvPlainSwitch"
             visible: bar.viewModel.outputFormatName === "CSV"
             anchors.verticalCenter: parent.verticalCenter

@@ -180,6 +180,8 @@ Item {
             anchors.topMargin: Theme.spacing
             height: Math.max(0, Math.floor((room + spacing) / pitch) * pitch - spacing)
             width: parent.width
+            // Return asks for the batch workspace then: the rows would promise something else.
+            visible: root.viewModel.batchRequestText === ""
             clip: true
             interactive: false
             spacing: Theme.spacingTight
@@ -208,6 +210,31 @@ Item {
             }
         }
 
+        // "batch 25": what Return will do, where the rows would be.
+        Row {
+            objectName: "batchRequest"
+            anchors.top: field.bottom
+            anchors.topMargin: Theme.spacing + 8
+            x: 4
+            spacing: 10
+            visible: !results.visible
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "square.stack.3d.up"
+                size: 18
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.viewModel.batchRequestText
+                color: Theme.primary
+                font.family: Theme.textFamily
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
         // Shows that more rows lie below (or above) the visible ones, and where the list stands.
         Rectangle {
             objectName: "scrollIndicator"
@@ -218,7 +245,7 @@ Item {
             radius: 1.5
             color: Theme.secondary
             opacity: 0.6
-            visible: results.contentHeight > results.height + 1
+            visible: results.visible && results.contentHeight > results.height + 1
         }
 
         Rectangle {

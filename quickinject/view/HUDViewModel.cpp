@@ -324,7 +324,18 @@ QVariantList HUDViewModel::shortcutChips() const {
     return {chip(QStringLiteral("⏎"), QStringLiteral("Inject")),
             chip(QStringLiteral("⌘C"), QStringLiteral("Copy")),
             chip(QStringLiteral("⌘R"), QStringLiteral("Regen")),
-            chip(QStringLiteral("⌘B"), QStringLiteral("Batch"))};
+            chip(QStringLiteral("⌘B"), QStringLiteral("Batch")),
+            chip(QStringLiteral("Esc"), QStringLiteral("Close"))};
+}
+
+QString HUDViewModel::batchRequestText() const {
+    const auto rows = parseBatchCommand(query_);
+    if (!rows) {
+        return {};
+    }
+    return *rows == 1
+               ? QStringLiteral("Return opens the batch workspace with 1 record.")
+               : QStringLiteral("Return opens the batch workspace with %1 records.").arg(*rows);
 }
 
 QString HUDViewModel::rowAccessibilityHint() const {

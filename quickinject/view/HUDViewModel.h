@@ -40,6 +40,8 @@ class HUDViewModel final : public QObject {
     Q_PROPERTY(QString generationLocaleRaw READ generationLocaleRaw NOTIFY generationLocaleChanged)
     // The footer's key hints: maps of keys and label, in the desktop's key names.
     Q_PROPERTY(QVariantList shortcutChips READ shortcutChips CONSTANT)
+    // What Return does with a batch command in the query ("batch 25"), or empty.
+    Q_PROPERTY(QString batchRequestText READ batchRequestText NOTIFY queryChanged)
     Q_PROPERTY(QString rowAccessibilityHint READ rowAccessibilityHint CONSTANT)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder CONSTANT)
     // The status says direct typing is not allowed: the footer offers the page explaining it.
@@ -83,6 +85,7 @@ public:
     QString generationLocaleRaw() const { return generationLocaleRaw_; }
     QVariantList rows() const { return rows_; }
     QVariantList shortcutChips() const;
+    QString batchRequestText() const;
     QString rowAccessibilityHint() const;
     QString searchPlaceholder() const;
 

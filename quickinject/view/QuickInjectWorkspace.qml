@@ -13,6 +13,7 @@ Item {
     signal batchRequested
 
     Flickable {
+        id: detail
         anchors.fill: parent
         contentHeight: content.height + 40
         clip: true
@@ -144,6 +145,14 @@ Item {
                                 forceActiveFocus()
                             Component.onCompleted: if (isSelected && valueScope.activeFocus) // qmllint disable unqualified
                                 forceActiveFocus()
+                            // The focused value is scrolled into view.
+                            onActiveFocusChanged: if (activeFocus) {
+                                const top = mapToItem(content, 0, 0).y; // qmllint disable unqualified
+                                if (top < detail.contentY) // qmllint disable unqualified
+                                    detail.contentY = top; // qmllint disable unqualified
+                                else if (top + height > detail.contentY + detail.height) // qmllint disable unqualified
+                                    detail.contentY = top + height - detail.height; // qmllint disable unqualified
+                            }
 
                             background: Rectangle {
                                 radius: 8

@@ -109,10 +109,12 @@ TEST(DataManager, CardsAndFooterCountTheRegistry) {
 
     screen.desktop.trust.trusted = true;
     model.refreshTrust();
-    EXPECT_EQ(model.accessibilityValue(), "Active & Enabled");
+    EXPECT_EQ(model.accessibilityTitle(), "Direct typing");
+    EXPECT_EQ(model.accessibilityValue(), "Available");
+    EXPECT_EQ(model.openAccessibilityText(), "Allow Direct Typing");
     screen.desktop.trust.trusted = false;
     model.refreshTrust();
-    EXPECT_EQ(model.accessibilityValue(), "Required");
+    EXPECT_EQ(model.accessibilityValue(), "Not allowed yet");
 }
 
 TEST(DataManager, FilterMatchesNameCategoryAndSearchWords) {

@@ -354,7 +354,8 @@ TEST_F(MainWindowControllerTest, NoTextNamesMacOnlyPlacesOrKeys) {
                                      QRegularExpression::CaseInsensitiveOption);
     for (const QString& text : all) {
         SCOPED_TRACE(text.toStdString());
-        for (const char* forbidden : {"macOS", "Cmd", "\u2318", "Command-", "System Settings"}) {
+        for (const char* forbidden : {"macOS", "Cmd", "\u2318", "Command-", "System Settings",
+                                      "HUD", "Open Accessibility", "Active & Enabled"}) {
             EXPECT_FALSE(text.contains(QString::fromUtf8(forbidden))) << forbidden;
         }
         EXPECT_FALSE(doubled.match(text).hasMatch());
@@ -433,6 +434,23 @@ TEST_F(MainWindowControllerTest, Screenshots) {
     grab("main-window-quick-inject.png");
     controller->rootViewModel()->setShowingGuide(true);
     grab("main-window-guide.png");
+}
+
+// What direct typing needs is said for the session Pelto runs in.
+TEST(RootViewModelTexts, DirectTypingNeedsWhatTheSessionAsks) {
+    const std::vector<std::pair<const char16_t*, QString>> rows{
+        {u"xcb", QStringLiteral("On X11, direct typing needs the X server's XTEST extension.")},
+        {u"wayland", QStringLiteral("On Wayland, direct typing needs your desktop's remote-control "
+                                    "permission, which the desktop asks you for.")},
+        {u"wayland-egl", QStringLiteral("On Wayland, direct typing needs your desktop's "
+                                        "remote-control permission, which the desktop asks you "
+                                        "for.")},
+        {u"offscreen", QStringLiteral("Direct typing needs a desktop session that lets Pelto "
+                                      "type into other applications.")},
+    };
+    for (const auto& [platform, note] : rows) {
+        EXPECT_EQ(RootViewModel::directTypingNote(QStringView(platform)), note);
+    }
 }
 
 } // namespace

@@ -101,9 +101,10 @@ menu_item() {
 }
 down() { printf 'Down %.0s' $(seq "$1"); }
 
-# Copy Diagnostic Info (the 8th item): xclip reads the diagnostics.
+# Copy Diagnostic Info: xclip reads the diagnostics. (Down skips "Check for Updates…", disabled
+# in a build without an update key.)
 diagnostics_copied() { xclip -selection clipboard -o 2>/dev/null | head -n1 | grep -qx "App: Pelto"; }
-menu_item "$(down 9)" "the diagnostics on the clipboard" diagnostics_copied
+menu_item "$(down 8)" "the diagnostics on the clipboard" diagnostics_copied
 xclip -selection clipboard -o >"$ARTIFACTS/diagnostics.txt"
 for line in "Product Slug: pelto" "Bundle ID: works.qrv.Pelto" "Version: 0.1.0" "OS: " \
     "Architecture: " "Qt: " "Session: X11" "Tray: available" "Direct typing: "; do
@@ -131,8 +132,11 @@ close_with Escape "About Pelto"
 
 # The tray menu through AT-SPI: each item is announced by name as the focus moves onto it, and
 # "About Pelto" answers the press action.
-/usr/bin/python3 "$(dirname "$0")/tray_atspi.py" $((x + width / 2)) $((y + height / 2)) "About Pelto" ||
-    e2e_fail "the tray menu is not usable by a screen reader"
+announced=$(/usr/bin/python3 "$(dirname "$0")/tray_atspi.py" $((x + width / 2)) $((y + height / 2)) \
+    "About Pelto") || e2e_fail "the tray menu is not usable by a screen reader"
+e2e_log "tray menu, $announced"
+[[ $announced != *"Check for Updates"* ]] ||
+    e2e_fail "\"Check for Updates…\" is enabled in a build without an update key"
 e2e_wait 10 "the About window by the press action" has_window "About Pelto" ||
     e2e_fail "pressing \"About Pelto\" in the tray menu opened nothing"
 # The press closes the menu, as a click does.
@@ -140,14 +144,14 @@ menu_gone() { [[ -z $(e2e_viewable_windows pelto | awk -F'[x+]' '$1 > 40 && $1 <
 e2e_wait 10 "the tray menu to close" menu_gone || e2e_fail "the menu stayed open after the press"
 close_with ctrl+w "About Pelto"
 
-# Support (6th item).
-menu_item "$(down 7)" "the Support window" has_window "Support"
+# Support.
+menu_item "$(down 6)" "the Support window" has_window "Support"
 shoot "Support" support
 
 # Pelto Help > Contact Support with no mail application on this desktop: the address is copied,
 # and the log says so.
 address_copied() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "support@qrv.works" ]]; }
-menu_item "$(down 8) Right" "the address on the clipboard" address_copied
+menu_item "$(down 7) Right" "the address on the clipboard" address_copied
 e2e_log_has "$APP" "No mail application opened the support e-mail; the address was copied" ||
     e2e_fail "the failed mail link was not reported"
 

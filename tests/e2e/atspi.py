@@ -6,6 +6,7 @@ atspi.py toggle APP NAME [SECONDS]  toggles the first showing switch or check bo
 atspi.py focus APP NAME [SECONDS]   gives the first showing control named NAME the keyboard focus
 atspi.py find APP NAME [SECONDS]    succeeds once a showing object named NAME exists
 atspi.py items APP NAME [SECONDS]   prints the names of the list items in the list NAME, one a line
+atspi.py at APP NAME [SECONDS]      prints the position (from 1) of the focused item in the list NAME
 atspi.py focused APP NAME [SECONDS] succeeds once the object NAME has the focus
 atspi.py tab-to APP NAME [PRESSES]  presses Tab (xdotool) until the object NAME has the focus
 atspi.py shown APP                  prints the choice shown in the focused drop-down
@@ -149,9 +150,14 @@ def main():
         if node is not None:
             if command in ACTIONS:
                 act(node, command)
-            if command == "items":
-                for item in pyatspi.findAllDescendants(
-                        node, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM):
+            if command in ("items", "at"):
+                items = pyatspi.findAllDescendants(
+                    node, lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM)
+                if command == "at":
+                    focused = [i for i, item in enumerate(items, 1)
+                               if item.getState().contains(pyatspi.STATE_FOCUSED)]
+                    print(focused[0] if focused else 0)
+                for item in items if command == "items" else []:
                     print(item.name)
                 return 0
             print("found %r" % name)

@@ -111,6 +111,14 @@ xdotool key --clearmodifiers Return
 e2e_wait 10 "the tools table's fields" "${ATSPI[@]}" find pelto "Parsed successfully · 3 fields" 1
 tab_to Provider
 before=$("${ATSPI[@]}" shown pelto)
+# Space opens the list (screenshot kept), Escape closes it again.
+xdotool key --clearmodifiers space
+e2e_wait 10 "the provider list" "${ATSPI[@]}" find pelto "$before" 1
+sleep 0.3 # its first frame
+import -window root "$TMP/popup.png"
+convert "$TMP/popup.png" -crop "$geometry" +repage "$ARTIFACTS/provider-popup.png"
+e2e_log "screenshot: $ARTIFACTS/provider-popup.png"
+xdotool key --clearmodifiers Escape
 xdotool key --clearmodifiers Down
 e2e_wait 10 "another provider" bash -c "[[ \$(${ATSPI[*]@Q} shown pelto) != ${before@Q} ]]" ||
     e2e_fail "Down on the Provider drop-down kept '$before'"

@@ -105,7 +105,9 @@ xdotool key --clearmodifiers Down Tab Tab Tab Tab
 focused "Generated Values" "Tab did not reach the values"
 xdotool key --clearmodifiers Down Down Down Down
 fifth=$("${ATSPI[@]}" items pelto "Generated Values" | sed -n 5p)
-focused "$fifth" "the fifth value is not announced as focused"
+e2e_wait 10 "the fifth value to have the focus" bash -c \
+    "[[ \$(${ATSPI[*]@Q} at pelto 'Generated Values') == 5 ]]" ||
+    e2e_fail "the fifth value is not announced as focused"
 xdotool key --clearmodifiers ctrl+c
 e2e_wait 10 "the fifth value on the clipboard" bash -c \
     "[[ \$(xclip -selection clipboard -o 2>/dev/null) == ${fifth@Q} ]]" ||

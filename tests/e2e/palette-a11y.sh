@@ -6,6 +6,7 @@
 # under openbox.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
 
 e2e_start_x
 e2e_spawn dbus dbus-daemon --session --nofork --print-address=1
@@ -20,6 +21,27 @@ APP=$TMP/app.log
 open_entry a11y
 e2e_palette_open_with xdotool key --clearmodifiers super+shift+m
 /usr/bin/python3 "$(dirname "$0")/palette_atspi.py" pelto || e2e_fail "the palette is not accessible"
+
+# -- by keyboard alone: a search, the third provider, its value typed into the field
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 30 name
+e2e_wait 10 "the rows for \"name\"" "${ATSPI[@]}" find pelto "Return: Inject" 1
+xdotool key --clearmodifiers Down Down
+third=""
+for _ in $(seq 50); do
+    third=$(/usr/bin/python3 "$(dirname "$0")/a11y_audit.py" dump | sed -n "s/^ *list item '\(.*\)' value=.*\[F\?\*.*/\1/p")
+    [[ $third == *", "* ]] && break
+    sleep 0.1
+done
+[[ -n $third ]] || e2e_fail "no row is announced as focused after Down Down"
+xdotool key --clearmodifiers Return
+e2e_wait 10 "the palette to close after typing" e2e_palette_closed || e2e_fail "Return left the palette open"
+close_entry
+typed=$(cat "$TMP/a11y.out")
+[[ -n $typed && $third == *", $typed" ]] || e2e_fail "the field got '$typed'; the third row was '$third'"
+e2e_log "by keyboard: the third row for \"name\" ($third) typed '$typed'"
+open_entry a11y-drag
+e2e_palette_open_with xdotool key --clearmodifiers super+shift+m
 
 # -- dragging the header moves the palette by as much as the pointer moved
 geometry=$(e2e_palette_geometry)

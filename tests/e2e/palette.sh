@@ -91,6 +91,10 @@ e2e_wait 10 "the palette" e2e_palette_open || e2e_fail "a shortcut press after t
 e2e_palette_wait_for_keyboard "$grabs"
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "batch 25"
+sleep 0.3 # the typed keys painted, for the screenshot; Return queues behind them anyway
+import -window root "$TMP/screen-batch.png"
+convert "$TMP/screen-batch.png" -crop "$(e2e_palette_geometry)" +repage "$ARTIFACTS/palette-batch-25.png"
+e2e_log "screenshot: $ARTIFACTS/palette-batch-25.png"
 xdotool key --clearmodifiers Return
 e2e_wait_log 30 "$APP" "Posted PeltoOpenBatch with 25 rows"
 e2e_wait 10 "the palette to close" e2e_palette_closed || e2e_fail "batch 25 left the palette open"

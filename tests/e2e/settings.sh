@@ -26,7 +26,8 @@ APP=$TMP/app.log
 before=$(sed -n 's/.*Registry loaded with \([0-9]*\) providers.*/\1/p' "$APP" | head -n1)
 e2e_log "registry: $before providers"
 
-# -- "Settings…" in the tray menu (the sixth entry), then "Providers and Data…" in its window
+# -- "Settings…" in the tray menu (the fifth entry Down reaches: "Check for Updates…" is disabled
+# without an update key), then "Providers and Data…" in its window
 icon_geometry() {
     local panel
     for panel in $(xdotool search --class trayer); do
@@ -44,7 +45,7 @@ for attempt in 1 2 3; do
     x=$(cut -d+ -f2 <<<"$position") y=$(cut -d+ -f3 <<<"$position")
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
     sleep 0.5
-    xdotool key Down Down Down Down Down Down Return
+    xdotool key Down Down Down Down Down Return
     if e2e_wait 10 "the settings window" has_settings_window; then
         break
     fi

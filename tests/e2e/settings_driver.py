@@ -107,12 +107,24 @@ def type_into(root, label, text):
     time.sleep(0.2)
 
 
-def choose(root, picker_label, downs):
-    """Focuses a picker and moves `downs` entries down from the current one, as its keys do."""
-    act(named(root, picker_label), "SetFocus")
-    for _ in range(downs):
+def shown(picker):
+    """The choice a drop-down shows (the name of the text inside it)."""
+    return next((child.name for child in picker if child is not None and child.name), "")
+
+
+def choose(root, picker_label, wanted):
+    """Focuses a picker and moves down with its keys until it shows `wanted`."""
+    picker = named(root, picker_label)
+    act(picker, "SetFocus")
+    for _ in range(40):
+        if shown(picker) == wanted:
+            return
         xdotool("key", "Down")
-    time.sleep(0.3)
+        deadline = time.time() + 2
+        before = shown(picker)
+        while shown(picker) == before and time.time() < deadline:
+            time.sleep(0.05)
+    raise SystemExit(f"{picker_label!r} never showed {wanted!r} (shows {shown(picker)!r})")
 
 
 def wait_text(root, text, timeout=10):
@@ -153,18 +165,18 @@ def static(name, values):
 def composite(name):
     root = window()
     scroll_to(root, "Save Provider")
-    choose(root, "Type", 1)  # Static List -> Composite
+    choose(root, "Type", "Composite")
     scroll_to(root, "Add Token")
     type_into(root, "Provider name", name)
     type_into(root, "Literal text, e.g. . or @", "@")
     press(named(root, "Add Text"))
     type_into(root, "Search provider tokens", "first name")
-    choose(root, "Provider", 2)  # after Female First Name
+    choose(root, "Provider", "First Name")
     press(named(root, "Add Token"))
     type_into(root, "Literal text, e.g. . or @", ".")
     press(named(root, "Add Text"))
     type_into(root, "Search provider tokens", "last name")
-    choose(root, "Provider", 1)
+    choose(root, "Provider", "Last Name")
     press(named(root, "Add Token"))
     for chip in ('"\u200b@"', "{First Name}", '"\u200b."', "{Last Name}"):
         named(root, "Remove " + chip)

@@ -54,6 +54,13 @@ TEST(DesktopTexts, MacOnlyNamesBecomeTheirLinuxEquivalents) {
         {u"Docker stays Docker, the Dock does not.", u"Docker stays Docker, the taskbar does not."},
         {u"Accessibility permission is required before Pelto can inject text.",
          u"Accessibility permission is required before Pelto can inject text."},
+        {u"Accessibility · Active & Enabled", u"Direct typing · Available"},
+        {u"Accessibility · Required", u"Direct typing · Not allowed yet"},
+        {u"Open Accessibility", u"Allow Direct Typing"},
+        {u"Accessibility is enabled", u"Direct typing is available"},
+        {u"Accessibility permission needed", u"Direct typing"},
+        {u"Applies to Batch, Quick Inject, HUD, previews, and composite tokens.",
+         u"Applies to Batch, Quick Inject, the palette, previews, and composite tokens."},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(desktopText(row.mac).toStdU16String(), std::u16string(row.linux));

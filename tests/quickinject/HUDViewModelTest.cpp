@@ -488,7 +488,18 @@ TEST(HUDViewModelTexts, UseTheDesktopsKeyNames) {
         chips << chip.toMap().value("keys").toString() + " " +
                      chip.toMap().value("label").toString();
     }
-    EXPECT_EQ(chips, (QStringList{"⏎ Inject", "Ctrl+C Copy", "Ctrl+R Regen", "Ctrl+B Batch"}));
+    EXPECT_EQ(chips, (QStringList{"⏎ Inject", "Ctrl+C Copy", "Ctrl+R Regen", "Ctrl+B Batch",
+                                  "Esc Close"}));
+    const std::vector<std::pair<const char*, QString>> requests{
+        {"batch 25", QStringLiteral("Return opens the batch workspace with 25 records.")},
+        {"batch", QStringLiteral("Return opens the batch workspace with 10 records.")},
+        {"batch 1", QStringLiteral("Return opens the batch workspace with 1 record.")},
+        {"email", QString()},
+    };
+    for (const auto& [query, text] : requests) {
+        model.setQuery(QString::fromUtf8(query));
+        EXPECT_EQ(model.batchRequestText(), text) << query;
+    }
     EXPECT_EQ(model.rowAccessibilityHint(),
               QStringLiteral("Press Return to inject, Ctrl+C to copy"));
     EXPECT_EQ(model.searchPlaceholder(), QStringLiteral("Search templates or type batch"));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(QRVUIPlugin)
 
@@ -90,7 +91,10 @@ TEST(DesignSystem, ControlsAnswerTheKeyboardAndAssistiveTechnologies) {
         "  PushButton { objectName: 'button'; text: 'Save'; onClicked: parent.clicks++ }\n"
         "  MainButton { objectName: 'main'; y: 40; text: 'Copy'; onClicked: parent.clicks++ }\n"
         "  ToggleSwitch { objectName: 'switch'; y: 80; text: 'Launch at login'\n"
-        "    onToggled: parent.toggles++ }\n}\n",
+        "    onToggled: parent.toggles++ }\n"
+        "  property int chosen: -1\n"
+        "  Picker { objectName: 'picker'; y: 120; model: ['Static List', 'Composite']\n"
+        "    Accessible.name: 'Type'; onActivated: index => parent.chosen = index }\n}\n",
         QUrl(QStringLiteral("qrc:/test/Controls.qml")));
     auto* root = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -128,6 +132,40 @@ TEST(DesignSystem, ControlsAnswerTheKeyboardAndAssistiveTechnologies) {
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(toggle->property("checked").toBool());
     EXPECT_EQ(root->property("toggles").toInt(), 2) << "press action";
+
+    // A drop-down reads its choice, and an entry of its open list is pressed as a click.
+    auto* picker = root->findChild<QQuickItem*>(QStringLiteral("picker"));
+    ASSERT_TRUE(picker);
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_TRUE(combo);
+    bool readsChoice = false;
+    for (int i = 0; i < combo->childCount(); ++i) {
+        readsChoice |= combo->child(i)->text(QAccessible::Name) == QStringLiteral("Static List");
+    }
+    EXPECT_TRUE(readsChoice);
+    QObject* popup = picker->property("popup").value<QObject*>();
+    ASSERT_TRUE(popup);
+    QMetaObject::invokeMethod(popup, "open");
+    QQuickItem* second = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        // The list lives in the window's overlay: walk the visual tree.
+        std::vector<QQuickItem*> pending{view.contentItem()};
+        while (!pending.empty() && !second) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->inherits("QQuickItemDelegate") &&
+                item->property("text").toString() == QStringLiteral("Composite")) {
+                second = item;
+            }
+            const auto children = item->childItems();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+        return second != nullptr;
+    }));
+    QAccessible::queryAccessibleInterface(second)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(root->property("chosen").toInt(), 1);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
 }
 
 } // namespace

@@ -407,7 +407,16 @@ TEST_F(UpdateManagerTest, WithoutAKeyTheUpdaterIsUnavailableAndStaysOffline) {
     updates->checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return updates->state().kind != QRVUpdateState::Kind::checking; }));
     EXPECT_EQ(updates->state().settingsText(), "The update system is unavailable.");
-    EXPECT_TRUE(updates->canCheckForUpdates());
+    EXPECT_FALSE(updates->canCheckForUpdates()) << "the menu item and the button are disabled";
+    EXPECT_FALSE(updates->isAvailable());
+    // The settings say so, and show the scheduled checks off even when they were switched on.
+    settings.setString("qrvworks.pelto.automaticallyChecksForUpdates", "true");
+    QRVUpdateSettingsViewModel model(*updates);
+    EXPECT_EQ(model.statusText(), "Updates are not available in this build");
+    EXPECT_EQ(model.automaticChecksText(), "Off");
+    EXPECT_FALSE(model.updatesAvailable());
+    EXPECT_FALSE(model.canCheckForUpdates());
+    EXPECT_TRUE(manager("good")->isAvailable());
     updates->checkForUpdatesInBackground();
     QTest::qWait(200);
     EXPECT_FALSE(world->requestLog().contains("/nokey/"));

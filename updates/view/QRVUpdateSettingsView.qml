@@ -83,6 +83,7 @@ Rectangle {
             ToggleSwitch {
                 id: automaticChecks
                 checked: root.viewModel.automaticChecks
+                enabled: root.viewModel.updatesAvailable
                 text: root.viewModel.automaticChecksText
                 padding: 0
                 Accessible.name: "Automatic checks"

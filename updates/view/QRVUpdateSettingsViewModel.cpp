@@ -43,8 +43,12 @@ QString QRVUpdateSettingsViewModel::automaticChecksText() const {
     return onOff(automaticChecks());
 }
 
+bool QRVUpdateSettingsViewModel::updatesAvailable() const {
+    return manager_.isAvailable();
+}
+
 bool QRVUpdateSettingsViewModel::automaticChecks() const {
-    return manager_.automaticallyChecksForUpdates();
+    return manager_.isAvailable() && manager_.automaticallyChecksForUpdates();
 }
 
 void QRVUpdateSettingsViewModel::setAutomaticChecks(bool enabled) {
@@ -65,6 +69,9 @@ QString QRVUpdateSettingsViewModel::lastCheckedText() const {
 }
 
 QString QRVUpdateSettingsViewModel::statusText() const {
+    if (!manager_.isAvailable()) {
+        return QStringLiteral("Updates are not available in this build");
+    }
     return QString::fromStdString(manager_.state().settingsText());
 }
 

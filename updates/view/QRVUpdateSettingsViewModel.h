@@ -26,6 +26,8 @@ class QRVUpdateSettingsViewModel : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY changed)
+    // False in a build without an update key: the switch and the check are disabled.
+    Q_PROPERTY(bool updatesAvailable READ updatesAvailable CONSTANT)
     Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
     Q_PROPERTY(bool canInstall READ canInstall NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -48,6 +50,7 @@ public:
     QString statusText() const;
     QString badgeText() const;
     bool canCheckForUpdates() const;
+    bool updatesAvailable() const;
     bool canDownload() const;
     bool canInstall() const;
     // Where the system's package manager installs updates (no installer): says so while an
