@@ -26,9 +26,18 @@ test: bootstrap
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-# pelto_VERSION-BUILD_ARCH.deb in build/package
+# pelto_VERSION-BUILD_ARCH.deb in build/package. A release names the key that signs its updates
+# (PELTO_UPDATE_PUBLIC_KEYS, base64, ";" between keys), or says PELTO_UPDATES=off to ship
+# without updates.
+PELTO_UPDATE_PUBLIC_KEYS ?=
+PELTO_UPDATES ?= on
 package: bootstrap
-	cmake --preset package -DPELTO_BUILD_NUMBER=$(BUILD_NUMBER)
+	@if [ -z "$(PELTO_UPDATE_PUBLIC_KEYS)" ] && [ "$(PELTO_UPDATES)" != off ]; then \
+	  echo "make package: no update signing key: give PELTO_UPDATE_PUBLIC_KEYS=KEY, or PELTO_UPDATES=off for a package that never looks for updates" >&2; \
+	  exit 2; \
+	fi
+	cmake --preset package -DPELTO_BUILD_NUMBER=$(BUILD_NUMBER) \
+	  -DPELTO_UPDATE_PUBLIC_KEYS="$(if $(filter off,$(PELTO_UPDATES)),,$(PELTO_UPDATE_PUBLIC_KEYS))"
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack
 

@@ -50,8 +50,21 @@ private:
     int fd_;
 };
 
-int openLockFile() {
-    return ::open(instanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+// The folder is this user's alone, so a link there was not planted by another user; refusing
+// links anyway keeps the lock write from ever reaching another file.
+int openLockFile(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// What the other end of the socket sent, fit to print: control characters and bytes outside
+// ASCII become "?", and at most a line's worth is kept.
+std::string printable(std::string_view text) {
+    constexpr std::size_t limit = 200;
+    std::string shown;
+    for (const char c : text.substr(0, limit)) {
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return shown;
 }
 
 // Waits for the socket to be readable or writable; false on timeout or error.
@@ -119,16 +132,40 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line) {
     return std::nullopt;
 }
 
-std::filesystem::path instanceDirectory() {
+Expected<std::filesystem::path, std::string> instanceDirectory() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        return runtime;
+        struct stat info {};
+        const int found = ::stat(runtime, &info) == 0 ? 0 : errno;
+        if (found != 0 || !S_ISDIR(info.st_mode)) {
+            const bool missing = found == ENOENT;
+            return unexpected("XDG_RUNTIME_DIR names " + std::string(runtime) + ", which " +
+                              (missing ? "does not exist" : "is not a folder") +
+                              "; log in again or set it to a folder of your own");
+        }
+        if (::access(runtime, W_OK | X_OK) != 0) {
+            return unexpected("XDG_RUNTIME_DIR names " + std::string(runtime) +
+                              ", which this user cannot write: " + std::strerror(errno));
+        }
+        return std::filesystem::path(runtime);
     }
-    // No runtime folder: a private one under /tmp, which must be ours and closed to others.
-    const std::filesystem::path folder = "/tmp/pelto-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
+    // No runtime folder: a private one in the temporary folder. Another user may have made it
+    // first, to receive this user's lock and requests: then it is not used.
+    const char* temporary = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(temporary && *temporary == '/' ? temporary : "/tmp") /
+        ("pelto-" + std::to_string(::getuid()));
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ::chmod(folder.c_str(), 0700); // whatever the umask took away
+    }
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
-        ::chmod(folder.c_str(), 0700);
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 07777) != 0700) {
+        return unexpected(folder.string() +
+                          " is not a folder of this user with mode 0700, so another user may "
+                          "read or replace what Pelto keeps there; remove it or set "
+                          "XDG_RUNTIME_DIR");
     }
     return folder;
 }
@@ -165,29 +202,41 @@ std::string instanceFileName(const char* extension) {
 
 } // namespace
 
-std::filesystem::path instanceSocketPath() {
-    return instanceDirectory() / instanceFileName(".socket");
+Expected<std::filesystem::path, std::string> instanceSocketPath() {
+    auto folder = instanceDirectory();
+    if (!folder) {
+        return unexpected(folder.error());
+    }
+    return *folder / instanceFileName(".socket");
 }
 
-std::filesystem::path instanceLockPath() {
-    return instanceDirectory() / instanceFileName(".lock");
+Expected<std::filesystem::path, std::string> instanceLockPath() {
+    auto folder = instanceDirectory();
+    if (!folder) {
+        return unexpected(folder.error());
+    }
+    return *folder / instanceFileName(".lock");
 }
 
-std::optional<InstanceLock> InstanceLock::tryAcquire() {
-    const int fd = openLockFile();
+Expected<std::optional<InstanceLock>, std::string> InstanceLock::tryAcquire() {
+    const auto path = instanceLockPath();
+    if (!path) {
+        return unexpected(path.error());
+    }
+    const int fd = openLockFile(*path);
     if (fd < 0) {
-        return std::nullopt;
+        return unexpected("cannot open " + path->string() + ": " + std::strerror(errno));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return std::nullopt;
+        return std::optional<InstanceLock>();
     }
     // The holder's process id, for people (and scripts) looking for the running app.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const auto written = ::pwrite(fd, pid.data(), pid.size(), 0);
     }
-    return InstanceLock(fd);
+    return std::optional<InstanceLock>(InstanceLock(fd));
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
@@ -210,7 +259,11 @@ InstanceLock::~InstanceLock() {
 }
 
 bool instanceIsRunning() {
-    const FileDescriptor fd(openLockFile());
+    const auto path = instanceLockPath();
+    if (!path) {
+        return false;
+    }
+    const FileDescriptor fd(openLockFile(*path));
     if (fd.get() < 0) {
         return false;
     }
@@ -227,7 +280,11 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
         return unexpected(InstanceSendError{false, std::move(message)});
     };
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const std::string path = instanceSocketPath().string();
+    const auto socketPath = instanceSocketPath();
+    if (!socketPath) {
+        return failed(socketPath.error());
+    }
+    const std::string path = socketPath->string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
@@ -258,7 +315,9 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
     }
     std::string reply;
     char buffer[256];
-    while (reply.find('\n') == std::string::npos) {
+    // Our app answers in a few bytes; a peer that sends more without ending its line is cut off.
+    constexpr std::size_t longestReply = 1024;
+    while (reply.find('\n') == std::string::npos && reply.size() < longestReply) {
         if (!waitFor(socket.get(), POLLIN, deadline)) {
             return failed("Pelto did not answer in time");
         }
@@ -271,7 +330,7 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
         }
         reply.append(buffer, received > 0 ? std::size_t(received) : 0);
     }
-    return std::string(trimmed(reply.substr(0, reply.find('\n'))));
+    return printable(trimmed(std::string_view(reply).substr(0, reply.find('\n'))));
 }
 
 bool startInstance() {

@@ -36,17 +36,20 @@ std::optional<InstanceCommand> parseInstanceCommandLine(std::string_view line);
 // "x11" and DISPLAY without its screen number ("x11:1"); nothing when neither is set.
 std::optional<std::string> graphicalSessionName();
 
-// Where the lock and the socket live; created (mode 0700) when missing.
-std::filesystem::path instanceDirectory();
-std::filesystem::path instanceSocketPath();
-std::filesystem::path instanceLockPath();
+// Where the lock and the socket live: $XDG_RUNTIME_DIR, which must be a folder this user can
+// write; without it "pelto-UID" in $TMPDIR (else /tmp), created with mode 0700 when missing. As
+// other users can create that name first, it is used only when it is a folder (not a link) of
+// this user with mode 0700. Otherwise the one line that says what is wrong.
+Expected<std::filesystem::path, std::string> instanceDirectory();
+Expected<std::filesystem::path, std::string> instanceSocketPath();
+Expected<std::filesystem::path, std::string> instanceLockPath();
 
 // Held by the running app for its whole life; the kernel drops it when the process ends, so a
 // crash never leaves a stale lock. The lock file ("pelto-x11:1.lock") holds the app's process id.
 class InstanceLock {
 public:
-    // Nothing when another process holds it.
-    static std::optional<InstanceLock> tryAcquire();
+    // Nothing when another process holds it; the reason when there is no safe place for it.
+    static Expected<std::optional<InstanceLock>, std::string> tryAcquire();
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
     InstanceLock(const InstanceLock&) = delete;
@@ -70,6 +73,8 @@ struct InstanceSendError {
 };
 
 // Sends one command to the running app and returns its answer line ("ok"), or why that failed.
+// The answer is only ever printable ASCII: anything else the other end sent (escape sequences
+// that would drive the terminal) is shown as "?".
 Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
                                                              std::chrono::milliseconds timeout);
 

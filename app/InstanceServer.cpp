@@ -30,7 +30,13 @@ InstanceServer::~InstanceServer() {
 }
 
 bool InstanceServer::listen() {
-    const QString path = QString::fromStdString(instanceSocketPath().string());
+    const auto socketPath = instanceSocketPath();
+    if (!socketPath) {
+        qCCritical(lcInstance).noquote() << QStringLiteral("Cannot listen for pelto commands: %1")
+                                                .arg(QString::fromStdString(socketPath.error()));
+        return false;
+    }
+    const QString path = QString::fromStdString(socketPath->string());
     // We hold the lock, so a socket file there belongs to an app that is gone.
     QLocalServer::removeServer(path);
     if (!server_->listen(path)) {

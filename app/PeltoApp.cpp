@@ -247,7 +247,12 @@ int runPeltoApp(int argc, char** argv) {
         std::find_if(argv + 1, argv + argc, [](const char* argument) {
             return std::strcmp(argument, AppServices::autostartArgument) == 0;
         }) != argv + argc;
-    std::optional<InstanceLock> lock = InstanceLock::tryAcquire();
+    auto acquired = InstanceLock::tryAcquire();
+    if (!acquired) {
+        std::fprintf(stderr, "pelto: %s\n", acquired.error().c_str());
+        return 1;
+    }
+    std::optional<InstanceLock> lock = std::move(*acquired);
     if (!lock) {
         if (std::getenv(startedForCommandVariable) || launchedAtLogin) {
             return 0; // started for a request, but another instance won the race and has it

@@ -67,6 +67,9 @@ public:
     // is the same as with `add`, whatever the order.
     ContractValidator withoutUniqueChecks() const;
     const std::vector<std::size_t>& uniqueColumns() const { return uniqueColumns_; }
+    // A unique column whose values are distinct by construction: its values need not be
+    // kept, and it passes.
+    void skipUniqueCheck(std::size_t column) { std::erase(uniqueColumns_, column); }
     void addUnique(std::size_t column, const DistinctValueSet::Batch& values);
     // Sizes the uniqueness checks for about `count` records up front (up to a limit), which
     // spares them growing step by step.

@@ -245,7 +245,7 @@ output::RecordLayout layoutOf(OutputFormat format, const std::optional<std::stri
     case OutputFormat::jsonLines:
         return output::jsonLinesLayout(generator);
     case OutputFormat::sql:
-        return output::sqlLayout(tableName, generator);
+        return output::sqlLayout(tableName, generator, count, options.sql);
     case OutputFormat::typescript:
         return output::typeScriptLayout(options.typeScriptTypeName ? *options.typeScriptTypeName
                                                                    : typeNameFromTable(tableName),
@@ -265,6 +265,11 @@ void writeOutput(OutputSink& sink, OutputFormat format, const std::optional<std:
     const Shard shard = options.shard.value_or(Shard{});
     const RecordRange range = recordsOf(shard, std::max<std::int64_t>(count, 0));
     if (options.validator) {
+        for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+            if (generator.columnIsDistinct(c, options.firstRecord + range.begin, range.size())) {
+                options.validator->skipUniqueCheck(c);
+            }
+        }
         options.validator->expectRecords(range.size());
     }
     if (shard.isFirst()) {
@@ -295,9 +300,12 @@ namespace {
 std::string render(OutputFormat format, const std::optional<std::string>& tableName,
                    const std::vector<FieldMapping>& mappings,
                    const std::vector<AnyMockProvider>& providers, std::int64_t count,
-                   SupportedLocale locale, std::uint64_t seed) {
+                   SupportedLocale locale, std::uint64_t seed, const SQLWriteOptions& sql = {}) {
     StringSink sink;
-    writeOutput(sink, format, tableName, RecordGenerator(mappings, providers, locale, seed), count);
+    WriteOptions options;
+    options.sql = sql;
+    writeOutput(sink, format, tableName, RecordGenerator(mappings, providers, locale, seed), count,
+                options);
     return sink.take();
 }
 
@@ -318,8 +326,8 @@ std::string renderCSV(const std::vector<FieldMapping>& mappings,
 std::string renderSQL(const std::optional<std::string>& tableName,
                       const std::vector<FieldMapping>& mappings,
                       const std::vector<AnyMockProvider>& providers, std::int64_t count,
-                      SupportedLocale locale, std::uint64_t seed) {
-    return render(OutputFormat::sql, tableName, mappings, providers, count, locale, seed);
+                      SupportedLocale locale, std::uint64_t seed, const SQLWriteOptions& sql) {
+    return render(OutputFormat::sql, tableName, mappings, providers, count, locale, seed, sql);
 }
 
 std::string renderTypeScript(const std::optional<std::string>& tableName,

@@ -4,6 +4,7 @@
 #include "OutputFormat.h"
 #include "OutputSink.h"
 #include "RecordGenerator.h"
+#include "SQLWriting.h"
 #include "Shard.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ struct WriteOptions {
     std::optional<Shard> shard;
     // CSV: the header line with the field names (without it the first record starts the text).
     bool csvHeader = true;
+    // SQL: the dialect, the table's schema and quoting, the records per INSERT.
+    SQLWriteOptions sql;
     // CSV: an apostrophe in front of text cells that a spreadsheet would run as a formula
     // (= + - @); off writes every value unchanged, for loading into a database.
     bool csvFormulaGuard = true;
@@ -58,7 +61,7 @@ std::string renderCSV(const std::vector<FieldMapping>& mappings,
 std::string renderSQL(const std::optional<std::string>& tableName,
                       const std::vector<FieldMapping>& mappings,
                       const std::vector<AnyMockProvider>& providers, std::int64_t count,
-                      SupportedLocale locale, std::uint64_t seed);
+                      SupportedLocale locale, std::uint64_t seed, const SQLWriteOptions& sql = {});
 std::string renderTypeScript(const std::optional<std::string>& tableName,
                              const std::vector<FieldMapping>& mappings,
                              const std::vector<AnyMockProvider>& providers, std::int64_t count,

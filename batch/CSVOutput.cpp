@@ -102,19 +102,24 @@ output::RecordLayout output::csvLayout(const RecordGenerator& generator, bool he
     // Usually no value needs quoting or a guard: known from the providers, or else one check
     // for the whole record.
     const bool plain = PlainCSV::alwaysHolds(generator, anyGuarded ? formulaStarts : "");
+    // The empty text is written as "", so a record with one takes the cell-by-cell path; most
+    // providers say they never make it.
+    bool anyMayBeEmpty = false;
+    for (std::size_t c = 0; c < generator.columnCount(); ++c) {
+        const auto& alphabet = generator.columnAlphabet(c);
+        anyMayBeEmpty = anyMayBeEmpty || !alphabet || alphabet->mayBeEmpty();
+    }
     return {std::move(names),
-            [header, plain, anyGuarded, guarded = std::move(guarded),
+            [header, plain, anyGuarded, anyMayBeEmpty, guarded = std::move(guarded),
              fill = RecordTemplate(std::move(pieces))](std::string& out, std::int64_t index,
                                                        const RecordValues& values) {
                 const std::string_view lead = header || index > 0 ? "\n" : "";
-                bool fast = !values.hasNull() && (plain || PlainCSV::holds(values.text()));
+                bool fast = !values.hasNull() && (plain || PlainCSV::holdsForEach(values));
                 if (fast && !plain && anyGuarded) {
                     fast = !values.anyStartsWith([](char c) { return isFormulaStart(c); });
                 }
-                if (fast) {
-                    for (std::size_t c = 0; c < values.size(); ++c) {
-                        fast = fast && !values.isEmpty(c);
-                    }
+                for (std::size_t c = 0; fast && anyMayBeEmpty && c < values.size(); ++c) {
+                    fast = !values.isEmpty(c);
                 }
                 if (fast) {
                     fill.append(out, lead, values);

@@ -1,5 +1,6 @@
 #include "DeclaredValues.h"
 
+#include "BatchOutput.h"
 #include "engine/Random.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ void appendHexByte(std::string& out, unsigned byte) {
     out.push_back(hexDigits[byte & 0xF]);
 }
 
-void appendBase36(std::string& out, Int value) {
+void appendBase36(std::string& out, Int signedValue) {
+    auto value = static_cast<std::uint64_t>(signedValue);
     char buffer[16];
     int n = 0;
     do {
@@ -160,7 +162,8 @@ Int drawIn(const GenerationContext& context, const StableKey& key, IntegerRange 
 Int sequenceIn(Int recordIndex, IntegerRange range) {
     const auto width =
         static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
-    auto offset = static_cast<std::uint64_t>(std::max<Int>(recordIndex, 0));
+    // Records before record 0 (--first-row -7) count on from the other end, still in turn.
+    auto offset = static_cast<std::uint64_t>(recordIndex);
     if (width != std::numeric_limits<std::uint64_t>::max()) {
         offset %= width + 1;
     }
@@ -270,11 +273,19 @@ struct Maker {
     std::unique_ptr<StableKey> key;
     MakerPtr element;                                      // arrays
     std::vector<std::pair<std::string, MakerPtr>> members; // objects
+    // A member or element whose name proposes a provider that fits makes its values so
+    // (an owner's "email" is an e-mail address).
+    MockGenerator provider;
 
     // Whether the value is written as JSON itself (not as a JSON string) inside arrays and objects.
     bool isJSONNative() const {
         if (!enumValues.empty()) {
             return false;
+        }
+        if (provider) {
+            // Providers are proposed only where their values are of the member's kind.
+            return kind == DeclaredKind::integer || kind == DeclaredKind::decimal ||
+                   kind == DeclaredKind::real || kind == DeclaredKind::boolean;
         }
         switch (kind) {
         case DeclaredKind::integer:
@@ -294,27 +305,28 @@ struct Maker {
     void appendJSON(const GenerationContext& context, std::string& out) const;
 };
 
-MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int depth);
+MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int depth,
+                   const ProviderResolver& resolve);
 
 void Maker::appendJSON(const GenerationContext& context, std::string& out) const {
     if (isJSONNative()) {
         append(context, out);
         return;
     }
-    // Made texts need no escape but quotes (words, digits, dates, addresses).
     std::string value;
     append(context, value);
-    out.push_back('"');
-    for (const char c : value) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-        }
-        out.push_back(c);
-    }
-    out.push_back('"');
+    out.append(encodeJSONString(value));
 }
 
 void Maker::append(const GenerationContext& context, std::string& out) const {
+    if (provider) {
+        // The member's own cell: its path mixed into the record's, so that two members of one
+        // provider differ.
+        GenerationContext member = context;
+        member.cellHash = key->appendedTo(stableHashPrefix(context));
+        out.append(provider(member));
+        return;
+    }
     const std::uint64_t hash = context.seed ? seededHash(context, *key) : secureRandom64();
     if (!enumValues.empty()) {
         const std::size_t index =
@@ -504,7 +516,8 @@ void Maker::append(const GenerationContext& context, std::string& out) const {
     }
 }
 
-MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int depth) {
+MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int depth,
+                   const ProviderResolver& resolve) {
     auto maker = std::make_shared<Maker>();
     const auto& d = field.declaration;
     maker->kind = effectiveDeclaredKind(field);
@@ -513,8 +526,10 @@ MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int dep
     maker->hasTimeZone = d.hasTimeZone;
     maker->enumValues = d.enumValues;
     maker->format = d.format.value_or("");
-    if (maker->kind == DeclaredKind::dateTime && d.format && *d.format == "date-time") {
-        maker->hasTimeZone = true; // RFC 3339 date-times carry an offset
+    // RFC 3339 date-times carry an offset, and so do JSON strings read as date-times.
+    if (maker->kind == DeclaredKind::dateTime &&
+        ((d.format && *d.format == "date-time") || d.kind == DeclaredKind::text)) {
+        maker->hasTimeZone = true;
     }
     maker->integers = integerRange(d, 10000);
     maker->decimals = decimalLayout(d, maker->kind == DeclaredKind::decimal);
@@ -525,23 +540,28 @@ MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int dep
     }
     if (depth < 8) {
         if (!d.items.empty()) {
-            maker->element = makeMaker(d.items.front(), keyText + "[]", depth + 1);
+            maker->element = makeMaker(d.items.front(), keyText + "[]", depth + 1, resolve);
         } else if (maker->kind == DeclaredKind::array) {
             ParsedField text = ParsedField::create(field.name, FieldValueKind::string, {}, 1);
             text.declaration.kind = DeclaredKind::text;
             text.declaration.maxLength = 12;
-            maker->element = makeMaker(text, keyText + "[]", depth + 1);
+            maker->element = makeMaker(text, keyText + "[]", depth + 1, resolve);
         }
         for (const auto& member : d.fields) {
             if (member.declaration.isGenerated) {
                 continue;
             }
-            maker->members.emplace_back(member.name,
-                                        makeMaker(member, keyText + "." + member.name, depth + 1));
+            maker->members.emplace_back(
+                member.name, makeMaker(member, keyText + "." + member.name, depth + 1, resolve));
         }
     }
     if (maker->kind == DeclaredKind::object && d.fields.empty()) {
         maker->kind = DeclaredKind::json;
+    }
+    if (depth > 0 && resolve && maker->members.empty() && !maker->element) {
+        if (const AnyMockProvider* provider = resolve(field)) {
+            maker->provider = provider->generator;
+        }
     }
     return maker;
 }
@@ -761,8 +781,9 @@ void cutToLength(std::string& text, std::size_t from, std::int64_t maxCharacters
     }
 }
 
-AppendingGenerator declaredValueGenerator(const ParsedField& field) {
-    const MakerPtr maker = makeMaker(field, "declared", 0);
+AppendingGenerator declaredValueGenerator(const ParsedField& field,
+                                          const ProviderResolver& resolve) {
+    const MakerPtr maker = makeMaker(field, "declared", 0, resolve);
     AlphabetOf alphabet;
     if (madeTextNeedsNoEscape(*maker)) {
         // Words, digits, dates, addresses: printable ASCII without quotes or backslashes.
@@ -776,23 +797,36 @@ AppendingGenerator declaredValueGenerator(const ParsedField& field) {
                               alphabet};
 }
 
-bool declaredValuesAreDistinct(const ParsedField& field) {
+std::int64_t declaredDistinctRecords(const ParsedField& field) {
     const auto& d = field.declaration;
-    if (!isKeyField(d)) {
-        return false;
+    if (!isKeyField(d) || !d.enumValues.empty()) {
+        return 0;
     }
-    if (!d.enumValues.empty()) {
-        return false;
-    }
+    constexpr Int unlimited = std::numeric_limits<Int>::max();
     switch (effectiveDeclaredKind(field)) {
-    case DeclaredKind::integer:
-    case DeclaredKind::uuid:
+    case DeclaredKind::integer: {
+        const IntegerRange range = integerRange(d, 10000);
+        const auto width =
+            static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
+        return width >= static_cast<std::uint64_t>(unlimited) ? unlimited
+                                                              : static_cast<Int>(width + 1);
+    }
     case DeclaredKind::text:
-    case DeclaredKind::none:
+    case DeclaredKind::none: {
+        if (!d.maxLength || *d.maxLength >= 12) {
+            return unlimited; // the record's number fits whole
+        }
+        Int capacity = 1;
+        for (Int i = 0; i < std::max<Int>(*d.maxLength, 0); ++i) {
+            capacity *= 36;
+        }
+        return capacity;
+    }
     case DeclaredKind::ipAddress:
-        return true;
+        return d.format && *d.format == "ipv6" ? unlimited : 0xFFFFFF;
     default:
-        return false;
+        // A drawn UUID is only very likely distinct: checked.
+        return 0;
     }
 }
 

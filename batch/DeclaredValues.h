@@ -5,6 +5,7 @@
 #include "intake/ValueFit.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,17 @@ namespace pelto {
 // The texts are the canonical forms the renderers read: decimal numbers, "true"/"false",
 // YYYY-MM-DD, HH:MM:SS, YYYY-MM-DDTHH:MM:SS[+HH:MM], lower-case hex for bytes, compact
 // JSON for objects and arrays.
-AppendingGenerator declaredValueGenerator(const ParsedField& field);
+//
+// Members of objects and elements of arrays whose names propose a provider that fits them
+// (`resolve` says which) take that provider's values.
+using ProviderResolver = std::function<const AnyMockProvider*(const ParsedField&)>;
+AppendingGenerator declaredValueGenerator(const ParsedField& field,
+                                          const ProviderResolver& resolve = {});
 
-// Whether declaredValueGenerator gives each record its own value (sequences, UUIDs, and
-// texts with a record number) so that no check is needed for uniqueness.
-bool declaredValuesAreDistinct(const ParsedField& field);
+// How many records, counted from record 0 on, declaredValueGenerator gives values of their
+// own (sequences over the type's range, texts with the record's number), so that no check
+// is needed for uniqueness; 0 when its values are drawn.
+std::int64_t declaredDistinctRecords(const ParsedField& field);
 
 // Whether a value is one the field's declaration accepts: of its declared kind (numbers,
 // booleans, dates, times, date-times, UUIDs, JSON documents), within its length, its bounds,

@@ -112,7 +112,7 @@ output::RecordLayout output::jsonLayout(const RecordGenerator& generator, std::i
              plain = PlainJSON::alwaysHolds(generator), fill = RecordTemplate(std::move(pieces))](
                 std::string& out, std::int64_t index, const RecordValues& values) {
                 const std::string_view lead = index == 0 ? "  {\n" : ",\n  {\n";
-                if (!values.hasNull() && (plain || PlainJSON::holds(values.text()))) {
+                if (!values.hasNull() && (plain || PlainJSON::holdsForEach(values))) {
                     fill.append(out, lead, values);
                     return;
                 }
@@ -148,7 +148,7 @@ output::RecordLayout output::jsonLinesLayout(const RecordGenerator& generator) {
             [keys = std::move(keys), types = std::move(types),
              plain = PlainJSON::alwaysHolds(generator), fill = RecordTemplate(std::move(pieces))](
                 std::string& out, std::int64_t, const RecordValues& values) {
-                if (!values.hasNull() && (plain || PlainJSON::holds(values.text()))) {
+                if (!values.hasNull() && (plain || PlainJSON::holdsForEach(values))) {
                     fill.append(out, {}, values);
                     return;
                 }

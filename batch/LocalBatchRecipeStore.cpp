@@ -48,13 +48,6 @@ Expected<std::vector<BatchRecipe>, RecipeStoreError> LocalBatchRecipeStore::load
 
 Expected<std::vector<BatchRecipe>, RecipeStoreError>
 LocalBatchRecipeStore::storeRecipe(const BatchRecipe& recipe) {
-    auto recipes = loadRecipes();
-    if (!recipes) {
-        return unexpected(recipes.error());
-    }
-    std::erase_if(*recipes,
-                  [&recipe](const BatchRecipe& stored) { return stored.id == recipe.id; });
-    recipes->insert(recipes->begin(), recipe);
     auto path = location();
     if (!path) {
         return unexpected(path.error());
@@ -62,6 +55,18 @@ LocalBatchRecipeStore::storeRecipe(const BatchRecipe& recipe) {
     if (auto prepared = storage_.prepareAppDataDirectory(); !prepared) {
         return unexpected(storeError(prepared.error()));
     }
+    // Read under the lock, so a recipe another process stored meanwhile is kept.
+    const auto lock = DataFileLock::acquire(*path);
+    if (!lock) {
+        return unexpected(storeError(lock.error()));
+    }
+    auto recipes = loadRecipes();
+    if (!recipes) {
+        return unexpected(recipes.error());
+    }
+    std::erase_if(*recipes,
+                  [&recipe](const BatchRecipe& stored) { return stored.id == recipe.id; });
+    recipes->insert(recipes->begin(), recipe);
     if (auto written = writeJSONAtomically(*path, encodeRecipes(*recipes)); !written) {
         return unexpected(storeError(written.error()));
     }

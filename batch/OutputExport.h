@@ -2,18 +2,13 @@
 
 #include "OutputFormat.h"
 #include "engine/Expected.h"
+#include "engine/PathWriter.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace pelto {
-
-// Why an export did not happen; the description is the message the user sees.
-struct ExportError {
-    std::string message;
-    const std::string& description() const { return message; }
-};
 
 // "pelto-output." followed by the format's file extension.
 std::string exportFileName(OutputFormat format);
@@ -22,11 +17,10 @@ std::string exportFileName(OutputFormat format);
 // when the chosen name has none ("name" -> "name.csv"; "name.txt" stays).
 std::filesystem::path exportLocation(const std::filesystem::path& chosen, OutputFormat format);
 
-// Writes `text` to `location` atomically (a temporary file beside it, flushed, then renamed
-// over it). A symbolic link is followed, so the link stays and the file it points to is
-// replaced; anything that exists there and is not a regular file (a device, a FIFO, a folder)
-// is refused rather than replaced by a plain file. Returns the location written.
-Expected<std::filesystem::path, ExportError> writeExport(const std::filesystem::path& location,
-                                                         std::string_view text);
+// Writes `text` to `location` through a PathWriter for regular files only: a device, a FIFO or
+// a folder there is refused rather than replaced, and a link is followed only when it is the
+// user's own. Returns the location written.
+Expected<std::filesystem::path, WriteError> writeExport(const std::filesystem::path& location,
+                                                        std::string_view text);
 
 } // namespace pelto

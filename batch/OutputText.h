@@ -3,6 +3,7 @@
 // Helpers shared by the renderers (not part of the library's interface).
 
 #include "RecordGenerator.h"
+#include "SQLWriting.h"
 #include "engine/Text.h"
 
 #include <unicode/utf8.h>
@@ -99,6 +100,18 @@ bool isPlainText(std::string_view text) {
 template <unsigned char ControlLimit, unsigned char... Specials> struct PlainText {
     static bool holds(std::string_view text) {
         return isPlainText<ControlLimit, Specials...>(text);
+    }
+
+    // Whether every value of a record passes `holds`, judged on the joined values: a
+    // well-formed joined text whose values none starts with a continuation byte splits into
+    // well-formed values (a value ending in a cut sequence and the next one's continuation
+    // bytes join into a character, which each value alone is not).
+    static bool holdsForEach(const RecordValues& values) {
+        const std::string_view text = values.text();
+        return isPlainASCII<ControlLimit, Specials...>(text) ||
+               (hasNoSpecial<true, ControlLimit, Specials...>(text) && isValidUTF8(text) &&
+                !values.anyStartsWith(
+                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
     }
 
     // Whether every value of every column is known to pass `holds` and to start with none of
@@ -262,7 +275,8 @@ RecordLayout jsonLinesLayout(const RecordGenerator& generator);
 RecordLayout csvLayout(const RecordGenerator& generator, bool header, bool formulaGuard,
                        std::int64_t count);
 RecordLayout sqlLayout(const std::optional<std::string>& tableName,
-                       const RecordGenerator& generator);
+                       const RecordGenerator& generator, std::int64_t count,
+                       const SQLWriteOptions& options);
 // `typeName` names the record type (and with it the factories and the collection); the
 // factory's values are those of the record `firstRecord`.
 RecordLayout typeScriptLayout(const std::string& typeName, const RecordGenerator& generator,

@@ -122,7 +122,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
             if (made != column.jsonType) {
                 column.jsonType = JSONValueType::string;
             }
-            column.distinct = shape && shape->kind == ValueKind::uuid;
+
             if (unique && text) {
                 column.uniquify = true;
                 if (column.alphabet) {
@@ -133,13 +133,21 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         } else if (mapping.rule == MappingRule::declaration) {
             ParsedField field = mapping.field;
             field.declaration.isUnique = field.declaration.isUnique || unique;
-            auto made = declaredValueGenerator(field);
+            // Nested members are mapped as fields are: by name, where the provider fits.
+            const auto resolve = [&providers, &byID](const ParsedField& member) {
+                const ParsedField one[] = {member};
+                const auto mapped = suggestMappings(one, {}, providers);
+                const auto match =
+                    mapped.front().providerID ? byID.find(*mapped.front().providerID) : byID.end();
+                return match == byID.end() ? nullptr : match->second;
+            };
+            auto made = declaredValueGenerator(field, resolve);
             column.appender = std::move(made.append);
             column.alphabet.reset();
             if (made.alphabet) {
                 column.alphabet = made.alphabet(locale);
             }
-            column.distinct = declaredValuesAreDistinct(field);
+            column.distinctRecords = declaredDistinctRecords(field);
         } else {
             column.jsonType = JSONValueType::string;
         }

@@ -42,9 +42,14 @@ public:
         return columns_[column].alphabet;
     }
 
-    // Whether the column's values are distinct by construction (sequences, UUIDs, texts with
-    // the record's number), so that no check has to keep them.
-    bool columnIsDistinct(std::size_t column) const { return columns_[column].distinct; }
+    // Whether the column's values of records [first, first + count) are distinct by
+    // construction (sequences, texts with the record's number), so that no check has to keep
+    // them.
+    bool columnIsDistinct(std::size_t column, std::int64_t first, std::int64_t count) const {
+        const std::int64_t limit = columns_[column].distinctRecords;
+        return limit > 0 && count <= limit &&
+               (first >= 0 ? first <= limit - count : count <= limit);
+    }
     // Whether some of the column's values are null.
     bool columnMayBeNull(std::size_t column) const { return columns_[column].nullShare > 0; }
     // How the column's values are written in JSON.
@@ -86,7 +91,8 @@ private:
         std::int64_t nullShare = 0;
         // Each value gets the record's number, to be distinct.
         bool uniquify = false;
-        bool distinct = false;
+        // Records from 0 on whose values are distinct by construction; 0: none.
+        std::int64_t distinctRecords = 0;
         JSONValueType jsonType = JSONValueType::string;
     };
     // The limits a value is brought into once made: the record's number for uniqueness, the

@@ -296,10 +296,10 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
                 out.append("null");
             } else if (column.json != JSONValueType::string && !value.empty()) {
                 out.append(value);
-            } else if (column.declared && column.json == JSONValueType::string &&
-                       (column.kind == FieldValueKind::string ||
-                        column.kind == FieldValueKind::date ||
-                        column.kind == FieldValueKind::dateTime)) {
+            } else if (column.declared && column.kind != FieldValueKind::integer &&
+                       column.kind != FieldValueKind::decimal &&
+                       column.kind != FieldValueKind::boolean) {
+                // Declared texts (enumeration values among them) are string literals.
                 out.append(typeScriptString(value));
             } else {
                 out.append(typeScriptLiteral(value, column.kind));

@@ -186,22 +186,41 @@ Expected<Command, UsageError> parseBatch(Arguments args) {
                 options.noHeader = true;
                 continue;
             }
+            if (name == "--all-tables" && !attached) {
+                options.allTables = true;
+                continue;
+            }
             if (name == "--csv-plain" && !attached) {
                 options.csvPlain = true;
                 continue;
             }
-            if (!isOneOf(name, {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
-                                "--unique", "--nullable", "--output", "-o", "--table", "--recipe",
-                                "--first-row", "--shard", "--nulls"})) {
+            if (!isOneOf(name,
+                         {"--rows", "-n", "--format", "-f", "--seed", "--locale", "--set",
+                          "--unique", "--nullable", "--output", "-o", "--table", "--recipe",
+                          "--first-row", "--shard", "--dialect", "--rows-per-insert", "--nulls"})) {
                 return unexpected(unknownOption("batch", name));
             }
             PELTO_TRY(text, args.value(name, attached));
             if (isOneOf(name, {"--seed", "--set", "--unique", "--nullable", "--table"})) {
                 fixedByRecipe = name;
             }
-            if (name == "--rows" || name == "-n") {
+            if ((name == "--rows" || name == "-n") && text->find('=') != std::string::npos) {
+                const auto equals = text->rfind('=');
+                PELTO_TRY(value, number<std::int64_t>(name, text->substr(equals + 1), 0));
+                options.tableRows.emplace_back(text->substr(0, equals), *value);
+            } else if (name == "--rows" || name == "-n") {
                 PELTO_TRY(value, number<std::int64_t>(name, *text, 0));
                 options.rows = *value;
+            } else if (name == "--dialect") {
+                options.dialect = sqlDialectFromRawValue(*text);
+                if (!options.dialect) {
+                    return unexpected(
+                        UsageError{"--dialect expects postgresql, mysql, sqlite or ansi, not \"" +
+                                   *text + "\""});
+                }
+            } else if (name == "--rows-per-insert") {
+                PELTO_TRY(value, number<std::int64_t>(name, *text, 1));
+                options.rowsPerInsert = *value;
             } else if (name == "--format" || name == "-f") {
                 options.format = outputFormatFromName(*text);
                 if (!options.format) {
@@ -375,6 +394,18 @@ std::optional<UsageError> formatConflict(const BatchOptions& options, OutputForm
     }
     if (options.noHeader && format != OutputFormat::csv) {
         return UsageError{"--no-header is for CSV output, not " + std::string(rawValue(format))};
+    }
+    if (format != OutputFormat::sql &&
+        (options.dialect || options.rowsPerInsert || options.allTables)) {
+        return UsageError{std::string(options.allTables ? "--all-tables"
+                                      : options.dialect ? "--dialect"
+                                                        : "--rows-per-insert") +
+                          " is for SQL output (--format sql), not " +
+                          std::string(rawValue(format))};
+    }
+    if (options.allTables && (options.table || options.shard)) {
+        return UsageError{std::string("--all-tables writes every table whole: ") +
+                          (options.table ? "--table" : "--shard") + " cannot go with it"};
     }
     if (options.csvPlain && format != OutputFormat::csv) {
         return UsageError{"--csv-plain is for CSV output, not " + std::string(rawValue(format))};

@@ -4,6 +4,7 @@
 #include "batch/OutputFormat.h"
 #include "batch/Shard.h"
 #include "engine/Expected.h"
+#include "intake/ParsedSchema.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,13 @@ struct BatchOptions {
     // Only this part of the records, made to be concatenated with the others.
     std::optional<Shard> shard;
     bool noHeader = false; // CSV without its header line
+    // SQL: the dialect to write for (default: the one the source reads as), the records per
+    // INSERT statement, every table of the source in one output, and row counts per table
+    // (--rows TABLE=N; a plain --rows N is `rows`).
+    std::optional<SQLDialect> dialect;
+    std::optional<std::int64_t> rowsPerInsert;
+    bool allTables = false;
+    std::vector<std::pair<std::string, std::int64_t>> tableRows;
     // CSV without the formula guard: values exactly as made, for loading into a database.
     bool csvPlain = false;
     // --nulls FIELD=PERCENT (a nullable field's share of nulls; FIELD empty: every nullable

@@ -2,16 +2,19 @@
 
 #include "AppSettingsFile.h"
 #include "CoreCount.h"
+#include "DeclarationJSON.h"
 #include "InterruptCleanup.h"
 #include "Progress.h"
 #include "batch/BatchDatasetContract.h"
 #include "batch/BatchOutput.h"
 #include "batch/LocalBatchRecipeStore.h"
 #include "batch/OutputTarget.h"
+#include "batch/SQLDump.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
+#include "intake/DeclarationChoice.h"
 #include "intake/FieldMapping.h"
 #include "intake/SourceDeclaration.h"
 #include "quickinject/FuzzySearch.h"
@@ -52,6 +55,17 @@ void printLine(std::FILE* stream, const std::string& text) {
     const std::string line = validUTF8(text);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
+}
+
+// Writes `text` to standard output in full; a failed write (a full disk, `>/dev/full`) is the
+// command's failure, a reader that went away (`| head`) is not.
+void writeStandardOutput(std::string_view text) {
+    FileDescriptorSink out(STDOUT_FILENO);
+    out.write(text);
+    if (!out.flush() && out.error() != EPIPE) {
+        throw Failure{exitInternalError,
+                      std::string("cannot write the output: ") + std::strerror(out.error())};
+    }
 }
 
 // The registry in display-name order, as listings show it; `sorted` false leaves it in load
@@ -341,7 +355,9 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
                                   [&](const auto& d) { return named(d, true); });
         }
         if (chosen != declarations.end()) {
-            ReadSchema read{parser.parse(chosen->text), std::nullopt};
+            ReadSchema read{chosen->schema ? *chosen->schema
+                                           : parser.parse(chosen->text, source.text),
+                            std::nullopt};
             if (chosen->kind == ParsedInputKind::typeScriptShape) {
                 read.typeName = chosen->name;
             }
@@ -361,7 +377,8 @@ ReadSchema readSchema(const SourceText& source, const std::vector<SourceDeclarat
     }
     if (declarations.size() > 1 || (declarations.size() == 1 &&
                                     declarations.front().kind == ParsedInputKind::sqlCreateTable)) {
-        return {parser.parse(declarations.front().text), std::nullopt};
+        const auto& first = declarations.front();
+        return {first.schema ? *first.schema : parser.parse(first.text, source.text), std::nullopt};
     }
     return {parser.parse(source.text), std::nullopt};
 }
@@ -420,13 +437,30 @@ struct BatchPlan {
     std::int64_t rows = 10;
     OutputFormat format = OutputFormat::json;
     std::optional<FileIdentity> input;
+    // An SQL source's tables (read with the whole source) and which of them `schema` is: the
+    // chosen table's foreign keys take their parents' keys, and --all-tables writes them all.
+    std::vector<ParsedSchema> tables;
+    std::size_t chosen = 0;
 };
 
 BatchPlan planFromSource(const BatchOptions& options) {
     const auto source = readSource(options.source);
-    auto [schema, typeName] =
-        readSchema(source, sourceDeclarations(source.text), options.table, true);
+    const auto declarations = sourceDeclarations(source.text);
+    auto [schema, typeName] = readSchema(source, declarations, options.table, !options.allTables);
     BatchPlan plan;
+    for (const auto& declaration : declarations) {
+        if (declaration.schema) {
+            if (qualifiedTableName(*declaration.schema) == qualifiedTableName(schema)) {
+                plan.chosen = plan.tables.size();
+            }
+            plan.tables.push_back(*declaration.schema);
+        }
+    }
+    if (!plan.tables.empty()) {
+        for (const auto& note : sqlSourceNotes(source.text)) {
+            printLine(stderr, "pelto: " + note);
+        }
+    }
     plan.schema = std::move(schema);
     plan.typeName = std::move(typeName);
     plan.input = source.identity;
@@ -519,7 +553,9 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
         throw Failure{exitUsage, "no recipe named \"" + *options.recipe + "\" (see pelto recipes)"};
     }
     BatchPlan plan;
-    plan.schema = ClipboardParser().parse(found->sourceText);
+    // The table the window's picker chose, read as the window reads it.
+    plan.schema = readChosenDeclaration(ClipboardParser(), found->sourceText,
+                                        sourceDeclarations(found->sourceText), found->tableName);
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -535,11 +571,162 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     return plan;
 }
 
+// Every table of the dump in one SQL output, parents before children: each table's
+// statements as `--table` writes them alone.
+int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDump& dump) {
+    std::int64_t records = 0;
+    for (std::size_t t = 0; t < dump.size(); ++t) {
+        records += dump.table(t).rows;
+    }
+    std::optional<PathWriter> target;
+    std::optional<InterruptCleanup> cleanup;
+    if (options.output) {
+        std::vector<FileIdentity> inputs;
+        if (plan.input) {
+            inputs.push_back(*plan.input);
+        }
+        auto opened = openOutputTarget(*options.output, inputs);
+        if (!opened) {
+            throw Failure{exitUsage, opened.error().description()};
+        }
+        target.emplace(std::move(*opened));
+        cleanup.emplace(target->temporaryPath());
+    }
+    Progress progress(records);
+    FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
+    BatchContractValidation total;
+    bool passes = true;
+    std::int64_t done = 0;
+    for (const std::size_t t : dump.parentsFirst()) {
+        const auto& table = dump.table(t);
+        ContractValidator validator(table.mappings, table.rules);
+        WriteOptions write;
+        write.validator = &validator;
+        write.progress = [&progress, done](std::int64_t written) {
+            progress.update(done + written);
+        };
+        write.workerThreads = std::min(usableCoreCount(), 8U) - 1;
+        write.firstRecord = options.firstRow;
+        write.sql = sqlWriteOptions(table.schema);
+        write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+        write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
+        writeOutput(sink, OutputFormat::sql, table.schema.tableName, dump.generator(t), table.rows,
+                    write);
+        done += table.rows;
+        const auto validation = validator.result();
+        passes = passes && validation.passes();
+        total.requiredPassed += validation.requiredPassed;
+        total.requiredTotal += validation.requiredTotal;
+        total.uniquePassed += validation.uniquePassed;
+        total.uniqueTotal += validation.uniqueTotal;
+        total.typesPassed += validation.typesPassed;
+        total.typesTotal += validation.typesTotal;
+        if (sink.failed()) {
+            break;
+        }
+    }
+    sink.flush();
+    progress.finish();
+    const bool streamed = !target || target->temporaryPath().empty();
+    if (sink.error() == EPIPE && streamed) {
+        return exitSuccess;
+    }
+    if (!target && sink.error() != 0) {
+        throw Failure{exitInternalError,
+                      std::string("cannot write the output: ") + std::strerror(sink.error())};
+    }
+    if (target) {
+        if (auto committed = target->commit(sink.error()); !committed) {
+            throw Failure{exitUsage, committed.error().description()};
+        }
+    }
+    const auto row = [](const char* label, std::int64_t passed, std::int64_t all) {
+        printLine(stderr,
+                  std::string(label) + " " + std::to_string(passed) + "/" + std::to_string(all));
+    };
+    printLine(stderr, passes ? "Validation passed" : "Review contract failures");
+    row("Required", total.requiredPassed, total.requiredTotal);
+    row("Unique", total.uniquePassed, total.uniqueTotal);
+    row("Types", total.typesPassed, total.typesTotal);
+    return options.strict && !passes ? exitStrictFailure : exitSuccess;
+}
+
+// The rows of each table: --rows TABLE=N (by its name with or without its schema), else the
+// plan's row count.
+std::vector<std::int64_t> tableRows(const BatchOptions& options, const BatchPlan& plan) {
+    std::vector<std::int64_t> rows(plan.tables.size(), plan.rows);
+    for (const auto& [name, count] : options.tableRows) {
+        bool found = false;
+        for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+            const auto& table = plan.tables[t];
+            if (caseFolded(qualifiedTableName(table)) == caseFolded(name) ||
+                caseFolded(table.tableName.value_or("")) == caseFolded(name)) {
+                rows[t] = count;
+                found = true;
+            }
+        }
+        if (!found) {
+            std::string names;
+            for (const auto& table : plan.tables) {
+                names += (names.empty() ? "" : ", ") + qualifiedTableName(table);
+            }
+            throw Failure{exitUsage, "--rows " + name + "=" + std::to_string(count) +
+                                         ": no table named \"" + name + "\"" +
+                                         (names.empty() ? "" : " (tables: " + names + ")")};
+        }
+    }
+    return rows;
+}
+
+// The source's tables with their foreign keys resolved; the chosen one with the plan's own
+// mappings and rules (the options' overrides), the others as proposed.
+SQLDump dumpOf(const BatchPlan& plan, const std::vector<std::int64_t>& rows, SupportedLocale locale,
+               std::int64_t firstRow) {
+    std::vector<DumpTable> tables;
+    for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+        DumpTable table{plan.tables[t], {}, {}, rows[t]};
+        if (t == plan.chosen) {
+            table.mappings = plan.mappings;
+            table.rules = plan.contract.fieldRules;
+        } else {
+            table.mappings = suggestMappings(table.schema.fields, {}, plan.providers);
+            BatchDatasetContract contract{plan.contract.seed, {}};
+            syncFieldRules(contract, table.mappings);
+            table.rules = contract.fieldRules;
+        }
+        tables.push_back(std::move(table));
+    }
+    auto dump =
+        SQLDump::make(std::move(tables), plan.providers, locale, plan.contract.seed, firstRow);
+    if (!dump) {
+        throw Failure{exitUsage, dump.error().description()};
+    }
+    for (const auto& note : dump->notes()) {
+        printLine(stderr, "pelto: " + note);
+    }
+    return std::move(*dump);
+}
+
 int runBatch(const BatchOptions& options) {
     const SupportedLocale locale = localeFrom(options.locale);
-    const BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
+    BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
     if (auto conflict = formatConflict(options, plan.format)) {
         throw Failure{exitUsage, conflict->message};
+    }
+    if (!options.tableRows.empty() && plan.tables.empty()) {
+        throw Failure{exitUsage, "--rows TABLE=N needs an SQL source with CREATE TABLE statements"};
+    }
+    if (options.allTables && plan.tables.empty()) {
+        throw Failure{exitUsage, "--all-tables needs an SQL source with CREATE TABLE statements"};
+    }
+    std::optional<SQLDump> dump;
+    if (!plan.tables.empty()) {
+        const auto rows = tableRows(options, plan);
+        plan.rows = rows[plan.chosen];
+        dump.emplace(dumpOf(plan, rows, locale, options.firstRow));
+    }
+    if (options.allTables) {
+        return runAllTables(options, plan, *dump);
     }
     if (plan.rows > 0 && options.firstRow > INT64_MAX - (plan.rows - 1)) {
         throw Failure{exitUsage, "--first-row plus --rows passes the largest record index"};
@@ -547,22 +734,24 @@ int runBatch(const BatchOptions& options) {
     const std::int64_t records =
         options.shard ? recordsOf(*options.shard, plan.rows).size() : plan.rows;
 
-    std::optional<OutputTarget> target;
+    std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
     if (options.output) {
         std::vector<FileIdentity> inputs;
         if (plan.input) {
             inputs.push_back(*plan.input);
         }
-        auto opened = OutputTarget::open(*options.output, inputs);
+        auto opened = openOutputTarget(*options.output, inputs);
         if (!opened) {
             throw Failure{exitUsage, opened.error().description()};
         }
         target.emplace(std::move(*opened));
         cleanup.emplace(target->temporaryPath());
     }
-    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed,
-                                    plan.contract.fieldRules);
+    const RecordGenerator generator =
+        dump ? dump->generator(plan.chosen)
+             : RecordGenerator(plan.mappings, plan.providers, locale, plan.contract.seed,
+                               plan.contract.fieldRules);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
@@ -576,6 +765,9 @@ int runBatch(const BatchOptions& options) {
     write.firstRecord = options.firstRow;
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
+    write.sql = sqlWriteOptions(plan.schema);
+    write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+    write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
     write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);
     sink.flush();
@@ -661,8 +853,7 @@ void writeTable(const std::vector<std::vector<std::string>>& rows) {
         }
         out += line + "\n";
     }
-    FileDescriptorSink sink(STDOUT_FILENO);
-    sink.write(out);
+    writeStandardOutput(out);
 }
 
 // One schema as `inspect --json` shows it.
@@ -681,6 +872,7 @@ nlohmann::ordered_json describeSchema(const ParsedSchema& schema,
                                 ? nlohmann::ordered_json(*mapping.providerDisplayName)
                                 : nlohmann::ordered_json(nullptr);
         field["mappingConfidence"] = mapping.confidence;
+        field["declaration"] = declarationJSON(mapping.field.declaration);
         fields.push_back(std::move(field));
     }
     nlohmann::ordered_json object;
@@ -729,7 +921,7 @@ int runInspect(const InspectOptions& options) {
         auto object = describeSchema(schema, mappings);
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& declaration : declarations) {
-            const auto declared = ClipboardParser().parse(declaration.text);
+            const auto declared = ClipboardParser().parse(declaration.text, source.text);
             nlohmann::ordered_json entry;
             entry["name"] = declaration.name;
             entry.update(describeSchema(declared, suggestMappings(declared.fields, {}, providers)));
@@ -755,7 +947,7 @@ int runInspect(const InspectOptions& options) {
     }
     for (const auto& declaration : declarations) {
         FileDescriptorSink(STDOUT_FILENO).write("\n");
-        const auto declared = ClipboardParser().parse(declaration.text);
+        const auto declared = ClipboardParser().parse(declaration.text, source.text);
         showSchema(declared, suggestMappings(declared.fields, {}, providers),
                    declaration.kind == ParsedInputKind::typeScriptShape
                        ? std::optional(declaration.name)
@@ -807,8 +999,8 @@ int runProviders(const ProvidersOptions& options) {
             }
             list.push_back(std::move(item));
         }
-        FileDescriptorSink sink(STDOUT_FILENO);
-        sink.write(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        writeStandardOutput(list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                            "\n");
         return exitSuccess;
     }
     std::vector<std::vector<std::string>> rows;
@@ -872,15 +1064,15 @@ int runHeadless(const RecipesOptions& options) {
 
 int runHeadless(const HelpRequest& request) {
     return guarded([&] {
-        FileDescriptorSink(STDOUT_FILENO).write(helpText(request.topic));
+        writeStandardOutput(helpText(request.topic));
         return exitSuccess;
     });
 }
 
 int runHeadless(const VersionRequest&) {
     return guarded([] {
-        FileDescriptorSink(STDOUT_FILENO)
-            .write(std::string("pelto ") + PELTO_VERSION + " (build " + PELTO_BUILD_NUMBER + ")\n");
+        writeStandardOutput(std::string("pelto ") + PELTO_VERSION + " (build " +
+                            PELTO_BUILD_NUMBER + ")\n");
         return exitSuccess;
     });
 }

@@ -2,6 +2,11 @@
 # headers come in as system includes, so they are not held to them).
 function(pelto_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 at -O3 (the Release build, `make package`) reports an overlap inside libstdc++'s
+  # own `"text" + std::string&&`, which inserts in place: a false positive that GCC 13 no longer
+  # reports. Only that compiler and build type go without -Wrestrict; -O2 builds keep it.
+  target_compile_options(${target} PRIVATE
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict>")
 endfunction()
 
 # What every test process sees: a pinned locale and time zone, the test marker and the

@@ -3,6 +3,7 @@
 #include "CustomMockDefinition.h"
 #include "Expected.h"
 
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -26,6 +27,25 @@ public:
     virtual Expected<CustomMockFile, CustomMockStoreError> load() const = 0;
     // Replaces the file with `file`.
     virtual Expected<std::monostate, CustomMockStoreError> save(const CustomMockFile& file) = 0;
+
+    // What `change` makes of the file as it is now, saved; nothing is saved when `change` says
+    // why not. A store shared between processes reads and writes under one lock, so two
+    // updates at once both count.
+    using Change = std::function<Expected<CustomMockFile, CustomMockStoreError>(CustomMockFile)>;
+    virtual Expected<CustomMockFile, CustomMockStoreError> update(const Change& change) {
+        auto file = load();
+        if (!file) {
+            return unexpected(file.error());
+        }
+        auto changed = change(std::move(*file));
+        if (!changed) {
+            return unexpected(changed.error());
+        }
+        if (auto saved = save(*changed); !saved) {
+            return unexpected(saved.error());
+        }
+        return std::move(*changed);
+    }
 };
 
 } // namespace pelto

@@ -57,4 +57,19 @@ LocalCustomMockStore::save(const CustomMockFile& file) {
     return std::monostate{};
 }
 
+Expected<CustomMockFile, CustomMockStoreError> LocalCustomMockStore::update(const Change& change) {
+    auto path = storage_.customMocksFile();
+    if (!path) {
+        return unexpected(storeError(path.error()));
+    }
+    if (auto prepared = storage_.prepareAppDataDirectory(); !prepared) {
+        return unexpected(storeError(prepared.error()));
+    }
+    const auto lock = DataFileLock::acquire(*path);
+    if (!lock) {
+        return unexpected(storeError(lock.error()));
+    }
+    return CustomMockStoring::update(change);
+}
+
 } // namespace pelto

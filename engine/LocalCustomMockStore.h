@@ -16,6 +16,8 @@ public:
     // Creates the data folder (migrating the earlier one) first; nothing is written after a
     // failed step.
     Expected<std::monostate, CustomMockStoreError> save(const CustomMockFile& file) override;
+    // Reads, changes and writes the file while holding its DataFileLock.
+    Expected<CustomMockFile, CustomMockStoreError> update(const Change& change) override;
 
 private:
     LocalStorage storage_;

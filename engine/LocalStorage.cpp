@@ -1,8 +1,8 @@
 #include "LocalStorage.h"
 
 #include "CustomMockDefinition.h"
+#include "PathWriter.h"
 #include "PlatformTexts.h"
-#include "Random.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace pelto {
 
@@ -152,77 +154,8 @@ void appendJSON(std::string& out, const Json& json, int indent) {
     }
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-std::string randomSuffix() {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::uint64_t bits = secureRandom64();
-    std::string suffix;
-    for (int i = 0; i < 12; ++i, bits >>= 4) {
-        suffix += hex[bits & 0x0F];
-    }
-    return suffix;
-}
-
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and moves it into
-// place in one step: readers see the old file or the new one, never part of one. With
-// `replace` false an existing file wins and the result is EEXIST. On failure the
-// temporary file is removed and the target is untouched.
-std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes, bool replace) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return lastError();
-    }
-    // A rewritten file keeps the permissions the user gave it.
-    struct stat existing {};
-    if (replace && ::stat(path.c_str(), &existing) == 0) {
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::error_code code = written ? std::error_code() : lastError();
-    if (::close(fd) != 0 && !code) {
-        code = lastError();
-    }
-    if (!code) {
-        const int moved = replace ? ::rename(temporary.c_str(), path.c_str())
-                                  : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
-                                                RENAME_NOREPLACE);
-        if (moved != 0) {
-            code = lastError();
-        }
-    }
-    if (code) {
-        ::unlink(temporary.c_str());
-        return code;
-    }
-    // Make the rename itself durable.
-    if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        directory >= 0) {
-        (void)::fsync(directory);
-        ::close(directory);
-    }
-    return {};
+StorageError writeError(const fs::path& path, const WriteError& error) {
+    return StorageError{StorageError::Kind::writeFailed, path, {}, error.reason};
 }
 
 } // namespace
@@ -317,9 +250,12 @@ Expected<fs::path, StorageError> LocalStorage::prepareAppDataDirectory() const {
             return unexpected(
                 StorageError{Kind::copyFailed, source, destination, bytes.error().reason});
         }
-        code = writeFileAtomically(destination, *bytes, false);
-        if (code && code != std::errc::file_exists) {
-            return unexpected(storageError(Kind::copyFailed, source, code, destination));
+        WritePolicy keepExisting;
+        keepExisting.replace = false;
+        const auto copied = writeWholeFile(destination, *bytes, keepExisting);
+        if (!copied && copied.error().code != EEXIST) {
+            return unexpected(
+                StorageError{Kind::copyFailed, source, destination, copied.error().reason});
         }
     }
     return *folder;
@@ -332,16 +268,13 @@ std::string prettyPrintedJSON(const Json& json) {
 }
 
 Expected<std::monostate, StorageError> writeJSONAtomically(const fs::path& path, const Json& json) {
-    if (const auto code = writeFileAtomically(path, prettyPrintedJSON(json), true)) {
-        return unexpected(storageError(StorageError::Kind::writeFailed, path, code));
-    }
-    return std::monostate{};
+    return writeFileAtomically(path, prettyPrintedJSON(json));
 }
 
 Expected<std::monostate, StorageError> writeFileAtomically(const fs::path& path,
                                                            std::string_view bytes) {
-    if (const auto code = writeFileAtomically(path, bytes, true)) {
-        return unexpected(storageError(StorageError::Kind::writeFailed, path, code));
+    if (const auto written = writeWholeFile(path, bytes); !written) {
+        return unexpected(writeError(path, written.error()));
     }
     return std::monostate{};
 }
@@ -396,6 +329,32 @@ Expected<std::string, StorageError> readFileContents(const fs::path& path, std::
     }
     ::close(fd);
     return bytes;
+}
+
+Expected<DataFileLock, StorageError> DataFileLock::acquire(const fs::path& dataFile) {
+    const fs::path lockFile =
+        dataFile.parent_path() / ("." + dataFile.filename().string() + ".lock");
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return unexpected(storageError(StorageError::Kind::writeFailed, lockFile, lastError()));
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const auto code = lastError();
+            ::close(fd);
+            return unexpected(storageError(StorageError::Kind::writeFailed, lockFile, code));
+        }
+    }
+    return DataFileLock(fd);
+}
+
+DataFileLock::DataFileLock(DataFileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+DataFileLock::~DataFileLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
 }
 
 } // namespace pelto

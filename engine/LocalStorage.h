@@ -69,14 +69,13 @@ inline constexpr std::string_view customMocksFileName = "custom_mocks.json";
 // U+FFFD). Never throws.
 std::string prettyPrintedJSON(const nlohmann::json& json);
 
-// Writes `json` as prettyPrintedJSON to `path` atomically: a temporary file in the same
-// folder is written, flushed to disk and renamed over the target, so readers see the old
-// or the new file, never part of one. On failure the target is untouched.
+// Writes `json` as prettyPrintedJSON to `path` through writeFileAtomically.
 Expected<std::monostate, StorageError> writeJSONAtomically(const std::filesystem::path& path,
                                                            const nlohmann::json& json);
 
-// Writes `bytes` to `path` the same way: old file or new file, never part of one; on failure
-// the target is untouched. A file that exists keeps its permissions.
+// Writes `bytes` to `path` through a PathWriter for regular files: readers see the old file or
+// the new one, never part of one; on failure the target is untouched. A file that exists keeps
+// its permissions, and a link of the user's (a dotfile set-up) stays and its target is replaced.
 Expected<std::monostate, StorageError> writeFileAtomically(const std::filesystem::path& path,
                                                            std::string_view bytes);
 
@@ -85,6 +84,24 @@ Expected<std::monostate, StorageError> writeFileAtomically(const std::filesystem
 // never overwritten.
 Expected<std::monostate, StorageError> writeCustomMockFile(const std::filesystem::path& path,
                                                            const CustomMockFile& file);
+
+// An exclusive lock on a data file for one read-modify-write, across processes: held on
+// ".NAME.lock" beside the file (the file itself is replaced by each write, so it cannot carry the
+// lock). Waits for the holder; the kernel drops it when its process ends.
+class DataFileLock {
+public:
+    static Expected<DataFileLock, StorageError> acquire(const std::filesystem::path& dataFile);
+    DataFileLock(DataFileLock&& other) noexcept;
+    DataFileLock& operator=(DataFileLock&&) = delete;
+    DataFileLock(const DataFileLock&) = delete;
+    DataFileLock& operator=(const DataFileLock&) = delete;
+    ~DataFileLock();
+
+private:
+    explicit DataFileLock(int fd)
+        : fd_(fd) {}
+    int fd_ = -1;
+};
 
 // Reads a whole regular file; at most `limit` bytes (larger files fail as unreadable).
 Expected<std::string, StorageError> readFileContents(const std::filesystem::path& path,

@@ -161,7 +161,8 @@ RegistryLoadResult RegistryLoader::load() const {
             }
         }
         std::error_code code;
-        if (!fs::exists(location, code) && !code) {
+        // A link whose target is gone is not "no file": reading it says what is wrong.
+        if (fs::symlink_status(location, code).type() == fs::file_type::not_found) {
             return; // no custom file: normal and silent
         }
         auto bytes = readFileContents(location);

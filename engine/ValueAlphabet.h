@@ -28,6 +28,7 @@ public:
     bool mayHold(unsigned char byte) const { return bytes_[byte]; }
     bool mayStartWith(unsigned char byte) const { return firstBytes_[byte]; }
     bool isWellFormedUTF8() const { return wellFormed_; }
+    bool mayBeEmpty() const { return mayBeEmpty_; }
 
 private:
     void add(std::string_view value);

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "JSONStructureParser.h"
+#include "JSONReader.h"
 #include "ParsedSchema.h"
-#include "SQLCreateTableParser.h"
+#include "SQLReader.h"
+#include "SourceReader.h"
+#include "TypeScriptReader.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -11,35 +14,33 @@ namespace pelto {
 
 // The entry point of schema intake: recognises what kind of source text it received and
 // hands it to the matching reader. A leading byte-order mark, whitespace and SQL comments
-// ("--" lines, "/* … */") are passed over first. Detection order: a text starting with CREATE TABLE
-// goes to the SQL reader only; a text mentioning interface, type or class followed by a name goes
-// to the TypeScript reader, and is kept when that finds a field; then a text holding "{" or
-// "[" goes to the JSON reader. A value with two stateless readers.
+// ("--" lines, "/* … */") are passed over first. The readers are asked in the order of
+// `readers()`: a text starting with CREATE TABLE goes to the SQL reader only; a text holding
+// "{" or "[" that the JSON reader accepts is JSON; then a text mentioning interface, type or
+// class followed by a name goes to the TypeScript reader, and is kept when that finds a field.
+// Stateless: a value that is free to copy.
 class ClipboardParser {
 public:
     // Never fails and never throws: text no reader accepts (empty text, invalid input,
     // anything a reader rejects) becomes ParsedSchema::empty(). Ill-formed UTF-8 is read
     // with each bad sequence as U+FFFD.
     ParsedSchema parse(std::string_view text) const;
+    // The same for a table or type cut from a larger source (`context`): the types the text
+    // names are looked up in that source too.
+    ParsedSchema parse(std::string_view text, std::string_view context) const;
 
-    // Member declarations ("name: type") of pasted TypeScript, one field per accepted line, in
-    // line order, without any grammar: braces, nesting and which declaration a line belongs
-    // to are ignored, and repeated names give repeated fields. Possibly empty; never fails.
+    // The readers in the order detection asks them.
+    static const std::array<const SourceReader*, 3>& readers();
+
+    // The TypeScript reader's members and kind rule (TypeScriptReader::memberFields and
+    // TypeScriptReader::valueKind), under the names the rest of intake knows them by.
     static std::vector<ParsedField> parseTypeScriptFields(std::string_view text);
-
-    // The kind a TypeScript type text names, by the first of these words it contains after
-    // lower-casing: boolean, date, number/decimal/float/double, bigint/integer/int, string.
-    // A plain substring test: "string | number" is decimal, "Point" is integer.
     static FieldValueKind typeScriptValueKind(std::string_view typeText);
 
     // The text from where its content starts: past a UTF-8 byte-order mark, and past leading
     // whitespace, "--" comment lines and "/* … */" comments (an unclosed one runs to the end,
     // leaving nothing). Trailing whitespace is trimmed too.
     static std::string_view contentOf(std::string_view text);
-
-private:
-    JSONStructureParser jsonParser_;
-    SQLCreateTableParser sqlParser_;
 };
 
 } // namespace pelto

@@ -1,5 +1,7 @@
 #include "JSONStructureParser.h"
 
+#include "DateRecognisers.h"
+#include "SourceReader.h"
 #include "engine/NameCollation.h"
 #include "engine/Text.h"
 
@@ -250,11 +252,167 @@ private:
     std::size_t count_ = 0;
 };
 
+// What the values at one place of a sample look like (the members of the objects found
+// there, the elements of its arrays), merged over every value seen at that place.
+struct Shape {
+    JSONType type = JSONType::null;
+    // A value other than null was seen; the first one decides `type` (an integer widens to a
+    // number when a later value has a fraction).
+    bool known = false;
+    bool nullable = false;
+    // The first kind other than unknown that a value here gave.
+    FieldValueKind kind = FieldValueKind::unknown;
+    // The kind all strings here share (dateTime, date), else string.
+    std::uint64_t strings = 0;
+    FieldValueKind stringKind = FieldValueKind::string;
+    // Objects: how many were merged here; per member, in how many it occurred.
+    std::uint64_t objects = 0;
+    std::uint64_t seenIn = 0;
+    std::uint64_t lastObject = 0;
+    std::vector<std::pair<std::string, std::unique_ptr<Shape>>> members;
+    NameIndex memberIndex;
+    // Arrays: their elements merged.
+    std::unique_ptr<Shape> element;
+
+    // Merges one value; true when it is of the shape's own type (so its contents count).
+    bool merge(JSONType valueType, std::string_view text) {
+        if (valueType == JSONType::null) {
+            nullable = true;
+            return false;
+        }
+        if (!known) {
+            type = valueType;
+            known = true;
+        } else if (type == JSONType::integer && valueType == JSONType::number) {
+            type = JSONType::number;
+        }
+        const FieldValueKind valueKind = sampleKind(valueType, text);
+        if (kind == FieldValueKind::unknown) {
+            kind = valueKind;
+        }
+        if (valueType == JSONType::string) {
+            noteString(valueKind);
+        }
+        return valueType == type || (type == JSONType::number && valueType == JSONType::integer);
+    }
+
+    // Whether every string here is a date-time, or every one a date, or neither.
+    void noteString(FieldValueKind valueKind) {
+        if (strings++ == 0) {
+            stringKind = valueKind;
+        } else if (stringKind != valueKind) {
+            stringKind = FieldValueKind::string;
+        }
+    }
+
+    Shape& member(const std::string& name) {
+        const auto [position, inserted] = memberIndex.findOrInsert(
+            name, members.size(), [&](std::size_t i) { return members[i].first; });
+        if (inserted) {
+            members.emplace_back(name, std::make_unique<Shape>());
+        }
+        Shape& shape = *members[position].second;
+        // A name repeated in one object counts once.
+        if (shape.lastObject != objects) {
+            shape.lastObject = objects;
+            ++shape.seenIn;
+        }
+        return shape;
+    }
+};
+
+// The declaration a sample gives a place: its JSON type, null seen (nullable), and for
+// objects and arrays their members and elements, to maxDeclarationDepth.
+class SampleDeclarations {
+public:
+    FieldDeclaration of(const Shape& shape, const std::string& name, int depth) {
+        FieldDeclaration declaration;
+        if (shape.nullable) {
+            declaration.isNullable = true;
+        }
+        if (!shape.known) {
+            declaration.typeName = "null";
+            return declaration;
+        }
+        declaration.typeName = std::string(sourceTypeName(shape.type));
+        switch (shape.type) {
+        case JSONType::boolean:
+            declaration.kind = DeclaredKind::boolean;
+            break;
+        case JSONType::integer:
+            declaration.kind = DeclaredKind::integer;
+            break;
+        case JSONType::number:
+            declaration.kind = DeclaredKind::real;
+            break;
+        case JSONType::string:
+            // Strings that all are internet date-times (which always carry their offset), or
+            // all calendar dates, declare that.
+            if (shape.stringKind == FieldValueKind::dateTime) {
+                declaration.kind = DeclaredKind::dateTime;
+                declaration.hasTimeZone = true;
+            } else if (shape.stringKind == FieldValueKind::date) {
+                declaration.kind = DeclaredKind::date;
+            } else {
+                declaration.kind = DeclaredKind::text;
+            }
+            break;
+        case JSONType::null:
+            break;
+        case JSONType::array:
+            declaration.kind = DeclaredKind::array;
+            if (shape.element && depth < maxDeclarationDepth && take()) {
+                declaration.items.push_back(field(*shape.element, name, depth + 1));
+            }
+            break;
+        case JSONType::object:
+            declaration.kind = DeclaredKind::object;
+            if (depth < maxDeclarationDepth) {
+                for (const auto& [memberName, member] : shape.members) {
+                    if (!take()) {
+                        break;
+                    }
+                    auto nested = field(*member, memberName, depth + 1);
+                    nested.declaration.isOptional = member->seenIn < shape.objects;
+                    declaration.fields.push_back(std::move(nested));
+                }
+            }
+            break;
+        }
+        return declaration;
+    }
+
+private:
+    ParsedField field(const Shape& shape, const std::string& name, int depth) {
+        // Integers and numbers at one place are numbers.
+        const FieldValueKind kind =
+            shape.type == JSONType::number && shape.kind == FieldValueKind::integer
+                ? FieldValueKind::decimal
+                : shape.kind;
+        auto field = ParsedField::create(
+            name, kind, std::string(sourceTypeName(shape.known ? shape.type : JSONType::null)),
+            sampleConfidence);
+        field.declaration = of(shape, name, depth);
+        return field;
+    }
+
+    bool take() {
+        if (budget_ == 0) {
+            return false;
+        }
+        --budget_;
+        return true;
+    }
+
+    std::size_t budget_ = maxNestedFields;
+};
+
 // A SAX consumer that keeps only what the reader looks at: the top-level members with the
-// JSON type of their values (plus the "type" text and the "properties" entries of a
-// schema-like document), or, for a top-level array, the merged members of its object
-// elements. Everything deeper is only counted, so memory does not grow with nesting and
-// nothing here recurses. Duplicate member names: the last one wins, as in a parsed tree.
+// JSON type of their values (plus the "type" text of a schema-like document), or, for a
+// top-level array, the merged members of its object elements; and the merged shape of
+// every object and array below them, to maxDeclarationDepth. Anything deeper is only
+// counted, so memory does not grow with nesting and nothing here recurses. Duplicate member
+// names: the last one wins, as in a parsed tree.
 class ShapeCollector {
 public:
     using json = nlohmann::json;
@@ -267,13 +425,8 @@ public:
         FieldValueKind kind = FieldValueKind::unknown;
         // Kept for the "type" member only (the schema-like test reads it).
         std::string text;
-    };
-
-    struct Property {
-        std::string name;
-        bool isObject = false;
-        std::optional<std::string> type;
-        std::optional<std::string> format;
+        // The contents of an object or array value.
+        std::unique_ptr<Shape> shape;
     };
 
     struct MergedMember {
@@ -285,6 +438,8 @@ public:
         JSONType pendingType = JSONType::null;
         FieldValueKind pendingKind = FieldValueKind::unknown;
         std::uint64_t pendingRecord = 0;
+        // Every value of the member merged, for its declaration.
+        Shape shape;
     };
 
     // SAX interface.
@@ -302,12 +457,15 @@ public:
     bool binary(json::binary_t&) { return value(JSONType::null, {}); }
     bool start_object(std::size_t) {
         value(JSONType::object, {});
-        ++depth_;
+        if (entered_) {
+            ++entered_->objects;
+        }
+        enter(entered_);
         return true;
     }
     bool start_array(std::size_t) {
         value(JSONType::array, {});
-        ++depth_;
+        enter(entered_);
         return true;
     }
     bool end_object() { return end(); }
@@ -329,69 +487,55 @@ public:
                                         [&](const Member& member) { return member.name == name; });
         return found == members_.end() ? nullptr : &*found;
     }
-    const std::vector<Property>& properties() const { return properties_; }
     const std::vector<MergedMember>& merged() const { return merged_; }
     std::uint64_t recordCount() const { return records_; }
 
 private:
-    // A value (or the start of a container) at the current depth.
+    // A value (or the start of a container) at the current depth. A container whose
+    // contents are merged is left in `entered_`. Always true: reading goes on.
     bool value(JSONType type, std::string_view text) {
         const std::size_t level = depth_;
+        entered_ = nullptr;
         if (level == 0) {
             top_ = type == JSONType::object  ? Top::object
                    : type == JSONType::array ? Top::array
                                              : Top::scalar;
             return true;
         }
-        if (top_ == Top::object) {
-            objectValue(level, type, text);
-        } else if (top_ == Top::array) {
+        if (top_ == Top::object && level == 1) {
+            objectValue(type, text);
+        } else if (top_ == Top::array && level <= 2) {
             arrayValue(level, type, text);
+        } else if (Shape* parent = level < shapes_.size() ? shapes_[level] : nullptr) {
+            Shape& shape = parent->type == JSONType::object ? parent->member(keys_[level])
+                           : parent->element                ? *parent->element
+                                             : *(parent->element = std::make_unique<Shape>());
+            if (shape.merge(type, text)) {
+                entered_ = &shape;
+            }
+        }
+        if (level >= maxDeclarationDepth) {
+            entered_ = nullptr;
         }
         return true;
     }
 
-    void objectValue(std::size_t level, JSONType type, std::string_view text) {
-        if (level == 1) {
-            const std::string& name = keys_[1];
-            const auto [position, inserted] = memberIndex_.findOrInsert(
-                name, members_.size(), [&](std::size_t i) { return members_[i].name; });
-            if (inserted) {
-                members_.push_back(Member{name, {}, {}, {}});
-            }
-            Member& stored = members_[position];
-            stored.type = type;
-            stored.kind = sampleKind(type, text);
-            stored.text = type == JSONType::string && name == "type" ? std::string(text) : "";
-            if (type == JSONType::object && name == "properties") {
-                properties_.clear();
-                propertyIndex_.clear();
-                inProperties_ = true;
-            }
-        } else if (level == 2 && inProperties_) {
-            const std::string& name = keys_[2];
-            const auto [position, inserted] = propertyIndex_.findOrInsert(
-                name, properties_.size(), [&](std::size_t i) { return properties_[i].name; });
-            if (inserted) {
-                properties_.push_back(Property{name, false, {}, {}});
-            }
-            Property& stored = properties_[position];
-            stored = Property{name, type == JSONType::object, {}, {}};
-            if (type == JSONType::object) {
-                currentProperty_ = position;
-            }
-        } else if (level == 3 && currentProperty_) {
-            Property& property = properties_[*currentProperty_];
-            const std::string& name = keys_[3];
-            std::optional<std::string> textValue;
-            if (type == JSONType::string) {
-                textValue = std::string(text);
-            }
-            if (name == "type") {
-                property.type = std::move(textValue);
-            } else if (name == "format") {
-                property.format = std::move(textValue);
-            }
+    void objectValue(JSONType type, std::string_view text) {
+        const std::string& name = keys_[1];
+        const auto [position, inserted] = memberIndex_.findOrInsert(
+            name, members_.size(), [&](std::size_t i) { return members_[i].name; });
+        if (inserted) {
+            members_.push_back(Member{name, {}, {}, {}, {}});
+        }
+        Member& stored = members_[position];
+        stored.type = type;
+        stored.kind = sampleKind(type, text);
+        stored.text = type == JSONType::string && name == "type" ? std::string(text) : "";
+        stored.shape.reset();
+        if (type == JSONType::object || type == JSONType::array) {
+            stored.shape = std::make_unique<Shape>();
+            stored.shape->merge(type, text);
+            entered_ = stored.shape.get();
         }
     }
 
@@ -401,33 +545,43 @@ private:
                 ++records_;
                 inRecord_ = true;
             }
-        } else if (level == 2 && inRecord_) {
+        } else if (inRecord_) {
             const std::string& name = keys_[2];
             const auto [position, inserted] = mergedIndex_.findOrInsert(
                 name, merged_.size(), [&](std::size_t i) { return merged_[i].name; });
             if (inserted) {
-                merged_.push_back(MergedMember{name, {}, {}, false, {}, {}, 0});
+                merged_.emplace_back();
+                merged_.back().name = name;
             }
             MergedMember& entry = merged_[position];
             if (entry.pendingRecord != records_) {
                 entry.pendingRecord = records_;
                 touched_.push_back(position);
+                ++entry.shape.seenIn;
             }
             entry.pendingType = type;
             entry.pendingKind = sampleKind(type, text);
+            if (entry.shape.merge(type, text)) {
+                entered_ = &entry.shape;
+            }
+        }
+    }
+
+    void enter(Shape* shape) {
+        ++depth_;
+        if (depth_ < shapes_.size()) {
+            shapes_[depth_] = shape;
         }
     }
 
     bool end() {
+        if (depth_ < shapes_.size()) {
+            shapes_[depth_] = nullptr;
+        }
         --depth_;
-        if (depth_ == 2) {
-            currentProperty_.reset();
-        } else if (depth_ == 1) {
-            inProperties_ = false;
-            if (inRecord_) {
-                mergeRecord();
-                inRecord_ = false;
-            }
+        if (depth_ == 1 && inRecord_) {
+            mergeRecord();
+            inRecord_ = false;
         }
         return true;
     }
@@ -449,15 +603,14 @@ private:
 
     Top top_ = Top::none;
     std::size_t depth_ = 0;
-    // The last key seen at depths 1 to 3; deeper keys are not needed.
-    std::array<std::string, 4> keys_;
+    // The last key seen at each depth up to the deepest declared one.
+    std::vector<std::string> keys_ = std::vector<std::string>(maxDeclarationDepth + 3);
+    // The shape that the container open at each depth merges into (null: not merged).
+    std::vector<Shape*> shapes_ = std::vector<Shape*>(maxDeclarationDepth + 3, nullptr);
+    Shape* entered_ = nullptr;
 
     std::vector<Member> members_;
     NameIndex memberIndex_;
-    std::vector<Property> properties_;
-    NameIndex propertyIndex_;
-    bool inProperties_ = false;
-    std::optional<std::size_t> currentProperty_;
 
     std::vector<MergedMember> merged_;
     NameIndex mergedIndex_;
@@ -491,6 +644,590 @@ FieldValueKind schemaKind(const std::optional<std::string>& type,
     return FieldValueKind::unknown;
 }
 
+// ---------------------------------------------------------------------------------------
+// Schema documents
+
+using OrderedJSON = nlohmann::ordered_json;
+
+// A JSON Schema or OpenAPI document read as a tree, with `$ref`s within the document
+// ("#/definitions/…", "#/$defs/…", "#/components/schemas/…", any local pointer) followed
+// and `allOf` parts merged. References met again while being followed are named without
+// their contents, so cycles end; nesting stops at maxDeclarationDepth.
+class SchemaDocument {
+public:
+    explicit SchemaDocument(const OrderedJSON& root)
+        : root_(root) {}
+
+    // A schema with its `$ref` and `allOf` merged into one object (the schema's own members
+    // win over its target's; later `allOf` parts over earlier ones; "properties" and
+    // "required" are joined), and what it says beyond that.
+    struct Resolved {
+        OrderedJSON schema = OrderedJSON::object();
+        // The last path segment of the first reference followed ("Address").
+        std::optional<std::string> reference;
+        // An `anyOf` / `oneOf` alternative is {"type": "null"}.
+        bool nullable = false;
+        // The schemas the references led to, which the nested fields must not enter again.
+        std::vector<const OrderedJSON*> targets;
+    };
+
+    Resolved resolve(const OrderedJSON& schema, int depth) {
+        Resolved resolved;
+        if (!schema.is_object()) {
+            return resolved;
+        }
+        if (const auto ref = schema.find("$ref"); ref != schema.end() && ref->is_string()) {
+            const std::string& pointer = ref->get_ref<const std::string&>();
+            resolved.reference = lastSegment(pointer);
+            const OrderedJSON* target = this->target(pointer);
+            if (target && depth < maxDeclarationDepth && expansions_ > 0 &&
+                std::find(visiting_.begin(), visiting_.end(), target) == visiting_.end()) {
+                --expansions_;
+                visiting_.push_back(target);
+                Resolved inner = resolve(*target, depth + 1);
+                visiting_.pop_back();
+                resolved.schema = std::move(inner.schema);
+                resolved.nullable = inner.nullable;
+                resolved.targets = std::move(inner.targets);
+                resolved.targets.push_back(target);
+            } else if (target && target->is_object()) {
+                // A schema met again inside itself: only its type, without its contents.
+                if (const auto type = target->find("type"); type != target->end()) {
+                    resolved.schema["type"] = *type;
+                }
+            }
+        }
+        if (const auto parts = schema.find("allOf"); parts != schema.end() && parts->is_array()) {
+            for (const auto& part : *parts) {
+                Resolved inner = resolve(part, depth + 1);
+                merge(resolved.schema, inner.schema);
+                resolved.nullable = resolved.nullable || inner.nullable;
+                resolved.targets.insert(resolved.targets.end(), inner.targets.begin(),
+                                        inner.targets.end());
+                if (!resolved.reference) {
+                    resolved.reference = inner.reference;
+                }
+            }
+        }
+        for (const char* keyword : {"anyOf", "oneOf"}) {
+            const auto alternatives = schema.find(keyword);
+            if (alternatives == schema.end() || !alternatives->is_array()) {
+                continue;
+            }
+            // Only the common form "one schema, or null" declares the one schema.
+            std::vector<const OrderedJSON*> others;
+            for (const auto& alternative : *alternatives) {
+                const auto type =
+                    alternative.is_object() ? alternative.find("type") : alternative.end();
+                if (type != alternative.end() && *type == "null") {
+                    resolved.nullable = true;
+                } else {
+                    others.push_back(&alternative);
+                }
+            }
+            if (others.size() == 1) {
+                Resolved inner = resolve(*others.front(), depth + 1);
+                merge(resolved.schema, inner.schema);
+                resolved.nullable = resolved.nullable || inner.nullable;
+                resolved.targets.insert(resolved.targets.end(), inner.targets.begin(),
+                                        inner.targets.end());
+                if (!resolved.reference) {
+                    resolved.reference = inner.reference;
+                }
+            }
+        }
+        OrderedJSON own = OrderedJSON::object();
+        for (const auto& [key, value] : schema.items()) {
+            if (key != "$ref" && key != "allOf" && key != "anyOf" && key != "oneOf") {
+                own[key] = value;
+            }
+        }
+        merge(resolved.schema, own);
+        return resolved;
+    }
+
+    // The schema a pointer within the document names, or null.
+    const OrderedJSON* target(std::string_view pointer) const {
+        if (!pointer.starts_with('#')) {
+            return nullptr;
+        }
+        pointer.remove_prefix(1);
+        const OrderedJSON* node = &root_;
+        while (!pointer.empty()) {
+            if (pointer.front() != '/') {
+                return nullptr;
+            }
+            pointer.remove_prefix(1);
+            const std::size_t end = std::min(pointer.find('/'), pointer.size());
+            const std::string segment = unescaped(pointer.substr(0, end));
+            pointer.remove_prefix(end);
+            if (node->is_object()) {
+                const auto found = node->find(segment);
+                if (found == node->end()) {
+                    return nullptr;
+                }
+                node = &*found;
+            } else if (node->is_array() && !segment.empty() &&
+                       segment.find_first_not_of("0123456789") == std::string::npos &&
+                       segment.size() < 10 && std::stoul(segment) < node->size()) {
+                node = &(*node)[std::stoul(segment)];
+            } else {
+                return nullptr;
+            }
+        }
+        return node;
+    }
+
+    // The declaration of one property's schema; `name` names array items.
+    FieldDeclaration declaration(const Resolved& resolved, const std::string& name, int depth) {
+        FieldDeclaration declaration;
+        const OrderedJSON& schema = resolved.schema;
+        declaration.typeReference = resolved.reference;
+        bool nullable = resolved.nullable;
+        if (const auto flag = schema.find("nullable");
+            flag != schema.end() && flag->is_boolean() && flag->get<bool>()) {
+            nullable = true; // OpenAPI 3.0
+        }
+        std::vector<std::string> types;
+        if (const auto type = schema.find("type"); type != schema.end()) {
+            if (type->is_string()) {
+                types.push_back(type->get<std::string>());
+            } else if (type->is_array()) {
+                for (const auto& entry : *type) {
+                    if (entry.is_string()) {
+                        types.push_back(entry.get<std::string>());
+                    }
+                }
+            }
+        }
+        std::vector<std::string> nonNull;
+        for (const auto& type : types) {
+            if (caseFolded(type) == "null") {
+                nullable = true;
+            } else {
+                nonNull.push_back(type);
+            }
+        }
+        if (nonNull.size() == 1) {
+            declaration.typeName = lowercased(nonNull.front());
+            declaration.kind = kindOfType(*declaration.typeName);
+        } else if (nonNull.size() > 1) {
+            declaration.kind = DeclaredKind::json;
+        } else if (schema.contains("properties")) {
+            declaration.kind = DeclaredKind::object;
+        } else if (schema.contains("items")) {
+            declaration.kind = DeclaredKind::array;
+        }
+        readValues(schema, declaration, nullable);
+        // Without a type the enumeration's values tell the kind, else any JSON value fits;
+        // a reference that could not be followed says nothing.
+        if (types.empty() && declaration.kind == DeclaredKind::none &&
+            !(schema.empty() && resolved.reference)) {
+            declaration.kind = kindOfValues(schema);
+        }
+        if (const auto format = schema.find("format");
+            format != schema.end() && format->is_string()) {
+            declaration.format = format->get<std::string>();
+            applyFormat(declaration);
+        }
+        readBounds(schema, declaration);
+        if (const auto pattern = schema.find("pattern");
+            pattern != schema.end() && pattern->is_string()) {
+            declaration.pattern = pattern->get<std::string>();
+        }
+        if (const auto value = schema.find("default"); value != schema.end()) {
+            declaration.defaultValue =
+                value->dump(-1, ' ', false, OrderedJSON::error_handler_t::replace);
+        }
+        if (nullable) {
+            declaration.isNullable = true;
+        }
+        if (depth >= maxDeclarationDepth) {
+            return declaration;
+        }
+        // The schemas this one was reached through stay entered while its members are read:
+        // a member referring back to one of them is named without its contents.
+        const std::size_t entered = visiting_.size();
+        visiting_.insert(visiting_.end(), resolved.targets.begin(), resolved.targets.end());
+        if (const auto properties = schema.find("properties");
+            properties != schema.end() && properties->is_object()) {
+            declaration.fields = fields(*properties, requiredNames(schema), depth + 1);
+        }
+        const OrderedJSON* items = nullptr;
+        for (const char* keyword : {"items", "prefixItems"}) {
+            if (const auto found = schema.find(keyword); !items && found != schema.end()) {
+                if (found->is_object()) {
+                    items = &*found;
+                } else if (found->is_array() && !found->empty() && found->front().is_object()) {
+                    items = &found->front(); // a tuple: its first element
+                }
+            }
+        }
+        if (items && budget_ > 0) {
+            --budget_;
+            declaration.items.push_back(field(name, *items, depth + 1));
+        }
+        visiting_.resize(entered);
+        return declaration;
+    }
+
+    // The fields of the document's object schema, which its members may refer to ("#").
+    std::vector<ParsedField> objectFields(const OrderedJSON& schema) {
+        visiting_.push_back(&schema);
+        const Resolved resolved = resolve(schema, 0);
+        visiting_.insert(visiting_.end(), resolved.targets.begin(), resolved.targets.end());
+        std::vector<ParsedField> result;
+        if (const auto properties = resolved.schema.find("properties");
+            properties != resolved.schema.end() && properties->is_object()) {
+            result = fields(*properties, requiredNames(resolved.schema), 1);
+        }
+        visiting_.clear();
+        return result;
+    }
+
+    // One field per property, in the document's order, with "required" applied.
+    std::vector<ParsedField> fields(const OrderedJSON& properties,
+                                    const std::vector<std::string>& required, int depth) {
+        std::vector<ParsedField> result;
+        for (const auto& [name, property] : properties.items()) {
+            if (budget_ == 0) {
+                break;
+            }
+            --budget_;
+            result.push_back(field(name, property, depth));
+            applyRequired(result.back().declaration, required, name);
+        }
+        return result;
+    }
+
+    // A property as a field: kind and source type by the property's own "type" text and
+    // "format"; what its references, type lists and the rest state is in its declaration.
+    ParsedField field(const std::string& name, const OrderedJSON& property, int depth) {
+        if (!property.is_object()) {
+            return ParsedField::create(name, FieldValueKind::unknown, std::nullopt,
+                                       schemaNonObjectConfidence);
+        }
+        const auto type = stringMember(property, "type");
+        auto field = ParsedField::create(name, schemaKind(type, stringMember(property, "format")),
+                                         type, schemaPropertyConfidence);
+        field.declaration = declaration(resolve(property, depth), name, depth);
+        return field;
+    }
+
+    static std::vector<std::string> requiredNames(const OrderedJSON& schema) {
+        std::vector<std::string> names;
+        if (const auto required = schema.find("required");
+            required != schema.end() && required->is_array()) {
+            for (const auto& entry : *required) {
+                if (entry.is_string()) {
+                    names.push_back(entry.get<std::string>());
+                }
+            }
+        }
+        return names;
+    }
+
+    // A required property must be present and (unless its type admits null) not null; the
+    // others may be left out.
+    static void applyRequired(FieldDeclaration& declaration,
+                              const std::vector<std::string>& required, const std::string& name) {
+        if (std::find(required.begin(), required.end(), name) != required.end()) {
+            if (!declaration.isNullable) {
+                declaration.isNullable = false;
+            }
+        } else {
+            declaration.isOptional = true;
+        }
+    }
+
+    static std::optional<std::string> stringMember(const OrderedJSON& schema, const char* key) {
+        const auto found = schema.find(key);
+        if (found == schema.end() || !found->is_string()) {
+            return std::nullopt;
+        }
+        return found->get<std::string>();
+    }
+
+private:
+    static std::string unescaped(std::string_view segment) {
+        std::string text;
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            if (segment[i] == '~' && i + 1 < segment.size() &&
+                (segment[i + 1] == '0' || segment[i + 1] == '1')) {
+                text.push_back(segment[++i] == '0' ? '~' : '/');
+            } else {
+                text.push_back(segment[i]);
+            }
+        }
+        return text;
+    }
+
+    static std::optional<std::string> lastSegment(std::string_view pointer) {
+        const std::size_t slash = pointer.rfind('/');
+        if (slash == std::string_view::npos || slash + 1 == pointer.size()) {
+            return std::nullopt;
+        }
+        return unescaped(pointer.substr(slash + 1));
+    }
+
+    // Later members over earlier ones; "properties" joined member by member, "required"
+    // joined as a set.
+    static void merge(OrderedJSON& into, const OrderedJSON& from) {
+        for (const auto& [key, value] : from.items()) {
+            const auto existing = into.find(key);
+            if (existing != into.end() && key == "properties" && existing->is_object() &&
+                value.is_object()) {
+                for (const auto& [name, property] : value.items()) {
+                    (*existing)[name] = property;
+                }
+            } else if (existing != into.end() && key == "required" && existing->is_array() &&
+                       value.is_array()) {
+                for (const auto& name : value) {
+                    if (std::find(existing->begin(), existing->end(), name) == existing->end()) {
+                        existing->push_back(name);
+                    }
+                }
+            } else {
+                into[key] = value;
+            }
+        }
+    }
+
+    static DeclaredKind kindOfType(std::string_view type) {
+        static constexpr std::pair<std::string_view, DeclaredKind> kinds[] = {
+            {"string", DeclaredKind::text},   {"integer", DeclaredKind::integer},
+            {"number", DeclaredKind::real},   {"boolean", DeclaredKind::boolean},
+            {"object", DeclaredKind::object}, {"array", DeclaredKind::array}};
+        for (const auto& [name, kind] : kinds) {
+            if (type == name) {
+                return kind;
+            }
+        }
+        return DeclaredKind::none;
+    }
+
+    // A schema without a type: the kind its enumeration's values share, else any JSON.
+    static DeclaredKind kindOfValues(const OrderedJSON& schema) {
+        std::optional<DeclaredKind> kind;
+        auto note = [&](const OrderedJSON& value) {
+            DeclaredKind of = value.is_string()           ? DeclaredKind::text
+                              : value.is_number_integer() ? DeclaredKind::integer
+                              : value.is_number()         ? DeclaredKind::real
+                              : value.is_boolean()        ? DeclaredKind::boolean
+                                                          : DeclaredKind::json;
+            if (value.is_null()) {
+                return;
+            }
+            kind = !kind || *kind == of ? of : DeclaredKind::json;
+        };
+        if (const auto values = schema.find("enum"); values != schema.end() && values->is_array()) {
+            for (const auto& value : *values) {
+                note(value);
+            }
+        }
+        if (const auto value = schema.find("const"); value != schema.end()) {
+            note(*value);
+        }
+        return kind.value_or(DeclaredKind::json);
+    }
+
+    static std::string valueText(const OrderedJSON& value) {
+        return value.is_string()
+                   ? value.get<std::string>()
+                   : value.dump(-1, ' ', false, OrderedJSON::error_handler_t::replace);
+    }
+
+    // "enum" and "const" as value texts; a null among them makes the field nullable.
+    static void readValues(const OrderedJSON& schema, FieldDeclaration& declaration,
+                           bool& nullable) {
+        auto add = [&](const OrderedJSON& value) {
+            if (value.is_null()) {
+                nullable = true;
+                return;
+            }
+            std::string text = valueText(value);
+            if (std::find(declaration.enumValues.begin(), declaration.enumValues.end(), text) ==
+                declaration.enumValues.end()) {
+                declaration.enumValues.push_back(std::move(text));
+            }
+        };
+        if (const auto value = schema.find("const"); value != schema.end()) {
+            add(*value);
+        } else if (const auto values = schema.find("enum");
+                   values != schema.end() && values->is_array()) {
+            for (const auto& value : *values) {
+                add(value);
+            }
+        }
+    }
+
+    // Formats that name a kind of their own; the others ("email", "uri", "hostname", …) stay
+    // text with their format stated.
+    static void applyFormat(FieldDeclaration& declaration) {
+        if (declaration.kind != DeclaredKind::text && declaration.kind != DeclaredKind::none) {
+            return;
+        }
+        const std::string format = caseFolded(*declaration.format);
+        if (format == "date") {
+            declaration.kind = DeclaredKind::date;
+        } else if (format == "date-time") {
+            declaration.kind = DeclaredKind::dateTime;
+            declaration.hasTimeZone = true;
+        } else if (format == "time") {
+            // RFC 3339 full-time: with its offset.
+            declaration.kind = DeclaredKind::time;
+            declaration.hasTimeZone = true;
+        } else if (format == "uuid") {
+            declaration.kind = DeclaredKind::uuid;
+        } else if (format == "ipv4" || format == "ipv6") {
+            declaration.kind = DeclaredKind::ipAddress;
+        }
+    }
+
+    static std::optional<double> number(const OrderedJSON& schema, const char* key) {
+        const auto found = schema.find(key);
+        if (found == schema.end() || !found->is_number()) {
+            return std::nullopt;
+        }
+        return found->get<double>();
+    }
+
+    static std::optional<std::int64_t> count(const OrderedJSON& schema, const char* key) {
+        const auto value = number(schema, key);
+        if (!value || *value < 0 || *value > 9.0e18) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(*value);
+    }
+
+    // Bounds in both forms: Draft 4's boolean "exclusiveMinimum" beside "minimum", and
+    // Draft 6's number "exclusiveMinimum" of its own (the tighter of the two bounds holds).
+    static void readBounds(const OrderedJSON& schema, FieldDeclaration& declaration) {
+        declaration.minimum = number(schema, "minimum");
+        declaration.maximum = number(schema, "maximum");
+        auto exclusive = [&](const char* key, std::optional<double>& bound, bool& flag,
+                             bool lower) {
+            const auto found = schema.find(key);
+            if (found == schema.end()) {
+                return;
+            }
+            if (found->is_boolean()) {
+                flag = bound && found->get<bool>();
+            } else if (found->is_number()) {
+                const double value = found->get<double>();
+                if (!bound || (lower ? value >= *bound : value <= *bound)) {
+                    bound = value;
+                    flag = true;
+                }
+            }
+        };
+        exclusive("exclusiveMinimum", declaration.minimum, declaration.exclusiveMinimum, true);
+        exclusive("exclusiveMaximum", declaration.maximum, declaration.exclusiveMaximum, false);
+        declaration.minLength = count(schema, "minLength");
+        declaration.maxLength = count(schema, "maxLength");
+        declaration.minItems = count(schema, "minItems");
+        declaration.maxItems = count(schema, "maxItems");
+    }
+
+    const OrderedJSON& root_;
+    std::vector<const OrderedJSON*> visiting_;
+    std::size_t budget_ = maxNestedFields;
+    // Schemas whose allOf parts refer to the same schema twice, level after level, expand
+    // without making fields: this bounds how often references are followed.
+    std::size_t expansions_ = maxNestedFields;
+};
+
+// Every "$ref" string below `node`, without recursion.
+void collectReferences(const OrderedJSON& node, std::vector<std::string>& references) {
+    std::vector<const OrderedJSON*> pending{&node};
+    while (!pending.empty()) {
+        const OrderedJSON* current = pending.back();
+        pending.pop_back();
+        if (current->is_object()) {
+            for (const auto& [key, value] : current->items()) {
+                if (key == "$ref" && value.is_string()) {
+                    references.push_back(value.get<std::string>());
+                } else if (value.is_structured()) {
+                    pending.push_back(&value);
+                }
+            }
+        } else if (current->is_array()) {
+            for (const auto& value : *current) {
+                if (value.is_structured()) {
+                    pending.push_back(&value);
+                }
+            }
+        }
+    }
+}
+
+// The object schema a document describes: the document itself when it has "properties";
+// the target of its top-level "$ref"; or, for an OpenAPI document (components.schemas), the
+// first schema in document order that no other schema refers to (the root of the
+// document's types; the first schema when every one is referred to), among those with
+// "properties" after their references are followed.
+const OrderedJSON* documentSchema(const OrderedJSON& root, SchemaDocument& document) {
+    if (!root.is_object()) {
+        return nullptr;
+    }
+    if (root.contains("properties")) {
+        return &root;
+    }
+    if (const auto ref = root.find("$ref"); ref != root.end() && ref->is_string()) {
+        return document.target(ref->get<std::string>());
+    }
+    const auto components = root.find("components");
+    if (components == root.end() || !components->is_object()) {
+        return nullptr;
+    }
+    const auto schemas = components->find("schemas");
+    if (schemas == components->end() || !schemas->is_object()) {
+        return nullptr;
+    }
+    std::vector<const OrderedJSON*> candidates;
+    std::vector<const OrderedJSON*> referred;
+    for (const auto& [name, schema] : schemas->items()) {
+        if (document.resolve(schema, 0).schema.contains("properties")) {
+            candidates.push_back(&schema);
+        }
+        std::vector<std::string> references;
+        collectReferences(schema, references);
+        for (const auto& reference : references) {
+            const OrderedJSON* target = document.target(reference);
+            if (target && target != &schema) {
+                referred.push_back(target);
+            }
+        }
+    }
+    for (const OrderedJSON* candidate : candidates) {
+        if (std::find(referred.begin(), referred.end(), candidate) == referred.end()) {
+            return candidate;
+        }
+    }
+    return candidates.empty() ? nullptr : candidates.front();
+}
+
+// A schema document's fields: one per property of its object schema, sorted by name.
+std::optional<ParsedSchema> readSchemaDocument(std::string_view candidate) {
+    const OrderedJSON root = OrderedJSON::parse(candidate.begin(), candidate.end(), nullptr, false);
+    if (root.is_discarded()) {
+        return std::nullopt;
+    }
+    SchemaDocument document(root);
+    const OrderedJSON* schema = documentSchema(root, document);
+    if (!schema) {
+        return std::nullopt;
+    }
+    if (schema != &root && !document.resolve(*schema, 0).schema.contains("properties")) {
+        return std::nullopt;
+    }
+    ParsedSchema result;
+    result.inputKind = ParsedInputKind::jsonSchemaLike;
+    result.fields = document.objectFields(*schema);
+    sortFieldsByName(result.fields);
+    return result;
+}
+
 bool isSchemaLike(const ShapeCollector& shape) {
     if (shape.members().empty()) {
         return false;
@@ -501,33 +1238,37 @@ bool isSchemaLike(const ShapeCollector& shape) {
            properties && properties->type == JSONType::object;
 }
 
-ParsedSchema schemaFromShape(const ShapeCollector& shape) {
-    ParsedSchema schema;
-    if (isSchemaLike(shape)) {
-        schema.inputKind = ParsedInputKind::jsonSchemaLike;
-        schema.fields.reserve(shape.properties().size());
-        for (const auto& property : shape.properties()) {
-            if (property.isObject) {
-                schema.fields.push_back(
-                    ParsedField::create(property.name, schemaKind(property.type, property.format),
-                                        property.type, schemaPropertyConfidence));
-            } else {
-                schema.fields.push_back(ParsedField::create(property.name, FieldValueKind::unknown,
-                                                            std::nullopt,
-                                                            schemaNonObjectConfidence));
-            }
-        }
-    } else {
-        schema.inputKind = ParsedInputKind::jsonSample;
-        schema.fields.reserve(shape.members().size());
-        for (const auto& member : shape.members()) {
-            schema.fields.push_back(ParsedField::create(member.name, member.kind,
-                                                        std::string(sourceTypeName(member.type)),
-                                                        sampleConfidence));
-        }
+// A document that describes its types elsewhere in itself: a top-level "$ref" beside
+// "definitions" or "$defs", or OpenAPI's "components" (with "openapi" or "swagger", or alone).
+bool mayDescribeSchemas(const ShapeCollector& shape) {
+    auto isA = [&](const char* name, JSONType type) {
+        const auto* member = shape.member(name);
+        return member && member->type == type;
+    };
+    if (isA("$ref", JSONType::string) &&
+        (isA("definitions", JSONType::object) || isA("$defs", JSONType::object))) {
+        return true;
     }
-    sortFieldsByName(schema.fields);
-    return schema;
+    return isA("components", JSONType::object) &&
+           (isA("openapi", JSONType::string) || isA("swagger", JSONType::string) ||
+            shape.members().size() == 1);
+}
+
+ParsedField sampleField(const std::string& name, JSONType type, FieldValueKind kind,
+                        const Shape* shape, SampleDeclarations& declarations) {
+    auto field =
+        ParsedField::create(name, kind, std::string(sourceTypeName(type)), sampleConfidence);
+    if (shape) {
+        field.declaration = declarations.of(*shape, name, 1);
+    } else {
+        Shape scalar;
+        scalar.merge(type, {});
+        if (type == JSONType::string) {
+            scalar.stringKind = kind;
+        }
+        field.declaration = declarations.of(scalar, name, 1);
+    }
+    return field;
 }
 
 Expected<ParsedSchema, JSONStructureParserError> readCandidate(std::string_view candidate) {
@@ -542,9 +1283,25 @@ Expected<ParsedSchema, JSONStructureParserError> readCandidate(std::string_view 
     if (!parsed) {
         return unexpected(JSONStructureParserError::invalidJSON);
     }
+    SampleDeclarations declarations;
     switch (shape.top()) {
-    case ShapeCollector::Top::object:
-        return schemaFromShape(shape);
+    case ShapeCollector::Top::object: {
+        const bool schemaLike = isSchemaLike(shape);
+        if (schemaLike || mayDescribeSchemas(shape)) {
+            if (auto schema = readSchemaDocument(candidate)) {
+                return std::move(*schema);
+            }
+        }
+        ParsedSchema schema;
+        schema.inputKind = ParsedInputKind::jsonSample;
+        schema.fields.reserve(shape.members().size());
+        for (const auto& member : shape.members()) {
+            schema.fields.push_back(sampleField(member.name, member.type, member.kind,
+                                                member.shape.get(), declarations));
+        }
+        sortFieldsByName(schema.fields);
+        return schema;
+    }
     case ShapeCollector::Top::array: {
         if (shape.recordCount() == 0) {
             return unexpected(JSONStructureParserError::unsupportedTopLevel);
@@ -553,9 +1310,10 @@ Expected<ParsedSchema, JSONStructureParserError> readCandidate(std::string_view 
         schema.inputKind = ParsedInputKind::jsonSample;
         schema.fields.reserve(shape.merged().size());
         for (const auto& member : shape.merged()) {
-            schema.fields.push_back(ParsedField::create(member.name, member.kind,
-                                                        std::string(sourceTypeName(member.type)),
-                                                        sampleConfidence));
+            schema.fields.push_back(
+                sampleField(member.name, member.type, member.kind, &member.shape, declarations));
+            // A member some records leave out may be left out.
+            schema.fields.back().declaration.isOptional = member.shape.seenIn < shape.recordCount();
         }
         sortFieldsByName(schema.fields);
         return schema;
@@ -565,54 +1323,6 @@ Expected<ParsedSchema, JSONStructureParserError> readCandidate(std::string_view 
         break;
     }
     return unexpected(JSONStructureParserError::unsupportedTopLevel);
-}
-
-// ---------------------------------------------------------------------------------------
-// Dates
-
-// The value of `count` ASCII digits at `position`, or -1.
-int digitsAt(std::string_view text, std::size_t position, std::size_t count) {
-    if (position + count > text.size()) {
-        return -1;
-    }
-    int value = 0;
-    for (std::size_t i = position; i < position + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// "yyyy-MM-dd" at the start of the text, as a real date.
-bool startsWithDate(std::string_view text) {
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') {
-        return false;
-    }
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 5, 2);
-    const int day = digitsAt(text, 8, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1) {
-        return false;
-    }
-    static constexpr int daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int lastDay = month == 2 && isLeapYear(year) ? 29 : daysInMonth[month - 1];
-    return day <= lastDay;
-}
-
-// "HH:mm" at `position` with an hour below 24 and a minute below 60.
-bool hoursMinutesAt(std::string_view text, std::size_t position) {
-    if (position + 5 > text.size() || text[position + 2] != ':') {
-        return false;
-    }
-    const int hour = digitsAt(text, position, 2);
-    const int minute = digitsAt(text, position + 3, 2);
-    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60;
 }
 
 } // namespace
@@ -689,42 +1399,6 @@ std::optional<std::string_view> JSONStructureParser::firstBalancedValue(std::str
 std::string JSONStructureParser::withoutTrailingCommas(std::string_view text) {
     auto cleaned = cleanedOfTrailingCommas(text);
     return cleaned ? std::move(*cleaned) : std::string(text);
-}
-
-bool isInternetDateTime(std::string_view text) {
-    // yyyy-MM-ddTHH:mm:ss, then fractional seconds, then Z or an offset.
-    if (text.size() < 20 || !startsWithDate(text) || text[10] != 'T' || !hoursMinutesAt(text, 11) ||
-        text[16] != ':') {
-        return false;
-    }
-    const int second = digitsAt(text, 17, 2);
-    if (second < 0 || second > 59) {
-        return false;
-    }
-    std::size_t position = 19;
-    if (text[position] == '.') {
-        const std::size_t digitsStart = ++position;
-        while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-            ++position;
-        }
-        if (position == digitsStart) {
-            return false;
-        }
-    }
-    if (position >= text.size()) {
-        return false;
-    }
-    if (text[position] == 'Z') {
-        return position + 1 == text.size();
-    }
-    if (text[position] != '+' && text[position] != '-') {
-        return false;
-    }
-    return position + 6 == text.size() && hoursMinutesAt(text, position + 1);
-}
-
-bool isCalendarDate(std::string_view text) {
-    return text.size() == 10 && startsWithDate(text);
 }
 
 void sortFieldsByName(std::vector<ParsedField>& fields, std::string_view locale) {

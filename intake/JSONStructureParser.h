@@ -20,14 +20,19 @@ enum class JSONStructureParserError {
 };
 
 // Reads a pasted JSON sample (an object, or an array of objects, holding example values)
-// or a schema-like document ("type": "object" with a "properties" object) into fields.
-// Prose, a Markdown code fence or trailing commas around the JSON are tolerated by trying
-// a short list of candidate texts cut from the input. Only top-level members become fields;
-// nested values are not descended into. Stateless; each call makes fresh field ids.
+// or a schema document into fields. A schema document is schema-like ("type": "object" with
+// a "properties" object), has a top-level "$ref" beside "definitions" or "$defs", or is an
+// OpenAPI document whose components.schemas hold an object schema (the first one that no
+// other schema refers to is read). Prose, a Markdown code fence or trailing commas around
+// the JSON are tolerated by trying a short list of candidate texts cut from the input.
+// Only top-level members become fields; what lies below them (nested objects, array
+// elements, referenced schemas, bounds, enumerations, formats, required members) is in
+// each field's declaration. Stateless; each call makes fresh field ids.
 class JSONStructureParser {
 public:
-    // Fields sorted by name, ignoring case, in the user's collation. Never throws; any
-    // depth of nesting and any size is read without recursion.
+    // Fields sorted by name, ignoring case, in the user's collation (nested fields keep the
+    // document's order). Never throws; any depth of nesting and any size is read without
+    // recursion, and declarations stop at maxDeclarationDepth levels.
     Expected<ParsedSchema, JSONStructureParserError> parse(std::string_view text) const;
 
     // The candidate texts in the order they are tried (at most twelve, no two equal): the
@@ -43,13 +48,6 @@ public:
     // Strings are not recognised: a ", ]" inside a string value is changed too.
     static std::string withoutTrailingCommas(std::string_view text);
 };
-
-// An RFC 3339 internet date-time: "2026-05-30T10:00:00Z", optionally with fractional
-// seconds, "Z" or a "+hh:mm" / "-hh:mm" offset. Fields must be in range.
-bool isInternetDateTime(std::string_view text);
-
-// Exactly "yyyy-MM-dd" with four, two and two ASCII digits and a real Gregorian date.
-bool isCalendarDate(std::string_view text);
 
 // Sorts fields by name, ascending, ignoring case but not accents, in the collation of the
 // ICU locale id `locale` (empty: the user's locale; the POSIX locale collates as the root

@@ -25,15 +25,6 @@ std::string_view rawValue(FieldValueKind kind) {
     return "unknown";
 }
 
-std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw) {
-    for (FieldValueKind kind : allFieldValueKinds) {
-        if (rawValue(kind) == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string_view rawValue(DeclaredKind kind) {
     switch (kind) {
     case DeclaredKind::none:
@@ -72,6 +63,30 @@ std::string_view rawValue(DeclaredKind kind) {
         return "array";
     }
     return "none";
+}
+
+std::string_view rawValue(SQLDialect dialect) {
+    switch (dialect) {
+    case SQLDialect::ansi:
+        break;
+    case SQLDialect::postgresql:
+        return "postgresql";
+    case SQLDialect::mysql:
+        return "mysql";
+    case SQLDialect::sqlite:
+        return "sqlite";
+    }
+    return "ansi";
+}
+
+std::optional<SQLDialect> sqlDialectFromRawValue(std::string_view raw) {
+    for (SQLDialect dialect :
+         {SQLDialect::ansi, SQLDialect::postgresql, SQLDialect::mysql, SQLDialect::sqlite}) {
+        if (rawValue(dialect) == raw) {
+            return dialect;
+        }
+    }
+    return std::nullopt;
 }
 
 bool operator==(const FieldDeclaration&, const FieldDeclaration&) = default;

@@ -29,7 +29,6 @@ inline constexpr std::array<FieldValueKind, 7> allFieldValueKinds = {
     FieldValueKind::unknown};
 
 std::string_view rawValue(FieldValueKind kind);
-std::optional<FieldValueKind> fieldValueKindFromRawValue(std::string_view raw);
 
 // What a source text was recognised as.
 enum class ParsedInputKind {
@@ -44,6 +43,13 @@ enum class ParsedInputKind {
 std::string_view statusLabel(ParsedInputKind kind);
 
 struct ParsedField;
+
+// The SQL a source is written in, and the SQL an output is written for: how identifiers are
+// quoted, how literals are spelled and which statements a server takes.
+enum class SQLDialect { ansi, postgresql, mysql, sqlite };
+
+std::string_view rawValue(SQLDialect dialect);
+std::optional<SQLDialect> sqlDialectFromRawValue(std::string_view raw);
 
 // What a source's own type says a value is, finer than FieldValueKind: the generator of a
 // field without a fitting provider makes values of this kind.
@@ -90,6 +96,9 @@ struct FieldDeclaration {
     // Text: at most / at least this many characters; fixed-length types (CHAR(n)) set both.
     std::optional<std::int64_t> maxLength;
     std::optional<std::int64_t> minLength;
+    // Arrays: at most / at least this many elements (JSON Schema "maxItems", "minItems").
+    std::optional<std::int64_t> maxItems;
+    std::optional<std::int64_t> minItems;
     // Exact numbers: total and fractional digits.
     std::optional<int> precision;
     std::optional<int> scale;
@@ -138,6 +147,10 @@ struct FieldDeclaration {
     std::optional<std::string> typeReference;
 
     std::optional<FieldReference> references;
+
+    // SQL: the name was written without quotes, so a statement for the same database writes it
+    // so too (PostgreSQL folds such a name to lower case, a quoted one keeps its case).
+    bool isUnquotedName = false;
 
     // Whether a value must be present: NOT NULL, a primary key or "required".
     bool isRequired() const { return isPrimaryKey || isNullable == false; }
@@ -195,6 +208,11 @@ struct ParsedSchema {
     std::optional<TableKey> primaryKey;
     std::vector<TableKey> uniqueKeys;
     std::vector<TableForeignKey> foreignKeys;
+    // SQL: the table and schema names were written without quotes (see
+    // FieldDeclaration::isUnquotedName), and the dialect the text reads as.
+    bool isUnquotedTableName = false;
+    bool isUnquotedSchemaName = false;
+    std::optional<SQLDialect> sqlDialect;
 
     // Plain text, no table name, no fields: what unreadable text becomes.
     static ParsedSchema empty() { return {}; }

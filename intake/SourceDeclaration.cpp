@@ -1,6 +1,7 @@
 #include "SourceDeclaration.h"
 
 #include "ClipboardParser.h"
+#include "SQLCreateTableParser.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -166,23 +167,106 @@ std::vector<Statement> sqlStatements(std::string_view text) {
     return statements;
 }
 
-std::vector<SourceDeclaration> tableDeclarations(std::string_view text) {
+bool isCreateTable(std::string_view words) {
+    if (!startsWithWord(words, "CREATE")) {
+        return false;
+    }
+    words = afterSpaces(words.substr(6));
+    // CREATE [UNLOGGED | TEMPORARY | TEMP] TABLE: the table's columns are the same.
+    for (std::string_view word : {"UNLOGGED", "TEMPORARY", "TEMP"}) {
+        if (startsWithWord(words, word)) {
+            words = afterSpaces(words.substr(word.size()));
+        }
+    }
+    return startsWithWord(words, "TABLE");
+}
+
+std::vector<SourceDeclaration> tableDeclarations(std::string_view text,
+                                                 std::vector<std::string>* notes = nullptr) {
     std::vector<SourceDeclaration> tables;
-    const ClipboardParser parser;
-    for (const auto& statement : sqlStatements(text)) {
+    const auto statements = sqlStatements(text);
+    SQLContext context;
+    bool mysql = false;
+    bool sqlite = false;
+    bool postgresql = false;
+    for (const auto& statement : statements) {
+        switch (SQLCreateTableParser::inferDialect(statement.text)) {
+        case SQLDialect::mysql:
+            mysql = true;
+            break;
+        case SQLDialect::sqlite:
+            sqlite = true;
+            break;
+        case SQLDialect::postgresql:
+            postgresql = true;
+            break;
+        case SQLDialect::ansi:
+            break;
+        }
+    }
+    context.dialect = mysql        ? SQLDialect::mysql
+                      : sqlite     ? SQLDialect::sqlite
+                      : postgresql ? SQLDialect::postgresql
+                                   : SQLDialect::ansi;
+    const SQLCreateTableParser parser;
+    std::vector<ParsedSchema> schemas;
+    std::vector<std::string> altered; // tables altered before, or without, being created
+    for (const auto& statement : statements) {
         const std::string_view words = trimmed(statement.text);
-        if (!startsWithWord(words, "CREATE") ||
-            !startsWithWord(afterSpaces(words.substr(6)), "TABLE") ||
-            statement.columnsEnd == std::string::npos) {
+        if (auto enumType = SQLCreateTableParser::readEnumType(words)) {
+            context.enumTypes.push_back(std::move(*enumType));
+            continue;
+        }
+        if (startsWithWord(words, "ALTER")) {
+            // Only statements that add to a table say it is one (pg_dump also writes
+            // ALTER TABLE … OWNER TO for sequences and views).
+            if (!SQLCreateTableParser::applyAlterTable(words, schemas) && notes &&
+                uppercased(words).find(" ADD ") != std::string::npos) {
+                if (auto name = SQLCreateTableParser::alteredTable(words);
+                    name && std::find(altered.begin(), altered.end(), *name) == altered.end()) {
+                    altered.push_back(*name);
+                }
+            }
+            continue;
+        }
+        if (notes && startsWithWord(words, "CREATE") &&
+            startsWithWord(afterSpaces(words.substr(6)), "EXTENSION")) {
+            notes->push_back("the source creates an extension (" + std::string(words) +
+                             "); its tables are the extension's and are not generated");
+            continue;
+        }
+        if (!isCreateTable(words) || statement.columnsEnd == std::string::npos) {
             continue;
         }
         std::string declaration(
             trimmed(std::string_view(statement.text).substr(0, statement.columnsEnd)));
         declaration += ";";
-        auto schema = parser.parse(declaration);
-        if (schema.inputKind == ParsedInputKind::sqlCreateTable && !schema.fields.empty()) {
-            tables.push_back({schema.tableName.value_or(""), ParsedInputKind::sqlCreateTable,
-                              std::move(declaration)});
+        std::string readable = declaration;
+        if (!startsWithWord(afterSpaces(std::string_view(readable).substr(6)), "TABLE")) {
+            // CREATE UNLOGGED TABLE …: read as CREATE TABLE ….
+            std::string_view rest = afterSpaces(std::string_view(readable).substr(6));
+            rest = afterSpaces(rest.substr(rest.find_first_of(" \t\r\n")));
+            readable = "CREATE " + std::string(rest);
+        }
+        auto schema = parser.parse(readable, context);
+        if (schema && !schema->fields.empty()) {
+            const std::string name = (schema->schemaName ? *schema->schemaName + "." : "") +
+                                     schema->tableName.value_or("");
+            tables.push_back({name, ParsedInputKind::sqlCreateTable, std::move(readable), {}});
+            schemas.push_back(std::move(*schema));
+        }
+    }
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        tables[t].schema = std::move(schemas[t]);
+    }
+    for (const auto& name : altered) {
+        const bool created = std::any_of(tables.begin(), tables.end(), [&](const auto& table) {
+            return caseFolded(table.name) == caseFolded(name) ||
+                   caseFolded(table.name.substr(table.name.rfind('.') + 1)) == caseFolded(name);
+        });
+        if (!created && notes) {
+            notes->push_back("the source alters " + name +
+                             " but does not create it: the table is skipped");
         }
     }
     return tables;
@@ -304,7 +388,9 @@ std::vector<SourceDeclaration> typeDeclarations(std::string_view text) {
             const auto schema = parser.parse(declaration);
             if (schema.inputKind == ParsedInputKind::typeScriptShape && !schema.fields.empty()) {
                 types.push_back({std::string(named.substr(0, length)),
-                                 ParsedInputKind::typeScriptShape, std::move(declaration)});
+                                 ParsedInputKind::typeScriptShape,
+                                 std::move(declaration),
+                                 {}});
             }
             next = std::min(text.find('\n', close), text.size()) + 1;
             break;
@@ -315,6 +401,12 @@ std::vector<SourceDeclaration> typeDeclarations(std::string_view text) {
 }
 
 } // namespace
+
+std::vector<std::string> sqlSourceNotes(std::string_view text) {
+    std::vector<std::string> notes;
+    tableDeclarations(ClipboardParser::contentOf(text), &notes);
+    return notes;
+}
 
 std::vector<SourceDeclaration> sourceDeclarations(std::string_view text) {
     text = ClipboardParser::contentOf(text);

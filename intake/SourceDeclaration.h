@@ -2,6 +2,7 @@
 
 #include "ParsedSchema.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@ namespace pelto {
 // One table or type of a source that declares several: a CREATE TABLE statement of an SQL
 // dump or migration, or an interface, object type or class of a TypeScript file.
 struct SourceDeclaration {
-    // The table name as the CREATE TABLE reader gives it, or the type's name.
+    // The table's name with its schema in front when it has one ("public.film"), or the type's
+    // name.
     std::string name;
     // sqlCreateTable or typeScriptShape.
     ParsedInputKind kind = ParsedInputKind::plainText;
@@ -20,6 +22,10 @@ struct SourceDeclaration {
     // as ENGINE=InnoDB left out), or a TypeScript declaration from its first line to its
     // closing brace.
     std::string text;
+    // A table as read with the rest of its source: the dialect of the whole text, the enum
+    // types created before it, and the keys and identities ALTER TABLE statements add to it.
+    // What an SQL source's table is; TypeScript declarations have none.
+    std::optional<ParsedSchema> schema;
 };
 
 // The declarations of a source that ClipboardParser::parse reads a field from, in their
@@ -28,5 +34,9 @@ struct SourceDeclaration {
 // data of a COPY … FROM stdin block is passed over. Never fails: an empty list when nothing
 // is declared.
 std::vector<SourceDeclaration> sourceDeclarations(std::string_view text);
+
+// What an SQL source holds that is not generated: tables it only alters, extensions it
+// creates (whose tables are the extension's), one sentence each.
+std::vector<std::string> sqlSourceNotes(std::string_view text);
 
 } // namespace pelto

@@ -38,6 +38,12 @@ DeclaredKind effectiveDeclaredKind(const ParsedField& field) {
             return DeclaredKind::ipAddress;
         }
     }
+    // A JSON string whose sample value reads as a date or a date-time is one.
+    if (d.kind == DeclaredKind::text && d.enumValues.empty() &&
+        (field.valueKind == FieldValueKind::date || field.valueKind == FieldValueKind::dateTime)) {
+        return field.valueKind == FieldValueKind::date ? DeclaredKind::date
+                                                       : DeclaredKind::dateTime;
+    }
     if (d.kind != DeclaredKind::none) {
         return d.kind;
     }

@@ -63,7 +63,8 @@ std::optional<AppcastItem> readItem(QXmlStreamReader& xml) {
 
 } // namespace
 
-Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& bytes) {
+Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& bytes,
+                                                             const QDateTime& now) {
     const std::string invalid = "the update feed is not a valid RSS feed";
     QXmlStreamReader xml(bytes);
     // A feed never needs a document type; refusing it keeps entity tricks out.
@@ -76,6 +77,7 @@ Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& b
     }
     std::vector<AppcastItem> items;
     bool hasChannel = false;
+    QDateTime expires;
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("channel")) {
             xml.skipCurrentElement();
@@ -87,6 +89,9 @@ Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& b
                 if (auto item = readItem(xml)) {
                     items.push_back(std::move(*item));
                 }
+            } else if (xml.name() == QLatin1String("expires") &&
+                       xml.namespaceUri() == QLatin1String(appcastNamespace)) {
+                expires = QDateTime::fromString(xml.readElementText().trimmed(), Qt::ISODate);
             } else {
                 xml.skipCurrentElement();
             }
@@ -94,6 +99,14 @@ Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& b
     }
     if (xml.hasError() || !hasChannel) {
         return unexpected(invalid);
+    }
+    if (!expires.isValid()) {
+        return unexpected(std::string("the update feed carries no expiry date"));
+    }
+    if (expires <= now) {
+        return unexpected("the update feed expired on " +
+                          expires.toUTC().toString(Qt::ISODate).toStdString() +
+                          ": the server may be sending an old copy");
     }
     return items;
 }

@@ -4,6 +4,7 @@
 #include "engine/Expected.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -40,8 +41,10 @@ inline constexpr const char* appcastNamespace = "https://qrv.works/ns/appcast/1"
 
 // Reads an RSS 2.0 update feed. Items that lack a field or carry a malformed one are left out;
 // a document that is not an RSS 2.0 channel is an error (a sentence fragment for "Update check
-// failed: …").
-Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& xml);
+// failed: …"), and so is a feed without its signed expiry (<pelto:expires>, ISO 8601 UTC) or one
+// read after it: an old feed replayed to hide newer releases.
+Expected<std::vector<AppcastItem>, std::string> parseAppcast(const QByteArray& xml,
+                                                             const QDateTime& now);
 
 // What the client looks for in a feed.
 struct AppcastQuery {

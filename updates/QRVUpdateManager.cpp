@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -180,7 +181,7 @@ void QRVUpdateManager::runCheck(CheckKind kind) {
                         QRVUpdateError::checkFailed("the update feed's signature does not verify"));
                     return;
                 }
-                const auto items = parseAppcast(feed->data());
+                const auto items = parseAppcast(feed->data(), QDateTime::currentDateTimeUtc());
                 if (!items) {
                     finishCheck(kind, std::nullopt, QRVUpdateError::checkFailed(items.error()));
                     return;

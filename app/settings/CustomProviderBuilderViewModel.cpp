@@ -425,12 +425,6 @@ void CustomProviderBuilderViewModel::save() {
         setStatus(QStringLiteral("At least one value is required."));
         return;
     }
-    auto file = store_.load();
-    if (!file) {
-        setStatus(fromStd(file.error().description()));
-        return;
-    }
-
     CustomMockDefinition definition;
     definition.id = randomUUID(GenerationContext{}, "custom provider id");
     definition.displayName = toStd(trimmedName);
@@ -442,17 +436,20 @@ void CustomProviderBuilderViewModel::save() {
     if (kind_ == Kind::composite) {
         definition.segments = segments_;
     }
-    // Saved and then dropped by the next load, the provider would vanish without a word.
-    if (auto reason = rejection(*file, definition)) {
-        setStatus(*reason);
-        return;
-    }
-
-    CustomMockFile updated = std::move(*file);
-    updated.version = updated.version < 3 ? 2 : updated.version;
-    updated.mocks.push_back(std::move(definition));
-    if (auto saved = store_.save(updated); !saved) {
-        setStatus(fromStd(saved.error().description()));
+    // Checked against the file as it is under the store's lock, so a provider another Pelto
+    // added meanwhile is kept and counted.
+    const auto updated =
+        store_.update([&](CustomMockFile file) -> Expected<CustomMockFile, CustomMockStoreError> {
+            // Saved and then dropped by the next load, the provider would vanish without a word.
+            if (auto reason = rejection(file, definition)) {
+                return unexpected(CustomMockStoreError{toStd(*reason)});
+            }
+            file.version = file.version < 3 ? 2 : file.version;
+            file.mocks.push_back(definition);
+            return file;
+        });
+    if (!updated) {
+        setStatus(fromStd(updated.error().description()));
         return;
     }
 

@@ -1,5 +1,5 @@
 CREATE TABLE users (
-  uuid UUID PRIMARY KEY,
+  uuid UUID NOT NULL,
   full_name VARCHAR(120) NOT NULL,
   email VARCHAR(255) NOT NULL,
   company VARCHAR(120),

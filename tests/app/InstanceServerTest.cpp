@@ -16,7 +16,7 @@ namespace {
 // The plain client against the Qt server, as `pelto open batch 25` reaches a running app.
 TEST(InstanceServer, DeliversCommandsFromThePlainClient) {
     auto lock = InstanceLock::tryAcquire();
-    ASSERT_TRUE(lock);
+    ASSERT_TRUE(lock && *lock);
     std::vector<InstanceCommand> received;
     InstanceServer server([&](const InstanceCommand& command) { received.push_back(command); });
     ASSERT_TRUE(server.listen());
@@ -40,10 +40,10 @@ TEST(InstanceServer, DeliversCommandsFromThePlainClient) {
 }
 
 TEST(InstanceServer, ReplacesTheSocketOfAnAppThatDied) {
-    const std::string path = instanceSocketPath().string();
+    const std::string path = instanceSocketPath()->string();
     { std::ofstream stale(path); }
     auto lock = InstanceLock::tryAcquire();
-    ASSERT_TRUE(lock);
+    ASSERT_TRUE(lock && *lock);
     InstanceServer server([](const InstanceCommand&) {});
     EXPECT_TRUE(server.listen());
 }

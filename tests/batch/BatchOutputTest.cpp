@@ -51,10 +51,9 @@ TEST(BatchOutput, GoldenTexts) {
               "v1.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n");
     EXPECT_EQ(
         renderSQL(std::string("users"), e.mappings, e.providers, 2, SupportedLocale::englishUS, 1),
-        "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES ('v0.0', "
-        "'O''Brien, \"Jr\"', '');\n"
-        "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES ('v1.0', "
-        "'O''Brien, \"Jr\"', '');");
+        "INSERT INTO \"users\" (\"id\", \"full name\", \"note\") VALUES\n"
+        "('v0.0', 'O''Brien, \"Jr\"', ''),\n"
+        "('v1.0', 'O''Brien, \"Jr\"', '');\n");
     EXPECT_EQ(renderTypeScript(std::string("users"), e.mappings, e.providers, 2,
                                SupportedLocale::englishUS, 1),
               "export type User = {\n"
@@ -99,7 +98,7 @@ TEST(BatchOutput, NoRecordsAndNoFields) {
     // A record without fields leaves one empty line between its braces.
     EXPECT_EQ(renderJSON({}, e.providers, 1, en, 1), "[\n  {\n\n  }\n]\n");
     EXPECT_EQ(renderSQL(std::string(" \n"), {e.mappings[0]}, e.providers, 1, en, 1),
-              "INSERT INTO \"mock_table\" (\"id\") VALUES ('v0.0');");
+              "INSERT INTO \"mock_table\" (\"id\") VALUES\n('v0.0');\n");
     // TypeScript keeps one block built from empty values.
     const auto ts = renderTypeScript(std::nullopt,
                                      {mapping("n", FieldValueKind::decimal, std::nullopt),
@@ -138,10 +137,9 @@ TEST(BatchOutput, JSONLinesAndCSVWithoutHeader) {
               "id,full name,note\nv3.0,\"O'Brien, \"\"Jr\"\"\",\"\"\n");
     from3.firstRecord = INT64_MAX - 1;
     EXPECT_EQ(text(OutputFormat::sql, 2, from3),
-              "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES "
-              "('v9223372036854775806.0', 'O''Brien, \"Jr\"', '');\n"
-              "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES "
-              "('v9223372036854775807.0', 'O''Brien, \"Jr\"', '');");
+              "INSERT INTO \"mock_table\" (\"id\", \"full name\", \"note\") VALUES\n"
+              "('v9223372036854775806.0', 'O''Brien, \"Jr\"', ''),\n"
+              "('v9223372036854775807.0', 'O''Brien, \"Jr\"', '');\n");
 }
 
 // Records whose values need no escaping are written in one piece, the others cell by cell:
@@ -204,10 +202,30 @@ TEST(BatchOutput, RecordsWrittenWholeOrCellByCellReadTheSame) {
                 ",\n") +
             "\n  }";
         EXPECT_EQ(text(OutputFormat::json), "[\n" + object + ",\n" + object + "\n]\n");
-        const std::string insert =
-            "INSERT INTO \"t\" (\"a\", \"b b\", \"c\") VALUES (" +
-            joined([&](std::size_t c) { return quoteLiteral(row[c]); }, ", ") + ");";
-        EXPECT_EQ(text(OutputFormat::sql), insert + "\n" + insert);
+        const std::string values =
+            "(" + joined([&](std::size_t c) { return quoteLiteral(row[c]); }, ", ") + ")";
+        EXPECT_EQ(text(OutputFormat::sql), "INSERT INTO \"t\" (\"a\", \"b b\", \"c\") VALUES\n" +
+                                               values + ",\n" + values + ";\n");
+    }
+}
+
+// A value ending in a cut sequence next to one of continuation bytes: joined, the two make a
+// character, alone each is ill-formed and must come out as U+FFFD.
+TEST(BatchOutput, CutSequencesAcrossValuesStayIllFormed) {
+    const std::vector<AnyMockProvider> providers{fixedProvider(1, "a\xC3"), fixedProvider(2, "\xA9"
+                                                                                             "b")};
+    const std::vector<FieldMapping> mappings{mapping("x", FieldValueKind::string, uuidFrom(1001)),
+                                             mapping("y", FieldValueKind::string, uuidFrom(1002))};
+    const RecordGenerator generator(mappings, providers, SupportedLocale::englishUS, 1);
+    for (const auto format : {OutputFormat::csv, OutputFormat::json, OutputFormat::jsonLines,
+                              OutputFormat::sql, OutputFormat::typescript}) {
+        StringSink sink;
+        writeOutput(sink, format, std::string("t"), generator, 2);
+        const std::string text = sink.take();
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(isValidUTF8(text));
+        EXPECT_EQ(text.find("\xC3\xA9"), std::string::npos) << "joined into \"\xC3\xA9\"";
+        EXPECT_NE(text.find("a\xEF\xBF\xBD"), std::string::npos);
     }
 }
 
@@ -604,7 +622,7 @@ TEST(SQLOutput, NulCharacterIsWrittenAsReplacementCharacter) {
     const auto sql = renderSQL(std::string("t"),
                                {mapping(std::string("c\0", 2), FieldValueKind::string, Uuid{})},
                                providers, 1, SupportedLocale::englishUS, 1);
-    EXPECT_EQ(sql, "INSERT INTO \"t\" (\"c\xEF\xBF\xBD\") VALUES ('x\xEF\xBF\xBDy');");
+    EXPECT_EQ(sql, "INSERT INTO \"t\" (\"c\xEF\xBF\xBD\") VALUES\n('x\xEF\xBF\xBDy');\n");
 }
 
 // Fault: a value or field name holding U+2028 or U+2029 was written raw into a TypeScript

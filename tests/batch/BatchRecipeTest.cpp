@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelto;
 using namespace pelto::testing;
@@ -174,4 +176,44 @@ TEST(BatchRecipes, Names) {
     for (const auto& row : table) {
         EXPECT_EQ(recipeName(row.table, row.mappings), row.name);
     }
+}
+
+// Two processes storing at once: each store reads the file under the lock, so none is lost.
+TEST(BatchRecipes, TwoProcessesStoringAtOnceKeepEveryRecipe) {
+    RecipeFolder folder;
+    constexpr int each = 30;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    bool stored = true;
+    for (int i = 0; i < each; ++i) {
+        // Ids of their own: after fork both processes would draw the same random ones.
+        auto next = recipe(child == 0 ? "child" : "parent");
+        char id[40];
+        std::snprintf(id, sizeof id, "b0000000-0000-4000-8000-%012x", (child == 0) * 100 + i);
+        next.id = *Uuid::parse(id);
+        stored = stored && folder.store.storeRecipe(next);
+    }
+    if (child == 0) {
+        ::_exit(stored ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto recipes = folder.store.loadRecipes();
+    ASSERT_TRUE(recipes);
+    EXPECT_EQ(recipes->size(), 2u * each);
+}
+
+// A dotfile set-up links the file to a repository of the user's: the link stays, its target
+// gets the recipes.
+TEST(BatchRecipes, ALinkedFileIsWrittenThroughItsLink) {
+    RecipeFolder folder;
+    std::filesystem::create_directories(folder.file().parent_path());
+    const auto target = folder.dir.path() / "dotfiles-recipes.json";
+    std::ofstream(target) << "[]";
+    std::filesystem::create_symlink(target, folder.file());
+    ASSERT_TRUE(folder.store.storeRecipe(recipe("Linked")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file()));
+    EXPECT_NE(folder.contents().find("\"Linked\""), std::string::npos);
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace pelto {
 namespace {
@@ -169,7 +170,8 @@ TEST(DeclaredValues, EveryValueFitsItsDeclarationAndKeysAreDistinct) {
         SCOPED_TRACE(field.name);
         if (field.name == "film_id" || field.name == "email") {
             EXPECT_EQ(seen[c].size(), 2000u);
-            EXPECT_TRUE(generator.columnIsDistinct(c) || field.name == "email");
+            EXPECT_EQ(generator.columnIsDistinct(c, 0, 2000), field.name == "film_id");
+            EXPECT_FALSE(generator.columnIsDistinct(c, 0, 40000)) << "SMALLINT holds 32,767";
         }
         if (field.name == "code") {
             // Three characters of base 36 hold 46,656 distinct codes.
@@ -250,6 +252,40 @@ TEST(DeclaredValues, NullsAreWrittenAsEachFormatsNull) {
     const std::string ts = render(OutputFormat::typescript);
     EXPECT_NE(ts.find("note: string | null;"), std::string::npos) << ts;
     EXPECT_NE(ts.find("note: null,"), std::string::npos);
+}
+
+// Nested records keep their shape and their members' JSON types, and members are mapped by
+// name as fields are.
+TEST(DeclaredValues, NestedObjectsAndArraysKeepTheirShape) {
+    using K = FieldValueKind;
+    using D = DeclaredKind;
+    const Batch batch({declared("owner", K::unknown, [](auto& d) {
+        d.kind = D::object;
+        d.fields.push_back(declared("email", K::string, [](auto& e) { e.kind = D::text; }));
+        d.fields.push_back(declared("id", K::integer, [](auto& e) { e.kind = D::integer; }));
+        d.fields.push_back(declared("admin", K::boolean, [](auto& e) { e.kind = D::boolean; }));
+        d.fields.push_back(declared("topics", K::unknown, [](auto& e) {
+            e.kind = D::array;
+            e.items.push_back(declared("topics", K::string, [](auto& i) { i.kind = D::text; }));
+        }));
+    })});
+    StringSink sink;
+    writeOutput(sink, OutputFormat::jsonLines, std::nullopt, batch.generator(), 20);
+    std::istringstream lines(sink.take());
+    std::set<std::string> emails;
+    for (std::string line; std::getline(lines, line);) {
+        const auto owner = nlohmann::json::parse(line).at("owner");
+        ASSERT_TRUE(owner.is_object()) << line;
+        EXPECT_NE(owner.at("email").get<std::string>().find('@'), std::string::npos) << line;
+        EXPECT_TRUE(owner.at("id").is_number_integer()) << line;
+        EXPECT_TRUE(owner.at("admin").is_boolean()) << line;
+        ASSERT_TRUE(owner.at("topics").is_array()) << line;
+        for (const auto& topic : owner.at("topics")) {
+            EXPECT_TRUE(topic.is_string()) << line;
+        }
+        emails.insert(owner.at("email").get<std::string>());
+    }
+    EXPECT_GT(emails.size(), 3u) << "members differ from record to record";
 }
 
 TEST(DeclaredValues, NotesSayByNameWhyUniqueRowsCannotBe) {

@@ -139,10 +139,16 @@ print(json.dumps([dict(zip(names, row)) for row in cursor]))
     for (std::size_t r = 0; r < expected.size(); ++r) {
         for (std::size_t c = 0; c < generator.columnCount(); ++c) {
             const auto& cell = rows[r].at(sqlReadBack(generator.columnName(c)));
+            // Booleans are written as the keywords TRUE and FALSE, which SQLite keeps as 1 and 0
+            // (as text in a text column).
+            std::string text = expected[r][c];
+            if (generator.columnDeclaration(c).kind == DeclaredKind::boolean) {
+                text = text == "true" ? "1" : text == "false" ? "0" : text;
+            }
             if (cell.is_number()) {
-                EXPECT_DOUBLE_EQ(cell.get<double>(), std::stod(expected[r][c]));
+                EXPECT_DOUBLE_EQ(cell.get<double>(), std::stod(text));
             } else {
-                EXPECT_EQ(cell.get<std::string>(), sqlReadBack(expected[r][c]));
+                EXPECT_EQ(cell.get<std::string>(), sqlReadBack(text));
             }
         }
     }

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace pelto;
@@ -93,7 +94,7 @@ TEST(CommandLine, OutputTargets) {
         {"a folder",
          out("folder"),
          2,
-         "cannot write " + out("folder").string() + ": it is a folder",
+         "Unable to write " + out("folder").string() + ": it is a folder.",
          {}},
         {"the input file", users, 2, "it is the input file", {}},
         {"the input file by another name",
@@ -178,6 +179,98 @@ TEST(CommandLine, InterruptLeavesTheEarlierFile) {
     EXPECT_EQ(fileText(target), "earlier\n");
 }
 
+// Signals that end a run without its cleanup (kill -9, a core dump, an unhandled one) leave the
+// temporary file; the next run to the same file removes it, as its process is gone.
+TEST(CommandLine, TheNextRunRemovesWhatAKilledRunLeft) {
+    const Home home;
+    home.write("users.sql", std::string(sourceText(SourceExample::sql)));
+    home.write("out/users.csv", "earlier\n");
+    const std::string target = home.path("out/users.csv").string();
+    const std::string source = home.path("users.sql").string();
+    for (const int signal : {SIGKILL, SIGQUIT, SIGUSR1}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::string> argv{PELTO_BINARY, "batch", source, "--rows", "10000000",
+                                      "--format",   "csv",   "-o",   target};
+        std::vector<char*> args;
+        for (auto& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        auto envStrings = home.environment();
+        std::vector<char*> env;
+        for (auto& e : envStrings) {
+            env.push_back(e.data());
+        }
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, PELTO_BINARY, &actions, nullptr, args.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            for (const auto& name : leftovers(home.path("out"))) {
+                writing = writing || std::filesystem::file_size(home.path("out/" + name)) > 0;
+            }
+            if (!writing) {
+                usleep(5000);
+            }
+        }
+        ASSERT_TRUE(writing);
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(leftovers(home.path("out")).size(), 1u);
+        EXPECT_EQ(fileText(target), "earlier\n");
+
+        const auto next =
+            run(home, {"batch", source, "--rows", "1", "--format", "csv", "-o", target});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_TRUE(leftovers(home.path("out")).empty());
+        home.write("out/users.csv", "earlier\n");
+    }
+}
+
+// Standard output that cannot be written (a full disk) fails the command, with the reason.
+TEST(CommandLine, AFailedWriteToStandardOutputIsAFailure) {
+    const Home home;
+    for (const char* arguments : {"--version", "--help", "providers", "providers --json"}) {
+        SCOPED_TRACE(arguments);
+        const auto result = shell("{ XDG_DATA_HOME=" + quoted(home.path("data").string()) + " " +
+                                  PELTO_BINARY + " " + arguments + " >/dev/full; }");
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_NE(result.out.find("pelto: cannot write the output: No space left on device"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+// Every "prints N" example in the help is what the command prints.
+TEST(CommandLine, HelpExamplesPrintWhatTheySay) {
+    const Home home;
+    const auto help = run(home, {"gen", "--help"});
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.out);
+    int examples = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto prints = line.find(" prints ");
+        if (!line.starts_with("  pelto ") || prints == std::string::npos) {
+            continue;
+        }
+        ++examples;
+        std::istringstream words(line.substr(8, prints - 8));
+        std::vector<std::string> arguments;
+        for (std::string word; words >> word;) {
+            arguments.push_back(word);
+        }
+        const auto result = run(home, arguments);
+        EXPECT_EQ(result.out, line.substr(prints + 8) + "\n") << line;
+    }
+    EXPECT_GT(examples, 0);
+}
+
 TEST(CommandLine, InputThatIsNotTextOrCarriesAByteOrderMark) {
     const Home home;
     auto result = run(home, {"batch", "/usr/bin/ls"});
@@ -217,7 +310,7 @@ TEST(CommandLine, FormatNamesAndProviderTypos) {
     EXPECT_TRUE(bad.out.empty());
     const auto typo = run(home, {"gen", "adress"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_NE(typo.err.find("did you mean \"Street Address\"?"), std::string::npos) << typo.err;
+    EXPECT_NE(typo.err.find("did you mean \"Full Address\""), std::string::npos) << typo.err;
     const auto recipeAndSource = run(home, {"batch", users, "--recipe", "x"});
     EXPECT_EQ(recipeAndSource.status, 2);
     EXPECT_NE(recipeAndSource.err.find("--recipe"), std::string::npos);
@@ -236,15 +329,15 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
     const Row table[] = {
         {"shop.pg.sql",
          "customers",
-         "public.customers",
+         "customers",
          {"id", "email", "full_name", "phone_number", "is_verified", "created_at"}},
         {"shop.pg.sql",
          "public.ORDERS",
-         "public.orders",
+         "orders",
          {"order_id", "customer_id", "status", "total", "placed_at", "notes"}},
         {"shop.pg.sql",
          "order_items",
-         "public.order_items",
+         "order_items",
          {"order_id", "product_code", "quantity", "unit_price"}},
         {"library.mysql.sql",
          "authors",
@@ -282,8 +375,10 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
         std::vector<std::string> columns;
         for (const auto& entry : inspected[row.file]) {
             const std::string name = entry["name"];
+            // A table of a schema is listed with its schema ("public.customers").
+            const std::string unqualified = name.substr(name.rfind('.') + 1);
             if (caseFolded(name) == caseFolded(row.table) ||
-                caseFolded(name) == caseFolded(row.tableName)) {
+                caseFolded(unqualified) == caseFolded(row.tableName)) {
                 declared = name;
                 for (const auto& field : entry["fields"]) {
                     columns.push_back(field["name"]);
@@ -294,14 +389,18 @@ TEST(CommandLine, WholeDumpsAndTypeFiles) {
 
         // The INSERT statements load into a table of those columns.
         const auto sql = run(home, {"batch", file, "--table", row.table, "--format", "sql",
-                                    "--rows", "25", "--seed", "4"});
+                                    "--rows", "25", "--seed", "4", "--dialect", "sqlite"});
         ASSERT_EQ(sql.status, 0) << sql.err;
         EXPECT_EQ(sql.err.find("also declares"), std::string::npos) << sql.err;
         std::string create = "CREATE TABLE " + quoteIdentifier(row.tableName) + " (";
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
             create += (i == 0 ? "" : ", ") + quoteIdentifier(row.columns[i]);
         }
-        home.write("load.sql", create + ");\n" + sql.out + "\nSELECT count(*) FROM " +
+        // A PostgreSQL dump's tables are written with their schema: SQLite has it attached.
+        const std::string schema = std::string(row.file).ends_with(".pg.sql") ? "public." : "";
+        home.write("load.sql", (schema.empty() ? "" : "ATTACH ':memory:' AS public;\n") +
+                                   create.insert(13, schema) + ");\n" + sql.out +
+                                   "\nSELECT count(*) FROM " + schema +
                                    quoteIdentifier(row.tableName) + ";\n");
         const auto loaded = shell("sqlite3 -bail :memory: < " + quoted(home.path("load.sql")));
         EXPECT_EQ(loaded.status, 0) << loaded.out;
@@ -404,7 +503,7 @@ TEST(CommandLine, RecipesRunHeadless) {
         return format == OutputFormat::csv
                    ? renderCSV(mappings, providers, rows, SupportedLocale::englishUS, 1234)
                    : renderSQL(schema.tableName, mappings, providers, rows,
-                               SupportedLocale::englishUS, 1234);
+                               SupportedLocale::englishUS, 1234, sqlWriteOptions(schema));
     };
     result = run(home, {"batch", "--recipe", "users dataset contract"});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -2,6 +2,7 @@
 #include "PeltoProcess.h"
 #include "batch/BatchOutput.h"
 #include "batch/SourceExample.h"
+#include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "intake/ClipboardParser.h"
 #include "intake/FieldMapping.h"
@@ -41,28 +42,32 @@ TEST(CommandLine, GenPrintsWorkedValues) {
          "749\n",
          ""},
         {"uuid", {"gen", "uuid", "--seed", "42"}, 0, "106F57AD-2BBF-4811-9308-3CDF632A40BC\n", ""},
-        {"display name, any case", {"gen", "FULL NAME", "--seed", "42"}, 0, "Mia Stone\n", ""},
+        {"display name, any case",
+         {"gen", "FULL NAME", "--seed", "42"},
+         0,
+         "Lori Hutchinson\n",
+         ""},
         {"Turkish name",
          {"gen", "fullName", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "Mert Yılmaz\n",
+         "Özlem Gündüz\n",
          ""},
-        {"phone en-US", {"gen", "phoneNumber", "--seed", "42"}, 0, "+1 (427) 929-6199\n", ""},
+        {"phone en-US", {"gen", "phoneNumber", "--seed", "42"}, 0, "+1 (828) 397-8410\n", ""},
         {"phone tr-TR",
          {"gen", "Phone Number", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "+90 540 269 14 79\n",
+         "+90 541 238 66 87\n",
          ""},
         {"phone de-DE",
          {"gen", "phoneNumber", "--seed", "42", "--locale", "de-DE"},
          0,
-         "+49 169 6729199\n",
+         "+49 178 2386687\n",
          ""},
-        {"postal", {"gen", "postalCode", "--seed", "42", "--locale", "tr-TR"}, 0, "68918\n", ""},
+        {"postal", {"gen", "postalCode", "--seed", "42", "--locale", "tr-TR"}, 0, "09800\n", ""},
         {"iban",
          {"gen", "iban", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "TR318260712132596906113564\n",
+         "TR114143107214670852339638\n",
          ""},
         {"built-in UUID",
          {"gen", "10000000-0000-4000-8000-00000000000c", "--seed", "42"},
@@ -86,7 +91,7 @@ TEST(CommandLine, GenPrintsWorkedValues) {
          {"gen", "name"},
          2,
          "",
-         "did you mean \"First Name\", \"Full Name\" or \"Last Name\"?"},
+         "did you mean \"Currency Name\", \"First Name\" or \"Full Name\"?"},
         {"unknown locale",
          {"gen", "email", "--locale", "fr-FR"},
          2,
@@ -149,7 +154,9 @@ TEST(CommandLine, BatchMatchesTheWindowRenderersByteForByte) {
             }
             for (std::int64_t rows : {0, 1, 1000}) {
                 StringSink expected;
-                writeOutput(expected, format, schema.tableName, generator, rows);
+                WriteOptions options;
+                options.sql = sqlWriteOptions(schema);
+                writeOutput(expected, format, schema.tableName, generator, rows, options);
                 const auto result = run(home, {"batch", home.path("source.txt").string(), "--rows",
                                                std::to_string(rows), "--format", name, "--seed",
                                                "99", "--locale", "de-DE"});
@@ -221,7 +228,8 @@ TEST(CommandLine, BatchOptionsAndFailures) {
          {"batch", users, "-o", home.path("no/such/file.json").string()},
          2,
          "",
-         "cannot write"},
+         "Unable to write " + home.path("no/such/file.json").string() + ": the folder " +
+             home.path("no/such").string() + " does not exist."},
     };
     for (const auto& row : failures) {
         const auto failed = run(home, row.arguments, "\x01\x02 binary \xFF\xFE garbage");
@@ -241,6 +249,40 @@ TEST(CommandLine, BrokenPipeEndsCleanly) {
     const auto status = std::system(
         ("XDG_DATA_HOME=" + home.path("data").string() + " bash -c '" + command + "'").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Each field's declaration, nested fields and items included; a type cut from a file
+// resolves the types of that file it names.
+TEST(CommandLine, InspectShowsDeclarations) {
+    const Home home;
+    home.write("types.ts", "type Currency = 'EUR' | 'USD';\n"
+                           "interface Money {\n  amount: number;\n  currency: Currency;\n}\n"
+                           "interface Order {\n  lines?: Money[];\n}\n");
+    auto result =
+        run(home, {"inspect", home.path("types.ts").string(), "--table", "Order", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto inspected = nlohmann::json::parse(result.out);
+    ASSERT_EQ(inspected["fields"].size(), 1u);
+    const auto& lines = inspected["fields"][0]["declaration"];
+    EXPECT_EQ(lines["kind"], "array");
+    EXPECT_EQ(lines["isOptional"], true);
+    const auto& money = lines["items"][0]["declaration"];
+    EXPECT_EQ(money["typeReference"], "Money");
+    EXPECT_EQ(money["fields"][1]["name"], "currency");
+    EXPECT_EQ(money["fields"][1]["declaration"]["enumValues"],
+              nlohmann::json::array({"EUR", "USD"}));
+
+    result = run(home, {"inspect", "-", "--json"},
+                 R"({"type": "object", "required": ["n"], "properties": {"n": {"type":
+                     "integer", "minimum": 1, "maximum": 50}}})");
+    ASSERT_EQ(result.status, 0) << result.err;
+    inspected = nlohmann::json::parse(result.out);
+    const auto& n = inspected["fields"][0]["declaration"];
+    EXPECT_EQ(n["kind"], "integer");
+    EXPECT_EQ(n["minimum"], 1);
+    EXPECT_EQ(n["maximum"], 50);
+    EXPECT_EQ(n["isNullable"], false);
+    EXPECT_EQ(n["format"], nullptr);
 }
 
 TEST(CommandLine, InspectProvidersHelpAndVersion) {
@@ -270,7 +312,7 @@ TEST(CommandLine, InspectProvidersHelpAndVersion) {
     result = run(home, {"providers", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     const auto providers = nlohmann::json::parse(result.out);
-    EXPECT_EQ(providers.size(), 25u);
+    EXPECT_EQ(providers.size(), builtInProviders().size() + 1);
     EXPECT_NE(result.err.find("Custom mock at index 0 could not be decoded"), std::string::npos)
         << result.err;
     result = run(home, {"gen", "ticket", "--seed", "1"});

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelto;
 namespace fs = std::filesystem;
@@ -88,4 +90,43 @@ TEST(LocalCustomMockStore, FailuresAreMessages) {
         EXPECT_EQ(file.error().description(),
                   "Unable to read " + home.file().string() + ": No such file or directory.");
     }
+}
+
+// Two processes adding providers at once through update(): the second reads the first's file
+// under the lock, so both count. A linked file stays a link and its target is written.
+TEST(LocalCustomMockStore, UpdatesFromTwoProcessesAreBothKeptThroughALink) {
+    DataHome home;
+    fs::create_directories(home.file().parent_path());
+    const fs::path target = home.path / "dotfiles-custom_mocks.json";
+    std::ofstream(target) << R"({"version": 2, "mocks": []})";
+    fs::create_symlink(target, home.file());
+    constexpr int each = 30;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    LocalCustomMockStore store(home.storage());
+    bool updated = true;
+    for (int i = 0; i < each; ++i) {
+        updated = updated && store.update([&](CustomMockFile file) {
+            CustomMockDefinition definition;
+            char id[40];
+            std::snprintf(id, sizeof id, "a0000000-0000-4000-8000-%012x", (child == 0) * 100 + i);
+            definition.id = *Uuid::parse(id);
+            definition.displayName = (child == 0 ? "Child " : "Parent ") + std::to_string(i);
+            definition.searchTokens = {"x"};
+            definition.values = std::vector<std::string>{"x"};
+            file.mocks.push_back(definition);
+            return Expected<CustomMockFile, CustomMockStoreError>(std::move(file));
+        });
+    }
+    if (child == 0) {
+        ::_exit(updated ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto file = store.load();
+    ASSERT_TRUE(file) << file.error().description();
+    EXPECT_EQ(file->mocks.size(), 2u * each);
+    EXPECT_TRUE(fs::is_symlink(home.file()));
 }

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PELTO_FUZZ_CHECK(declared.inputKind == declaration.kind);
         PELTO_FUZZ_CHECK(!declared.fields.empty());
         PELTO_FUZZ_CHECK(declaration.kind != ParsedInputKind::sqlCreateTable ||
-                         declared.tableName == declaration.name);
+                         (declared.schemaName ? *declared.schemaName + "." : "") +
+                                 declared.tableName.value_or("") ==
+                             declaration.name);
     }
 
     // One proposal per field, in field order; re-proposing with the user's choices kept

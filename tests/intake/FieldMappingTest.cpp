@@ -159,7 +159,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
         {"JSON",
          examples::json,
          {{"Company Name", 0.95},
-          {std::nullopt, 0.7},
+          {std::nullopt, 0.9},
           {"Email", 0.95},
           {"Full Name", 0.95},
           {"UUID", 0.95}}},
@@ -170,7 +170,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {std::nullopt, 0.7}}},
+          {std::nullopt, 0.9}}},
         {"TypeScript",
          examples::typeScript,
          {{"UUID", 0.95},
@@ -178,7 +178,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {std::nullopt, 0.7}}},
+          {std::nullopt, 0.9}}},
     };
     const auto& providers = builtInProviders();
     for (const auto& row : table) {

@@ -141,6 +141,29 @@ inline std::vector<HostileInput> inputs() {
         {"1 MB single TypeScript line",
          [] { return "type T = {\nvalue: " + repeated("string | ", megabyte) + "number\n}"; },
          P::typeScriptShape},
+        {"TypeScript aliases that double for 40 levels",
+         [] {
+             std::string text = "interface Root {\n  a: T0;\n}\n";
+             for (int i = 0; i < 40; ++i) {
+                 const std::string next = "T" + std::to_string(i + 1);
+                 text += "type T" + std::to_string(i) + " = { x: " + next + "; y: " + next +
+                         " } | " + next + ";\n";
+             }
+             return text + "type T40 = string;\n";
+         },
+         P::typeScriptShape},
+        {"schema whose references double for 40 levels",
+         [] {
+             std::string text = R"({"type": "object", "properties": {"a": {"$ref": "#/$defs/d0"}},
+                 "$defs": {)";
+             for (int i = 0; i < 40; ++i) {
+                 const std::string next = "{\"$ref\": \"#/$defs/d" + std::to_string(i + 1) + "\"}";
+                 text += "\"d" + std::to_string(i) + "\": {\"allOf\": [" + next + ", " + next +
+                         "], \"properties\": {\"x\": " + next + ", \"y\": " + next + "}},";
+             }
+             return text + R"("d40": {"type": "string"}}})";
+         },
+         P::jsonSchemaLike},
         {"1 MB single line of '//'",
          [] { return "interface A {\na: " + repeated("//", megabyte) + "\n}"; }, P::plainText},
     };

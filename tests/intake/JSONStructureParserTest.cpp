@@ -1,6 +1,7 @@
 #include "intake/JSONStructureParser.h"
 
 #include "IntakeFixtures.h"
+#include "intake/DateRecognisers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,10 +6,14 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
+#include <type_traits>
 
 using namespace pelto;
 
@@ -63,19 +67,21 @@ TEST(SQLStatements, ReadsOrRejects) {
          Statement{"app_users", {column("id", K::integer, "BIGINT")}}},
         {"bracketed names", "CREATE TABLE [users] ([first_name] NVARCHAR(50))",
          Statement{"users", {column("first_name", K::string, "NVARCHAR(50)")}}},
-        {"dotted table name stays whole", "CREATE TABLE public.users (id SERIAL)",
-         Statement{"public.users", {column("id", K::integer, "SERIAL")}}},
-        {"quoted column name with a space is split at the space",
-         "CREATE TABLE t (\"first name\" TEXT)",
-         Statement{"t", {column("first", K::unknown, "name\"")}}},
+        {"a schema-qualified name gives the table's own name",
+         "CREATE TABLE public.users (id SERIAL)",
+         Statement{"users", {column("id", K::integer, "SERIAL")}}},
+        {"a quoted column name keeps its space", "CREATE TABLE t (\"first name\" TEXT)",
+         Statement{"t", {column("first name", K::string, "TEXT")}}},
+        {"doubled quotes in a quoted name are one quote", "CREATE TABLE t (\"we\"\"ird\" INT)",
+         Statement{"t", {column("we\"ird", K::integer, "INT")}}},
         {"DECIMAL(10, 2) stays one definition",
          "CREATE TABLE t (price DECIMAL(10, 2) NOT NULL, qty SMALLINT)",
-         Statement{
-             "t",
-             {column("price", K::decimal, "DECIMAL(10,"), column("qty", K::integer, "SMALLINT")}}},
+         Statement{"t",
+                   {column("price", K::decimal, "DECIMAL(10, 2)"),
+                    column("qty", K::integer, "SMALLINT")}}},
         {"timestamp with time zone", "CREATE TABLE t (created_at timestamp with time zone)",
-         Statement{"t", {column("created_at", K::dateTime, "timestamp")}}},
-        {"constraint lines are skipped, an inline INDEX is not",
+         Statement{"t", {column("created_at", K::dateTime, "timestamp with time zone")}}},
+        {"constraint and index lines are skipped",
          "CREATE TABLE orders (\n"
          "  id INT,\n"
          "  user_id INT,\n"
@@ -91,7 +97,7 @@ TEST(SQLStatements, ReadsOrRejects) {
          ");",
          Statement{"orders",
                    {column("id", K::integer, "INT"), column("user_id", K::integer, "INT"),
-                    column("email", K::string, "TEXT"), column("INDEX", K::unknown, "idx_email")}}},
+                    column("email", K::string, "TEXT")}}},
         {"dotless i upper-cases to I, so this is a constraint too",
          "CREATE TABLE t (id INT, pr\xC4\xB1mary key (id))",
          Statement{"t", {column("id", K::integer, "INT")}}},
@@ -104,15 +110,15 @@ TEST(SQLStatements, ReadsOrRejects) {
                     column("c", K::date, "DATE")}}},
         {"single-word definitions are skipped", "CREATE TABLE t (id, name TEXT,, )",
          Statement{"t", {column("name", K::string, "TEXT")}}},
-        {"a comma inside a quoted default splits there",
+        {"a comma inside a quoted default stays in the definition",
          "CREATE TABLE t (note TEXT DEFAULT 'a,b', n INT)",
          Statement{"t", {column("note", K::string, "TEXT"), column("n", K::integer, "INT")}}},
         {"an unmatched closing parenthesis never makes the depth negative",
          "CREATE TABLE t (a INT), b TEXT)",
-         Statement{"t", {column("a", K::unknown, "INT)"), column("b", K::string, "TEXT")}}},
+         Statement{"t", {column("a", K::integer, "INT"), column("b", K::string, "TEXT")}}},
         {"two statements read as one, named after the first table",
          "CREATE TABLE a (id INT);\nCREATE TABLE b (name TEXT);",
-         Statement{"a", {column("id", K::unknown, "INT);")}}},
+         Statement{"a", {column("id", K::integer, "INT")}}},
         {"table name with digits and dollar signs", "CREATE TABLE t$1_x (id INT)",
          Statement{"t$1_x", {column("id", K::integer, "INT")}}},
         {"options after the closing parenthesis", "CREATE TABLE t (id INT) ENGINE=InnoDB;",
@@ -149,8 +155,8 @@ TEST(SQLTypes, KindOfTypeToken) {
         {"NUMERIC(5)", K::decimal},  {"FLOAT", K::decimal},      {"DOUBLE", K::decimal},
         {"REAL", K::decimal},        {"BOOL", K::boolean},       {"Boolean", K::boolean},
         {"DATE", K::date},           {"TIMESTAMP", K::dateTime}, {"datetime", K::dateTime},
-        {"(INT", K::integer},        {"JSONB", K::unknown},      {"ENUM('a',", K::unknown},
-        {"INTERVAL", K::unknown},    {"INT,", K::unknown},       {"(INT)", K::unknown},
+        {"(INT", K::unknown},        {"JSONB", K::unknown},      {"ENUM('a',", K::string},
+        {"INTERVAL", K::string},     {"INT,", K::unknown},       {"(INT)", K::unknown},
         {"\xC4\xB1nt", K::integer},  {"", K::unknown},
     };
     for (const auto& [token, kind] : table) {
@@ -176,7 +182,7 @@ TEST(SQLTypes, OtherDatabasesNamesOfTheListedTypes) {
     for (const auto& [token, kind] : table) {
         EXPECT_EQ(SQLCreateTableParser::valueKind(token), kind) << token;
     }
-    // Only the first word is the type: "character varying" and "timestamp with time zone".
+    // Types of several words are read whole.
     const auto schema = SQLCreateTableParser().parse(
         "CREATE TABLE t (a character varying(80), b timestamp with time zone)");
     ASSERT_TRUE(schema);
@@ -314,11 +320,326 @@ TEST(SQLPattern, AgreesWithThePatternAsWritten) {
         table.erase(table.find_last_not_of("`\"[]") + 1);
         std::string columns;
         matcher->group(2, status).toUTF8String(columns);
-        if (SQLCreateTableParser::splitColumnDefinitions(columns).empty()) {
+        const auto definitions = SQLCreateTableParser::splitColumnDefinitions(columns);
+        if (std::all_of(definitions.begin(), definitions.end(),
+                        [](std::string_view d) { return d.starts_with("("); })) {
+            // No definition starts with a name ("((id INT)"): no column.
             EXPECT_FALSE(result);
             continue;
         }
         ASSERT_TRUE(result);
         EXPECT_EQ(result->tableName, table);
+    }
+}
+
+namespace {
+
+using D = DeclaredKind;
+
+std::string describe(const FieldDeclaration& d) {
+    std::string out = std::string(rawValue(d.kind));
+    const auto add = [&](const char* name, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>) {
+            if (value) {
+                out += std::string(" ") + name;
+            }
+        } else if (value) {
+            std::ostringstream text;
+            text << *value;
+            out += std::string(" ") + name + "=" + text.str();
+        }
+    };
+    add("type", d.typeName);
+    add("max", d.maxLength);
+    add("min", d.minLength);
+    add("precision", d.precision);
+    add("scale", d.scale);
+    add("bytes", d.integerBytes);
+    add("unsigned", d.isUnsigned);
+    add("minimum", d.minimum);
+    add("maximum", d.maximum);
+    add("exclusiveMinimum", d.exclusiveMinimum);
+    add("exclusiveMaximum", d.exclusiveMaximum);
+    add("tz", d.hasTimeZone);
+    add("nullable", d.isNullable);
+    add("pk", d.isPrimaryKey);
+    add("unique", d.isUnique);
+    add("default", d.defaultValue);
+    add("identity", d.isIdentity);
+    add("always", d.identityAlways);
+    add("generated", d.isGenerated);
+    add("typeReference", d.typeReference);
+    add("unquoted", d.isUnquotedName);
+    for (const auto& value : d.enumValues) {
+        out += " enum:" + value;
+    }
+    for (const auto& item : d.items) {
+        out += " items[" + describe(item.declaration) + "]";
+    }
+    if (d.references) {
+        out += " references " + d.references->schema.value_or("") + "." + d.references->table;
+        for (const auto& column : d.references->columns) {
+            out += " " + column;
+        }
+    }
+    return out;
+}
+
+FieldDeclaration declared(D kind, std::string typeName,
+                          const std::function<void(FieldDeclaration&)>& more = {}) {
+    FieldDeclaration d;
+    d.kind = kind;
+    d.typeName = std::move(typeName);
+    d.isUnquotedName = true;
+    if (more) {
+        more(d);
+    }
+    return d;
+}
+
+} // namespace
+
+// Each column's declaration: type, limits, keys, defaults, identity and CHECK bounds.
+TEST(SQLDeclarations, ColumnDefinitionsReadWhole) {
+    struct Row {
+        std::string definition;
+        K kind;
+        FieldDeclaration expected;
+    };
+    const Row table[] = {
+        {"a character varying(5) NOT NULL", K::string,
+         declared(D::text, "character varying",
+                  [](auto& d) {
+                      d.maxLength = 5;
+                      d.isNullable = false;
+                  })},
+        {"a CHAR(3)", K::string,
+         declared(D::text, "char",
+                  [](auto& d) {
+                      d.maxLength = 3;
+                      d.minLength = 3;
+                  })},
+        {"a double precision", K::decimal, declared(D::real, "double precision")},
+        {"a timestamp with time zone DEFAULT now()", K::dateTime,
+         declared(D::dateTime, "timestamp with time zone",
+                  [](auto& d) {
+                      d.hasTimeZone = true;
+                      d.defaultValue = "now()";
+                  })},
+        {"a timestamp(3) without time zone", K::dateTime,
+         declared(D::dateTime, "timestamp without time zone")},
+        {"a TIME", K::string, declared(D::time, "time")},
+        {"a NUMERIC(4, 2) CHECK (a >= 0 AND a < 50.5)", K::decimal,
+         declared(D::decimal, "numeric",
+                  [](auto& d) {
+                      d.precision = 4;
+                      d.scale = 2;
+                      d.minimum = 0;
+                      d.maximum = 50.5;
+                      d.exclusiveMaximum = true;
+                  })},
+        {"a SMALLINT UNSIGNED NULL", K::integer,
+         declared(D::integer, "smallint",
+                  [](auto& d) {
+                      d.integerBytes = 2;
+                      d.isUnsigned = true;
+                      d.isNullable = true;
+                  })},
+        {"a tinyint(1)", K::integer,
+         declared(D::integer, "tinyint", [](auto& d) { d.integerBytes = 1; })},
+        {"a BIGINT CHECK (a BETWEEN -5 AND 10)", K::integer,
+         declared(D::integer, "bigint",
+                  [](auto& d) {
+                      d.integerBytes = 8;
+                      d.minimum = -5;
+                      d.maximum = 10;
+                  })},
+        {"a int CHECK (0 < a)", K::integer,
+         declared(D::integer, "int",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.minimum = 0;
+                      d.exclusiveMinimum = true;
+                  })},
+        {"a bool DEFAULT true", K::boolean,
+         declared(D::boolean, "bool", [](auto& d) { d.defaultValue = "true"; })},
+        {"a uuid PRIMARY KEY", K::string,
+         declared(D::uuid, "uuid",
+                  [](auto& d) {
+                      d.isPrimaryKey = true;
+                      d.isNullable = false;
+                  })},
+        {"a jsonb", K::unknown, declared(D::json, "jsonb")},
+        {"a bytea", K::string, declared(D::binary, "bytea")},
+        {"a VARBINARY(16)", K::string, declared(D::binary, "varbinary")},
+        {"a inet", K::string, declared(D::ipAddress, "inet")},
+        {"a macaddr", K::string, declared(D::macAddress, "macaddr")},
+        {"a interval", K::string, declared(D::interval, "interval")},
+        {"a int[]", K::unknown,
+         declared(D::array, "int[]",
+                  [](auto& d) {
+                      ParsedField item = ParsedField::create("a", K::integer, std::nullopt, 0);
+                      item.declaration.kind = D::integer;
+                      item.declaration.typeName = "int";
+                      item.declaration.integerBytes = 4;
+                      d.items.push_back(item);
+                  })},
+        {"a serial", K::integer,
+         declared(D::integer, "serial",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.isIdentity = true;
+                  })},
+        {"a INT NOT NULL AUTO_INCREMENT", K::integer,
+         declared(D::integer, "int",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.isNullable = false;
+                      d.isIdentity = true;
+                  })},
+        {"a INTEGER PRIMARY KEY AUTOINCREMENT", K::integer,
+         declared(D::integer, "integer",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.isPrimaryKey = true;
+                      d.isNullable = false;
+                      d.isIdentity = true;
+                  })},
+        {"a bigint GENERATED ALWAYS AS IDENTITY (START WITH 10)", K::integer,
+         declared(D::integer, "bigint",
+                  [](auto& d) {
+                      d.integerBytes = 8;
+                      d.isIdentity = true;
+                      d.identityAlways = true;
+                  })},
+        {"a integer GENERATED BY DEFAULT AS IDENTITY", K::integer,
+         declared(D::integer, "integer",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.isIdentity = true;
+                  })},
+        {"a numeric GENERATED ALWAYS AS (price * 2) STORED", K::decimal,
+         declared(D::decimal, "numeric", [](auto& d) { d.isGenerated = true; })},
+        {"a varchar(20) AS (concat(b, c)) VIRTUAL", K::string,
+         declared(D::text, "varchar",
+                  [](auto& d) {
+                      d.maxLength = 20;
+                      d.isGenerated = true;
+                  })},
+        {"a ENUM('small', 'it''s', 'large') NOT NULL DEFAULT 'small'", K::string,
+         declared(D::text, "enum",
+                  [](auto& d) {
+                      d.enumValues = {"small", "it's", "large"};
+                      d.isNullable = false;
+                      d.defaultValue = "'small'";
+                  })},
+        {"a SET('x','y')", K::string,
+         declared(D::text, "set",
+                  [](auto& d) {
+                      d.enumValues = {"x", "y"};
+                  })},
+        {"a text CHECK (a IN ('G', 'PG'))", K::string,
+         declared(D::text, "text",
+                  [](auto& d) {
+                      d.enumValues = {"G", "PG"};
+                  })},
+        {"a text CHECK (((a)::text = ANY ((ARRAY['x'::character varying, 'y'::character "
+         "varying])::text[])))",
+         K::string,
+         declared(D::text, "text",
+                  [](auto& d) {
+                      d.enumValues = {"x", "y"};
+                  })},
+        {"a varchar(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin UNIQUE", K::string,
+         declared(D::text, "varchar",
+                  [](auto& d) {
+                      d.maxLength = 10;
+                      d.isUnique = true;
+                  })},
+        {"a integer REFERENCES public.parent (id) ON DELETE CASCADE", K::integer,
+         declared(D::integer, "integer",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.references = FieldReference{"public", "parent", {"id"}};
+                  })},
+        {"\"A\" int", K::integer,
+         declared(D::integer, "int",
+                  [](auto& d) {
+                      d.integerBytes = 4;
+                      d.isUnquotedName = false;
+                  })},
+        {"a mood", K::unknown, declared(D::none, "mood")},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.definition);
+        const auto schema = SQLCreateTableParser().parse("CREATE TABLE t (" + row.definition + ")");
+        ASSERT_TRUE(schema);
+        ASSERT_EQ(schema->fields.size(), 1U);
+        EXPECT_EQ(schema->fields[0].valueKind, row.kind);
+        auto actual = schema->fields[0].declaration;
+        for (auto& item : actual.items) {
+            item.id = row.expected.items[0].id;
+        }
+        EXPECT_EQ(describe(actual), describe(row.expected));
+        EXPECT_EQ(actual, row.expected);
+    }
+}
+
+// Table constraints, index lines and the table's name, schema and dialect.
+TEST(SQLDeclarations, TableKeysAndIndexLines) {
+    const auto schema = SQLCreateTableParser().parse(R"(CREATE TABLE `order_item` (
+  `order_id` int unsigned NOT NULL,
+  `line` smallint NOT NULL,
+  `sku` varchar(12) NOT NULL,
+  `note` text,
+  `key` text,
+  PRIMARY KEY (`order_id`, `line`),
+  UNIQUE KEY `uq_sku` (`sku`),
+  KEY `idx_note` (`note`(20)),
+  FULLTEXT KEY `ft_note` (`note`),
+  INDEX (`line`),
+  CONSTRAINT `fk_order` FOREIGN KEY (`order_id`) REFERENCES `orders` (`id`),
+  CONSTRAINT chk_line CHECK (line > 0 AND line <= 99)
+))");
+    ASSERT_TRUE(schema);
+    EXPECT_EQ(schema->tableName, "order_item");
+    EXPECT_EQ(schema->schemaName, std::nullopt);
+    EXPECT_FALSE(schema->isUnquotedTableName);
+    EXPECT_EQ(schema->sqlDialect, SQLDialect::mysql);
+    EXPECT_EQ(names(schema->fields),
+              (std::vector<std::string>{"order_id", "line", "sku", "note", "key"}));
+    EXPECT_EQ(schema->primaryKey, (TableKey{{"order_id", "line"}}));
+    EXPECT_EQ(schema->uniqueKeys, (std::vector<TableKey>{{{"sku"}}}));
+    ASSERT_EQ(schema->foreignKeys.size(), 1U);
+    EXPECT_EQ(schema->foreignKeys[0].columns, (std::vector<std::string>{"order_id"}));
+    EXPECT_EQ(schema->foreignKeys[0].target, (FieldReference{std::nullopt, "orders", {"id"}}));
+    const auto& fields = schema->fields;
+    EXPECT_TRUE(fields[0].declaration.isPrimaryKey);
+    EXPECT_TRUE(fields[1].declaration.isPrimaryKey);
+    EXPECT_TRUE(fields[2].declaration.isUnique);
+    EXPECT_EQ(fields[0].declaration.references, schema->foreignKeys[0].target);
+    EXPECT_EQ(fields[1].declaration.minimum, 0);
+    EXPECT_TRUE(fields[1].declaration.exclusiveMinimum);
+    EXPECT_EQ(fields[1].declaration.maximum, 99);
+    EXPECT_FALSE(fields[3].declaration.isUnquotedName);
+}
+
+TEST(SQLDeclarations, DialectFromMarksOfOneDatabase) {
+    const std::pair<const char*, SQLDialect> table[] = {
+        {"CREATE TABLE t (id int) ENGINE=InnoDB", SQLDialect::mysql},
+        {"CREATE TABLE t (id int AUTO_INCREMENT)", SQLDialect::mysql},
+        {"CREATE TABLE `t` (id int)", SQLDialect::mysql},
+        {"CREATE TABLE t (id integer PRIMARY KEY AUTOINCREMENT)", SQLDialect::sqlite},
+        {"CREATE TABLE t (id int PRIMARY KEY) WITHOUT ROWID", SQLDialect::sqlite},
+        {"CREATE TABLE t (id serial)", SQLDialect::postgresql},
+        {"CREATE TABLE public.t (id int)", SQLDialect::postgresql},
+        {"CREATE TABLE t (a character varying(3), b text DEFAULT 'x'::text)",
+         SQLDialect::postgresql},
+        {"CREATE TYPE mood AS ENUM ('a'); CREATE TABLE t (m mood)", SQLDialect::postgresql},
+        {"CREATE TABLE t (id int, note text DEFAULT 'ENGINE=x, `y`')", SQLDialect::ansi},
+        {"CREATE TABLE \"T\" (id int)", SQLDialect::ansi},
+    };
+    for (const auto& [text, dialect] : table) {
+        EXPECT_EQ(SQLCreateTableParser::inferDialect(text), dialect) << text;
     }
 }

@@ -106,3 +106,73 @@ TEST(SourceDeclarations, TextLeavesOutCommentsAndTableOptions) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].text, "CREATE TABLE t (\n  a INT,  \n  b TEXT  \n);");
 }
+
+// A dump's tables read with the statements around them: enum types created before them,
+// keys and identities added by ALTER TABLE, the dialect of the whole text.
+TEST(SourceDeclarations, TablesOfADumpWithItsOtherStatements) {
+    const auto declarations = sourceDeclarations(R"(
+SET statement_timeout = 0;
+CREATE TYPE public.mood AS ENUM ('sad', 'ok', 'happy');
+CREATE TABLE public.person (
+    id integer NOT NULL,
+    feeling public.mood,
+    manager_id integer
+);
+CREATE SEQUENCE public.person_id_seq AS integer START WITH 1;
+CREATE UNLOGGED TABLE public.visit (
+    id bigint NOT NULL,
+    person_id integer NOT NULL,
+    "When" timestamp with time zone
+);
+COPY public.person (id, feeling, manager_id) FROM stdin;
+1	ok	\N
+\.
+ALTER TABLE ONLY public.person ALTER COLUMN id SET DEFAULT nextval('public.person_id_seq'::regclass);
+ALTER TABLE public.visit ALTER COLUMN id ADD GENERATED ALWAYS AS IDENTITY (
+    SEQUENCE NAME public.visit_id_seq START WITH 1
+);
+ALTER TABLE ONLY public.person ADD CONSTRAINT person_pkey PRIMARY KEY (id);
+ALTER TABLE ONLY public.person
+    ADD CONSTRAINT person_manager_fkey FOREIGN KEY (manager_id) REFERENCES public.person(id);
+ALTER TABLE ONLY public.visit
+    ADD CONSTRAINT visit_person_fkey FOREIGN KEY (person_id) REFERENCES public.person(id);
+)");
+    ASSERT_EQ(declarations.size(), 2U);
+    EXPECT_EQ(declarations[0].name, "public.person");
+    EXPECT_EQ(declarations[1].name, "public.visit");
+    ASSERT_TRUE(declarations[0].schema && declarations[1].schema);
+    const ParsedSchema& person = *declarations[0].schema;
+    const ParsedSchema& visit = *declarations[1].schema;
+    EXPECT_EQ(person.sqlDialect, SQLDialect::postgresql);
+    EXPECT_EQ(person.schemaName, "public");
+    EXPECT_EQ(person.tableName, "person");
+    EXPECT_TRUE(person.isUnquotedTableName && person.isUnquotedSchemaName);
+    EXPECT_EQ(person.primaryKey, (TableKey{{"id"}}));
+    EXPECT_TRUE(person.fields[0].declaration.isPrimaryKey);
+    EXPECT_TRUE(person.fields[0].declaration.isIdentity);
+    EXPECT_EQ(person.fields[1].declaration.enumValues,
+              (std::vector<std::string>{"sad", "ok", "happy"}));
+    EXPECT_EQ(person.fields[1].declaration.typeReference, "public.mood");
+    EXPECT_EQ(person.fields[1].valueKind, FieldValueKind::string);
+    EXPECT_EQ(person.fields[2].declaration.references,
+              (FieldReference{"public", "person", {"id"}}));
+    EXPECT_TRUE(visit.fields[0].declaration.isIdentity);
+    EXPECT_TRUE(visit.fields[0].declaration.identityAlways);
+    EXPECT_FALSE(visit.fields[2].declaration.isUnquotedName);
+    EXPECT_EQ(visit.fields[2].name, "When");
+    ASSERT_EQ(visit.foreignKeys.size(), 1U);
+    EXPECT_EQ(visit.foreignKeys[0].columns, (std::vector<std::string>{"person_id"}));
+}
+
+TEST(SourceDeclarations, NotesOnTablesNotGenerated) {
+    EXPECT_EQ(sqlSourceNotes("CREATE EXTENSION hstore;\n"
+                             "CREATE TABLE public.a (id int PRIMARY KEY);\n"
+                             "ALTER TABLE public.a OWNER TO app;\n"
+                             "ALTER TABLE public.a_id_seq OWNER TO app;\n"
+                             "ALTER TABLE ONLY public.b ADD CONSTRAINT b_pkey PRIMARY KEY (id);\n"),
+              (std::vector<std::string>{
+                  "the source creates an extension (CREATE EXTENSION hstore); its tables are the "
+                  "extension's and are not generated",
+                  "the source alters public.b but does not create it: the table is skipped"}));
+    EXPECT_TRUE(sqlSourceNotes("CREATE TABLE a (id int);").empty());
+}

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package from this build tree with CPack and checks it as a user's machine
-# would meet it: lintian without errors, valid desktop entry and AppStream metadata, the
-# dependencies, and the installed programs run from an unrelated folder, finding their data
-# and the desktop app relative to themselves.
-# usage: package-test.sh BUILD_DIR
+# Builds the Debian package as `make package` does (the package preset: a Release build, so
+# the compiler's -O3 warnings are errors there too) and checks it as a user's machine would meet
+# it: lintian without errors, valid desktop entry and AppStream metadata, the dependencies, and
+# the installed programs run from an unrelated folder, finding their data and the desktop app
+# relative to themselves.
+# usage: package-test.sh SOURCE_DIR   (PELTO_PACKAGE_JOBS: parallel compile jobs, default 2)
 set -euo pipefail
-build=$(cd "$1" && pwd)
+source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+started=$SECONDS
+(cd "$source" && cmake --preset package && cmake --build --preset package -j "${PELTO_PACKAGE_JOBS:-2}") \
+    >"$work/build.log" 2>&1 || { tail -n 100 "$work/build.log"; echo "FAIL: the package preset does not build" >&2; exit 1; }
+echo "package preset built in $((SECONDS - started)) s"
+build=$source/build/package
 
 cd "$work"
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
@@ -24,9 +31,16 @@ fail() {
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 dpkg-deb -f "$deb" Recommends | grep -q pkexec || fail "Recommends lacks pkexec"
+# ICU and the C++ library are inside /usr/bin/pelto: the package names their sources.
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+echo "Built-Using: $built_using"
+for source_package in icu gcc-; do
+    grep -q "$source_package" <<<"$built_using" || fail "Built-Using lacks $source_package"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in xdg-utils libqt6core6 libicu qml6-module-qtquick-controls libc6; do
+for needed in xdg-utils libqt6core6 libicu qml6-module-qtquick-controls qml6-module-qtqml-models \
+    qt6-wayland libqt6svg6 libc6; do
     grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 
@@ -40,6 +54,25 @@ for file in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/share/pelto/MockDa
     usr/share/bash-completion/completions/pelto usr/share/doc/pelto/copyright \
     usr/libexec/pelto/pelto-update-helper usr/share/polkit-1/actions/works.qrv.pelto.update.policy; do
     [[ -e $root/$file ]] || fail "the package lacks /$file"
+done
+
+# Hardening, as hardening-check reads it: position-independent, relocations read-only and bound
+# at start (relro, now), the stack protector and fortified libc calls.
+for program in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/libexec/pelto/pelto-update-helper; do
+    elf=$root/$program
+    readelf -hW "$elf" | grep -q 'Type: *DYN' || fail "/$program is not position-independent"
+    readelf -lW "$elf" | grep -q GNU_RELRO || fail "/$program has no read-only relocations"
+    readelf -dW "$elf" | grep -qE '\(FLAGS(_1)?\).*NOW' || fail "/$program is not bound at start (-z now)"
+    symbols=$(readelf --dyn-syms -W "$elf")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "/$program has no stack protector"
+    grep -qE ' __[a-z0-9_]+_chk' <<<"$symbols" || fail "/$program calls no fortified function"
+done
+
+# No source or build folder in a release binary: nothing outside the installed tree is read.
+for program in usr/bin/pelto usr/libexec/pelto/pelto-desktop usr/libexec/pelto/pelto-update-helper; do
+    if strings "$root/$program" | grep -qF -e "$source" -e "$build"; then
+        fail "/$program names the source or build folder: $(strings "$root/$program" | grep -F -e "$source" -e "$build" | head -3)"
+    fi
 done
 
 desktop-file-validate "$root/usr/share/applications/pelto.desktop" || fail "desktop-file-validate"

@@ -115,6 +115,8 @@ public:
         package("httpenclosure", "0.2.0-5", "keyA",
                 QStringLiteral("http://127.0.0.1:%1/good/pelto/").arg(port));
         package("nokey", "0.2.0-5", "keyA");
+        // Signed and valid once, replayed after its expiry.
+        package("stale", "0.2.0-5", "keyA", {}, "-0.01");
     }
 
     ~UpdateWorld() {
@@ -152,7 +154,7 @@ private:
 
     // A tiny .deb of this version in root/SCENARIO/pelto, and the feed of that folder.
     void package(const QString& scenario, const QString& version, const QString& key,
-                 const QString& base = {}) {
+                 const QString& base = {}, const QString& validDays = "30") {
         const QString feedFolder = file("root/" + scenario + "/pelto");
         const QString build = file("build-" + scenario + "-" + version);
         QDir().mkpath(feedFolder);
@@ -166,7 +168,7 @@ private:
         run("dpkg-deb", {"--root-owner-group", "--build", build,
                          feedFolder + "/pelto_" + version + "_" + architecture + ".deb"});
         run(sourceDir + "/scripts/make-appcast",
-            {"--key", file(key + ".pem"), "--base-url",
+            {"--key", file(key + ".pem"), "--valid-days", validDays, "--base-url",
              base.isEmpty() ? baseURL(scenario) + "/pelto/" : base, feedFolder});
     }
 
@@ -263,6 +265,14 @@ protected:
         return QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // The expiry the stale scenario's feed was signed with, as the client writes it.
+    static std::string staleExpiry() {
+        const QByteArray feed = readFile(world->file("root/stale/pelto/appcast.xml"));
+        const QByteArray open = "<pelto:expires>";
+        const auto start = feed.indexOf(open) + open.size();
+        return feed.mid(start, feed.indexOf("</pelto:expires>") - start).toStdString();
+    }
+
     static UpdateWorld* world;
     MemorySettingsStore settings;
     FakeInstaller installer;
@@ -321,12 +331,15 @@ TEST_F(UpdateManagerTest, EveryBadFeedFailsWithItsOwnMessage) {
     struct Case {
         const char* scenario;
         const char* authority;
-        const char* message;
+        std::string message;
     };
     const std::vector<Case> cases = {
         {"badsig", "ca", "Update check failed: the update feed's signature does not verify"},
         {"foreign", "ca", "Update check failed: the update feed's signature does not verify"},
         {"httpenclosure", "ca", "Update check failed: the update's download address is not https"},
+        {"stale", "ca",
+         "Update check failed: the update feed expired on " + staleExpiry() +
+             ": the server may be sending an old copy"},
         {"redirect-http", "ca",
          "Update check failed: the server redirected to an address that is not https"},
         {"good", "foreign-ca", "Update check failed: the server's certificate is not trusted"},

@@ -52,7 +52,7 @@ expect() { # NAME STATUS [INSTALLED] -- ARGS
     rm -f apt-args applied.deb
     printf '%s' "$installed" >installed
     set +e
-    "$helper" "$@" 2>"stderr-$name"
+    timeout 10 "$helper" "$@" 2>"stderr-$name"
     local status=$?
     set -e
     if [[ $status -ne $expected ]]; then
@@ -71,6 +71,7 @@ replacement=A
 [[ ${good:10:1} != A ]] || replacement=B
 flipped=${good:0:10}$replacement${good:11}
 ln -s pelto_0.3.0-1.deb link.deb
+mkfifo fifo.deb
 
 expect good 0 "" -- pelto_0.3.0-1.deb "$good"
 if ! cmp -s applied.deb pelto_0.3.0-1.deb; then
@@ -92,6 +93,8 @@ expect same-as-installed 5 "0.3.0-1" -- pelto_0.3.0-1.deb "$good"
 expect older-than-installed 5 "1:0.1" -- pelto_0.3.0-1.deb "$good"
 expect symbolic-link 3 "" -- link.deb "$good"
 expect missing-file 3 "" -- missing.deb "$good"
+expect fifo-without-writer 3 "" -- fifo.deb "$good"
+expect character-device 3 "" -- /dev/zero "$good"
 expect no-signature-argument 2 "" -- pelto_0.3.0-1.deb
 PELTO_UPDATE_HELPER_TEST_KEYS="" expect no-trusted-key 4 "" -- pelto_0.3.0-1.deb "$good"
 

@@ -131,9 +131,10 @@ std::string program(const char* name, const char* testVariable) {
 }
 
 // The whole file, read through a descriptor that refuses symbolic links and anything but a
-// regular file of reasonable size.
+// regular file of reasonable size. Opened without blocking: opening a FIFO waits for a writer
+// that may never come, so the type is checked before anything waits.
 std::optional<std::string> readPackage(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
