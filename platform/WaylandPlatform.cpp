@@ -260,6 +260,11 @@ void createWaylandPlatform(Platform& platform) {
             }
             auto rungs = typingRungs;
             rungs.back().works = state == RemoteDesktopSession::State::started;
+            if (rungs.back().works) {
+                rungs.back().detail.replace(
+                    QStringLiteral("asks for your consent once per session"),
+                    QStringLiteral("allowed for this session"));
+            }
             rungs.push_back(SessionCapabilities::copyOnly());
             weakReport->set({SessionCapabilities::typing, rungs});
         });
