@@ -531,7 +531,8 @@ MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int dep
         ((d.format && *d.format == "date-time") || d.kind == DeclaredKind::text)) {
         maker->hasTimeZone = true;
     }
-    maker->integers = integerRange(d, 10000);
+    // Keys count on through the whole type; other integers read like real data without bounds.
+    maker->integers = integerRange(d, maker->distinct ? std::numeric_limits<Int>::max() : 10000);
     maker->decimals = decimalLayout(d, maker->kind == DeclaredKind::decimal);
     maker->text.maxLength = d.maxLength.value_or(0);
     maker->text.minLength = std::min(d.minLength.value_or(0), d.maxLength.value_or(INT64_MAX));
@@ -805,7 +806,7 @@ std::int64_t declaredDistinctRecords(const ParsedField& field) {
     constexpr Int unlimited = std::numeric_limits<Int>::max();
     switch (effectiveDeclaredKind(field)) {
     case DeclaredKind::integer: {
-        const IntegerRange range = integerRange(d, 10000);
+        const IntegerRange range = integerRange(d, std::numeric_limits<Int>::max());
         const auto width =
             static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
         return width >= static_cast<std::uint64_t>(unlimited) ? unlimited

@@ -169,6 +169,25 @@ std::optional<ValueShape> builtInValueShape(std::string_view textID) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> builtInValueFormat(const Uuid& providerID) {
+    static constexpr std::pair<std::string_view, std::string_view> formats[] = {
+        {"email", "email"},     {"url", "uri"},           {"imageURL", "uri"},
+        {"domain", "hostname"}, {"hostname", "hostname"}, {"ipv4", "ipv4"},
+        {"ipv6", "ipv6"},       {"uuid", "uuid"},         {"dateISO", "date"},
+    };
+    for (const auto& [textID, uuid] : stableProviderIDs()) {
+        if (uuid == providerID) {
+            for (const auto& [id, format] : formats) {
+                if (id == textID) {
+                    return format;
+                }
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<ValueShape> builtInValueShape(const Uuid& providerID) {
     for (const auto& [textID, uuid] : stableProviderIDs()) {
         if (uuid == providerID) {

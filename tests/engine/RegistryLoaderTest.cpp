@@ -320,7 +320,7 @@ TEST(RegistryLoader, ADanglingLinkIsSaid) {
     EXPECT_EQ(result.messages,
               std::vector<std::string>{"Unable to read " + home.customFile().string() +
                                        ": No such file or directory."});
-    EXPECT_EQ(allNames(result), builtInOrder);
+    expectEveryBuiltIn(allNames(result));
 }
 
 TEST(RegistryLoader, DataFolderProblemsBecomeOneMessage) {
