@@ -62,6 +62,7 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
     }
     recipe.updatedAt = *date;
     PELTO_READ(readRequiredJSONField(json, "sourceText", recipe.sourceText, readJSONText));
+    PELTO_READ(readOptionalJSONField(json, "tableName", recipe.tableName, readJSONText));
     PELTO_READ(readRequiredJSONField(json, "rowCount", recipe.rowCount, readJSONInt64));
     PELTO_READ(readRequiredJSONField(json, "outputFormat", recipe.outputFormat, readJSONText));
     const Json* contract = jsonMember(json, "contract");
@@ -216,6 +217,10 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
                         {"rowCount", recipe.rowCount},
                         {"sourceText", recipe.sourceText},
                         {"updatedAt", iso8601(recipe.updatedAt)}});
+        // Only for a table picked from several, so other recipes read as they always did.
+        if (recipe.tableName) {
+            list.back()["tableName"] = *recipe.tableName;
+        }
     }
     return list;
 }

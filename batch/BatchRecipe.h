@@ -22,6 +22,9 @@ struct BatchRecipe {
     std::string name;
     std::chrono::sys_seconds updatedAt{};
     std::string sourceText;
+    // The table or type of a source that declares several, as the window's picker chose it;
+    // absent: the first.
+    std::optional<std::string> tableName;
     std::int64_t rowCount = 0;
     // The output format's raw value; anything else restores as JSON.
     std::string outputFormat;

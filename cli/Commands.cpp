@@ -9,10 +9,12 @@
 #include "batch/BatchOutput.h"
 #include "batch/LocalBatchRecipeStore.h"
 #include "batch/OutputTarget.h"
+#include "batch/SQLDump.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "engine/Text.h"
 #include "intake/ClipboardParser.h"
+#include "intake/DeclarationChoice.h"
 #include "intake/FieldMapping.h"
 #include "intake/SourceDeclaration.h"
 #include "quickinject/FuzzySearch.h"
@@ -435,13 +437,30 @@ struct BatchPlan {
     std::int64_t rows = 10;
     OutputFormat format = OutputFormat::json;
     std::optional<FileIdentity> input;
+    // An SQL source's tables (read with the whole source) and which of them `schema` is: the
+    // chosen table's foreign keys take their parents' keys, and --all-tables writes them all.
+    std::vector<ParsedSchema> tables;
+    std::size_t chosen = 0;
 };
 
 BatchPlan planFromSource(const BatchOptions& options) {
     const auto source = readSource(options.source);
-    auto [schema, typeName] =
-        readSchema(source, sourceDeclarations(source.text), options.table, true);
+    const auto declarations = sourceDeclarations(source.text);
+    auto [schema, typeName] = readSchema(source, declarations, options.table, !options.allTables);
     BatchPlan plan;
+    for (const auto& declaration : declarations) {
+        if (declaration.schema) {
+            if (qualifiedTableName(*declaration.schema) == qualifiedTableName(schema)) {
+                plan.chosen = plan.tables.size();
+            }
+            plan.tables.push_back(*declaration.schema);
+        }
+    }
+    if (!plan.tables.empty()) {
+        for (const auto& note : sqlSourceNotes(source.text)) {
+            printLine(stderr, "pelto: " + note);
+        }
+    }
     plan.schema = std::move(schema);
     plan.typeName = std::move(typeName);
     plan.input = source.identity;
@@ -534,7 +553,9 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
         throw Failure{exitUsage, "no recipe named \"" + *options.recipe + "\" (see pelto recipes)"};
     }
     BatchPlan plan;
-    plan.schema = ClipboardParser().parse(found->sourceText);
+    // The table the window's picker chose, read as the window reads it.
+    plan.schema = readChosenDeclaration(ClipboardParser(), found->sourceText,
+                                        sourceDeclarations(found->sourceText), found->tableName);
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -550,11 +571,162 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     return plan;
 }
 
+// Every table of the dump in one SQL output, parents before children: each table's
+// statements as `--table` writes them alone.
+int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDump& dump) {
+    std::int64_t records = 0;
+    for (std::size_t t = 0; t < dump.size(); ++t) {
+        records += dump.table(t).rows;
+    }
+    std::optional<OutputTarget> target;
+    std::optional<InterruptCleanup> cleanup;
+    if (options.output) {
+        std::vector<FileIdentity> inputs;
+        if (plan.input) {
+            inputs.push_back(*plan.input);
+        }
+        auto opened = OutputTarget::open(*options.output, inputs);
+        if (!opened) {
+            throw Failure{exitUsage, opened.error().description()};
+        }
+        target.emplace(std::move(*opened));
+        cleanup.emplace(target->temporaryPath());
+    }
+    Progress progress(records);
+    FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
+    BatchContractValidation total;
+    bool passes = true;
+    std::int64_t done = 0;
+    for (const std::size_t t : dump.parentsFirst()) {
+        const auto& table = dump.table(t);
+        ContractValidator validator(table.mappings, table.rules);
+        WriteOptions write;
+        write.validator = &validator;
+        write.progress = [&progress, done](std::int64_t written) {
+            progress.update(done + written);
+        };
+        write.workerThreads = std::min(usableCoreCount(), 8U) - 1;
+        write.firstRecord = options.firstRow;
+        write.sql = sqlWriteOptions(table.schema);
+        write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+        write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
+        writeOutput(sink, OutputFormat::sql, table.schema.tableName, dump.generator(t), table.rows,
+                    write);
+        done += table.rows;
+        const auto validation = validator.result();
+        passes = passes && validation.passes();
+        total.requiredPassed += validation.requiredPassed;
+        total.requiredTotal += validation.requiredTotal;
+        total.uniquePassed += validation.uniquePassed;
+        total.uniqueTotal += validation.uniqueTotal;
+        total.typesPassed += validation.typesPassed;
+        total.typesTotal += validation.typesTotal;
+        if (sink.failed()) {
+            break;
+        }
+    }
+    sink.flush();
+    progress.finish();
+    const bool streamed = !target || target->temporaryPath().empty();
+    if (sink.error() == EPIPE && streamed) {
+        return exitSuccess;
+    }
+    if (!target && sink.error() != 0) {
+        throw Failure{exitInternalError,
+                      std::string("cannot write the output: ") + std::strerror(sink.error())};
+    }
+    if (target) {
+        if (auto committed = target->commit(sink.error()); !committed) {
+            throw Failure{exitUsage, committed.error().description()};
+        }
+    }
+    const auto row = [](const char* label, std::int64_t passed, std::int64_t all) {
+        printLine(stderr,
+                  std::string(label) + " " + std::to_string(passed) + "/" + std::to_string(all));
+    };
+    printLine(stderr, passes ? "Validation passed" : "Review contract failures");
+    row("Required", total.requiredPassed, total.requiredTotal);
+    row("Unique", total.uniquePassed, total.uniqueTotal);
+    row("Types", total.typesPassed, total.typesTotal);
+    return options.strict && !passes ? exitStrictFailure : exitSuccess;
+}
+
+// The rows of each table: --rows TABLE=N (by its name with or without its schema), else the
+// plan's row count.
+std::vector<std::int64_t> tableRows(const BatchOptions& options, const BatchPlan& plan) {
+    std::vector<std::int64_t> rows(plan.tables.size(), plan.rows);
+    for (const auto& [name, count] : options.tableRows) {
+        bool found = false;
+        for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+            const auto& table = plan.tables[t];
+            if (caseFolded(qualifiedTableName(table)) == caseFolded(name) ||
+                caseFolded(table.tableName.value_or("")) == caseFolded(name)) {
+                rows[t] = count;
+                found = true;
+            }
+        }
+        if (!found) {
+            std::string names;
+            for (const auto& table : plan.tables) {
+                names += (names.empty() ? "" : ", ") + qualifiedTableName(table);
+            }
+            throw Failure{exitUsage, "--rows " + name + "=" + std::to_string(count) +
+                                         ": no table named \"" + name + "\"" +
+                                         (names.empty() ? "" : " (tables: " + names + ")")};
+        }
+    }
+    return rows;
+}
+
+// The source's tables with their foreign keys resolved; the chosen one with the plan's own
+// mappings and rules (the options' overrides), the others as proposed.
+SQLDump dumpOf(const BatchPlan& plan, const std::vector<std::int64_t>& rows, SupportedLocale locale,
+               std::int64_t firstRow) {
+    std::vector<DumpTable> tables;
+    for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+        DumpTable table{plan.tables[t], {}, {}, rows[t]};
+        if (t == plan.chosen) {
+            table.mappings = plan.mappings;
+            table.rules = plan.contract.fieldRules;
+        } else {
+            table.mappings = suggestMappings(table.schema.fields, {}, plan.providers);
+            BatchDatasetContract contract{plan.contract.seed, {}};
+            syncFieldRules(contract, table.mappings);
+            table.rules = contract.fieldRules;
+        }
+        tables.push_back(std::move(table));
+    }
+    auto dump =
+        SQLDump::make(std::move(tables), plan.providers, locale, plan.contract.seed, firstRow);
+    if (!dump) {
+        throw Failure{exitUsage, dump.error().description()};
+    }
+    for (const auto& note : dump->notes()) {
+        printLine(stderr, "pelto: " + note);
+    }
+    return std::move(*dump);
+}
+
 int runBatch(const BatchOptions& options) {
     const SupportedLocale locale = localeFrom(options.locale);
-    const BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
+    BatchPlan plan = options.recipe ? planFromRecipe(options) : planFromSource(options);
     if (auto conflict = formatConflict(options, plan.format)) {
         throw Failure{exitUsage, conflict->message};
+    }
+    if (!options.tableRows.empty() && plan.tables.empty()) {
+        throw Failure{exitUsage, "--rows TABLE=N needs an SQL source with CREATE TABLE statements"};
+    }
+    if (options.allTables && plan.tables.empty()) {
+        throw Failure{exitUsage, "--all-tables needs an SQL source with CREATE TABLE statements"};
+    }
+    std::optional<SQLDump> dump;
+    if (!plan.tables.empty()) {
+        const auto rows = tableRows(options, plan);
+        plan.rows = rows[plan.chosen];
+        dump.emplace(dumpOf(plan, rows, locale, options.firstRow));
+    }
+    if (options.allTables) {
+        return runAllTables(options, plan, *dump);
     }
     if (plan.rows > 0 && options.firstRow > INT64_MAX - (plan.rows - 1)) {
         throw Failure{exitUsage, "--first-row plus --rows passes the largest record index"};
@@ -576,8 +748,10 @@ int runBatch(const BatchOptions& options) {
         target.emplace(std::move(*opened));
         cleanup.emplace(target->temporaryPath());
     }
-    const RecordGenerator generator(plan.mappings, plan.providers, locale, plan.contract.seed,
-                                    plan.contract.fieldRules);
+    const RecordGenerator generator =
+        dump ? dump->generator(plan.chosen)
+             : RecordGenerator(plan.mappings, plan.providers, locale, plan.contract.seed,
+                               plan.contract.fieldRules);
     ContractValidator validator(plan.mappings, plan.contract.fieldRules);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);

@@ -107,6 +107,12 @@ and written to standard output (or --output FILE).
                           R, R+1, ... are those of a longer run from record 0
   --shard I/K             write only part I of K (1 <= I <= K): the I-th of K equal
                           contiguous ranges of the --rows records (see Shards)
+  --all-tables            SQL: every table of the source in one output, parents before
+                          children (see SQL output)
+  --rows TABLE=N          N records for TABLE (repeatable; --rows N sets the others)
+  --dialect D             SQL for postgresql, mysql (MariaDB too), sqlite or ansi
+                          (default: the dialect the source is written in)
+  --rows-per-insert N     records per INSERT statement (default 500)
 
 Sources of several tables or types (a database dump, a migration, a file of
 interfaces): without --table the first one is used, and standard error names the
@@ -116,10 +122,33 @@ output names its type after the chosen interface; otherwise it is MockRecord. A 
 byte-order mark and leading SQL comments are ignored in every source; a file with NUL
 bytes or that is mostly not UTF-8 is refused as not text.
 
-SQL types read as string, integer, decimal or dateTime include the names other databases
-use: NVARCHAR, NCHAR, CHARACTER (VARYING), VARCHAR2, CLOB, STRING; TINYINT, MEDIUMINT,
-INT2/4/8, SERIAL, BIGSERIAL, SMALLSERIAL; FLOAT4/8, MONEY, NUMBER; TIMESTAMPTZ, DATETIME2,
-DATETIMEOFFSET, SMALLDATETIME (and "timestamp with time zone").
+SQL columns are read whole: types of several words (character varying(5), double
+precision, timestamp with time zone) with their length, precision and scale, arrays,
+NOT NULL, keys (column and table level, composite), DEFAULT, identity, generated columns,
+ENUM/SET, CHECK lists and bounds and REFERENCES; a dump's CREATE TYPE ... AS ENUM and its
+ALTER TABLE ... ADD CONSTRAINT statements apply to its tables. Index lines (KEY, INDEX,
+FULLTEXT KEY) are no columns.
+
+SQL output: the dialect is the source's (backquotes, ENGINE=, AUTO_INCREMENT: mysql;
+AUTOINCREMENT, WITHOUT ROWID: sqlite; SERIAL, "::", CREATE TYPE, schema.table, character
+varying: postgresql; else ansi) unless --dialect names one. Names are written as the
+source wrote them (bare stays bare, quoted in the dialect's quotes), a schema-qualified
+table as its parts; numbers and booleans bare, nulls as NULL, bytes as '\x...' or X'...',
+arrays in PostgreSQL's {...} form, MySQL text with backslashes doubled. Records go out as
+INSERT ... VALUES (...), (...); statements of --rows-per-insert records. Generated columns
+are left out; identity columns get their values (with OVERRIDING SYSTEM VALUE where the
+column is GENERATED ALWAYS) and PostgreSQL output ends with setval for each, so the next
+insert without an id works (MySQL and SQLite move on by themselves).
+
+Foreign keys: in an SQL source every foreign key (REFERENCES, FOREIGN KEY, composite, or
+added by ALTER TABLE) takes keys its parent table gets in the same run, computed from the
+seed, the table and the record, never looked up: --table CHILD alone, its shards and
+--first-row give the child's part of the --all-tables output byte for byte, provided the
+parents' --rows are the same. Give each parent at least as many rows as a unique or key
+foreign key needs. A self-reference points to an earlier record (NULL for the first where
+allowed); tables that refer to each other have the link at a nullable column set to NULL
+(said on standard error); where no link of such a cycle may be NULL, the run stops with
+status 2 and names the tables.
 
 Output files: a file is replaced only once the output is complete (a temporary
 FILE.pelto-PID.tmp beside it is renamed over it; a symbolic link is followed and kept).
@@ -175,6 +204,7 @@ A source without fields exits with status 2.
 Examples:
   pelto batch schema.sql --rows 1000 --format sql > seed.sql
   pelto batch dump.sql --table orders --format SQL -o orders.sql
+  pelto batch dump.sql --all-tables --rows 1000 --rows orders=5000 -f sql | psql shop
   xclip -o -selection clipboard | pelto batch - --format csv --seed 7
   wl-paste | pelto batch - --format ts
   pelto batch user.ts --set id=uuid --unique id --strict -o users.json
@@ -192,10 +222,16 @@ or only the one --table names.
   --table NAME   the table or type to show, as for `pelto batch --table`
   --json         one JSON object: {"inputKind", "tableName", "fields": [{"name",
                  "valueKind", "sourceType", "confidence", "provider",
-                 "mappingConfidence"}], "declarations": [...]}, with null where a value is
-                 absent; the top level is what `pelto batch` would use, "declarations"
-                 lists every table or type of the source as {"name", "inputKind",
-                 "tableName", "fields"} (empty for a single JSON document)
+                 "mappingConfidence", "declaration"}], "declarations": [...]}, with null
+                 where a value is absent; the top level is what `pelto batch` would use,
+                 "declarations" lists every table or type of the source as {"name",
+                 "inputKind", "tableName", "fields"} (empty for a single JSON document).
+                 "declaration" is what the source states about the field: "kind",
+                 "typeName", lengths, "precision"/"scale", bounds, "isNullable",
+                 "isOptional", keys, "defaultValue", "enumValues", "format", "pattern",
+                 "typeReference", "references", and "fields" (object members) and
+                 "items" (array elements) as {"name", "valueKind", "sourceType",
+                 "confidence", "declaration"}, nested as deep as the source
 )";
 
 constexpr const char* recipesHelp = R"(Usage: pelto recipes [--json]

@@ -262,6 +262,9 @@ struct Shape {
     bool nullable = false;
     // The first kind other than unknown that a value here gave.
     FieldValueKind kind = FieldValueKind::unknown;
+    // The kind all strings here share (dateTime, date), else string.
+    std::uint64_t strings = 0;
+    FieldValueKind stringKind = FieldValueKind::string;
     // Objects: how many were merged here; per member, in how many it occurred.
     std::uint64_t objects = 0;
     std::uint64_t seenIn = 0;
@@ -283,10 +286,23 @@ struct Shape {
         } else if (type == JSONType::integer && valueType == JSONType::number) {
             type = JSONType::number;
         }
+        const FieldValueKind valueKind = sampleKind(valueType, text);
         if (kind == FieldValueKind::unknown) {
-            kind = sampleKind(valueType, text);
+            kind = valueKind;
+        }
+        if (valueType == JSONType::string) {
+            noteString(valueKind);
         }
         return valueType == type || (type == JSONType::number && valueType == JSONType::integer);
+    }
+
+    // Whether every string here is a date-time, or every one a date, or neither.
+    void noteString(FieldValueKind valueKind) {
+        if (strings++ == 0) {
+            stringKind = valueKind;
+        } else if (stringKind != valueKind) {
+            stringKind = FieldValueKind::string;
+        }
     }
 
     Shape& member(const std::string& name) {
@@ -330,7 +346,16 @@ public:
             declaration.kind = DeclaredKind::real;
             break;
         case JSONType::string:
-            declaration.kind = DeclaredKind::text;
+            // Strings that all are internet date-times (which always carry their offset), or
+            // all calendar dates, declare that.
+            if (shape.stringKind == FieldValueKind::dateTime) {
+                declaration.kind = DeclaredKind::dateTime;
+                declaration.hasTimeZone = true;
+            } else if (shape.stringKind == FieldValueKind::date) {
+                declaration.kind = DeclaredKind::date;
+            } else {
+                declaration.kind = DeclaredKind::text;
+            }
             break;
         case JSONType::null:
             break;
@@ -1238,6 +1263,9 @@ ParsedField sampleField(const std::string& name, JSONType type, FieldValueKind k
     } else {
         Shape scalar;
         scalar.merge(type, {});
+        if (type == JSONType::string) {
+            scalar.stringKind = kind;
+        }
         field.declaration = declarations.of(scalar, name, 1);
     }
     return field;

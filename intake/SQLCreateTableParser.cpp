@@ -467,6 +467,11 @@ void applyType(const ColumnType& type, ParsedField& field, const SQLContext& con
     if (info.kind == DeclaredKind::integer) {
         declaration.integerBytes = info.integerBytes;
     }
+    if (type.name == "year") {
+        // MySQL's YEAR holds 1901 to 2155.
+        declaration.minimum = 1901;
+        declaration.maximum = 2155;
+    }
     if (info.serial) {
         declaration.isIdentity = true;
     }
@@ -1111,6 +1116,23 @@ bool SQLCreateTableParser::applyAlterTable(std::string_view statement,
     }
     markKeyColumns(*table);
     return true;
+}
+
+std::optional<std::string> SQLCreateTableParser::alteredTable(std::string_view statement) {
+    const auto tokens = tokenize(statement);
+    if (tokens.size() < 3 || !tokens[0].isWord("ALTER") || !tokens[1].isWord("TABLE")) {
+        return std::nullopt;
+    }
+    std::size_t i = 2;
+    while (i < tokens.size() &&
+           (tokens[i].isWord("ONLY") || tokens[i].isWord("IF") || tokens[i].isWord("EXISTS"))) {
+        ++i;
+    }
+    const auto name = readQualifiedName(tokens, i);
+    if (!name) {
+        return std::nullopt;
+    }
+    return name->schema ? *name->schema + "." + name->name : name->name;
 }
 
 SQLDialect SQLCreateTableParser::inferDialect(std::string_view text) {

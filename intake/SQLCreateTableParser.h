@@ -60,6 +60,8 @@ public:
     // applied to the table it names among `tables` (by schema and name). Returns whether the
     // statement was an ALTER TABLE of one of them.
     static bool applyAlterTable(std::string_view statement, std::vector<ParsedSchema>& tables);
+    // The table an ALTER TABLE statement names ("public.film", "film"), if it is one.
+    static std::optional<std::string> alteredTable(std::string_view statement);
 
     // The dialect a text is written in, from the marks only one database's SQL has:
     // backquotes, ENGINE=, AUTO_INCREMENT, UNSIGNED (mysql); AUTOINCREMENT, WITHOUT ROWID

@@ -181,7 +181,8 @@ bool isCreateTable(std::string_view words) {
     return startsWithWord(words, "TABLE");
 }
 
-std::vector<SourceDeclaration> tableDeclarations(std::string_view text) {
+std::vector<SourceDeclaration> tableDeclarations(std::string_view text,
+                                                 std::vector<std::string>* notes = nullptr) {
     std::vector<SourceDeclaration> tables;
     const auto statements = sqlStatements(text);
     SQLContext context;
@@ -209,6 +210,7 @@ std::vector<SourceDeclaration> tableDeclarations(std::string_view text) {
                                    : SQLDialect::ansi;
     const SQLCreateTableParser parser;
     std::vector<ParsedSchema> schemas;
+    std::vector<std::string> altered; // tables altered before, or without, being created
     for (const auto& statement : statements) {
         const std::string_view words = trimmed(statement.text);
         if (auto enumType = SQLCreateTableParser::readEnumType(words)) {
@@ -216,7 +218,21 @@ std::vector<SourceDeclaration> tableDeclarations(std::string_view text) {
             continue;
         }
         if (startsWithWord(words, "ALTER")) {
-            SQLCreateTableParser::applyAlterTable(words, schemas);
+            // Only statements that add to a table say it is one (pg_dump also writes
+            // ALTER TABLE … OWNER TO for sequences and views).
+            if (!SQLCreateTableParser::applyAlterTable(words, schemas) && notes &&
+                uppercased(words).find(" ADD ") != std::string::npos) {
+                if (auto name = SQLCreateTableParser::alteredTable(words);
+                    name && std::find(altered.begin(), altered.end(), *name) == altered.end()) {
+                    altered.push_back(*name);
+                }
+            }
+            continue;
+        }
+        if (notes && startsWithWord(words, "CREATE") &&
+            startsWithWord(afterSpaces(words.substr(6)), "EXTENSION")) {
+            notes->push_back("the source creates an extension (" + std::string(words) +
+                             "); its tables are the extension's and are not generated");
             continue;
         }
         if (!isCreateTable(words) || statement.columnsEnd == std::string::npos) {
@@ -242,6 +258,16 @@ std::vector<SourceDeclaration> tableDeclarations(std::string_view text) {
     }
     for (std::size_t t = 0; t < tables.size(); ++t) {
         tables[t].schema = std::move(schemas[t]);
+    }
+    for (const auto& name : altered) {
+        const bool created = std::any_of(tables.begin(), tables.end(), [&](const auto& table) {
+            return caseFolded(table.name) == caseFolded(name) ||
+                   caseFolded(table.name.substr(table.name.rfind('.') + 1)) == caseFolded(name);
+        });
+        if (!created && notes) {
+            notes->push_back("the source alters " + name +
+                             " but does not create it: the table is skipped");
+        }
     }
     return tables;
 }
@@ -375,6 +401,12 @@ std::vector<SourceDeclaration> typeDeclarations(std::string_view text) {
 }
 
 } // namespace
+
+std::vector<std::string> sqlSourceNotes(std::string_view text) {
+    std::vector<std::string> notes;
+    tableDeclarations(ClipboardParser::contentOf(text), &notes);
+    return notes;
+}
 
 std::vector<SourceDeclaration> sourceDeclarations(std::string_view text) {
     text = ClipboardParser::contentOf(text);

@@ -35,4 +35,8 @@ struct SourceDeclaration {
 // is declared.
 std::vector<SourceDeclaration> sourceDeclarations(std::string_view text);
 
+// What an SQL source holds that is not generated: tables it only alters, extensions it
+// creates (whose tables are the extension's), one sentence each.
+std::vector<std::string> sqlSourceNotes(std::string_view text);
+
 } // namespace pelto

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QRVUI
 import Pelto.Batch
 
-// Records (typed or stepped), the output format and the mapping quality summary.
+// The table of a source that declares several, records (typed or stepped), the output
+// format and the mapping quality summary.
 Item {
     id: bar
 
@@ -17,6 +18,18 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 
+        // A source of several tables or types: which one is read.
+        BatchPicker {
+            objectName: "tablePicker"
+            visible: bar.viewModel.tableNames.length > 1
+            width: 160
+            anchors.verticalCenter: parent.verticalCenter
+            model: bar.viewModel.tableNames
+            currentIndex: bar.viewModel.selectedTable
+            Accessible.name: "Table"
+            Accessible.description: currentText
+            onActivated: index => bar.viewModel.selectTable(index)
+        }
         Text {
             text: "Records"
             color: Theme.secondary

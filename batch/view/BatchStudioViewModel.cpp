@@ -5,12 +5,14 @@
 #include "batch/OutputExport.h"
 #include "engine/GenerationContext.h"
 #include "engine/Random.h"
+#include "intake/DeclarationChoice.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
@@ -372,8 +374,89 @@ QString BatchStudioViewModel::exportFilter() const {
 
 // ---- actions
 
+int BatchStudioViewModel::selectedTable() const {
+    if (tableNames_.size() < 2) {
+        return -1;
+    }
+    const int index = chosenTable_ ? int(tableNames_.indexOf(fromStd(*chosenTable_))) : 0;
+    return index < 0 ? 0 : index;
+}
+
+void BatchStudioViewModel::selectTable(int index) {
+    if (index < 0 || index >= tableNames_.size()) {
+        return;
+    }
+    chosenTable_ = tableNames_[index].toStdString();
+    parse();
+    setStatusMessage(QStringLiteral("Reading ") + tableNames_[index] + QLatin1Char('.'));
+}
+
+namespace {
+
+// Sources up to this size are read at once; larger ones on a worker thread, so that the window
+// keeps answering while a large dump is read.
+constexpr std::size_t backgroundReadSize = std::size_t{512} << 10;
+// Larger sources are not read in the window at all: the command line streams them.
+constexpr std::size_t largestWindowSource = std::size_t{32} << 20;
+
+} // namespace
+
+BatchStudioViewModel::SourceReading
+BatchStudioViewModel::readSource(const std::string& source,
+                                 const std::optional<std::string>& table) {
+    SourceReading reading;
+    const auto declarations = sourceDeclarations(source);
+    if (declarations.size() > 1) {
+        for (const auto& declaration : declarations) {
+            reading.tableNames.push_back(fromStd(declaration.name));
+        }
+    }
+    reading.schema = readChosenDeclaration(ClipboardParser(), source, declarations, table);
+    return reading;
+}
+
 void BatchStudioViewModel::parse() {
-    schema_ = parser_.parse(sourceText_.toStdString());
+    ++readGeneration_;
+    std::string source = sourceText_.toStdString();
+    if (source.size() > largestWindowSource) {
+        setReadingSource(false);
+        applyReading({});
+        setStatusMessage(QStringLiteral("This source is too large for the window (%1 MB): run "
+                                        "pelto batch on it from the command line.")
+                             .arg(double(source.size()) / (1 << 20), 0, 'f', 1));
+        return;
+    }
+    if (source.size() <= backgroundReadSize) {
+        setReadingSource(false);
+        applyReading(readSource(source, chosenTable_));
+        return;
+    }
+    // Only the newest edit's reading is applied; a stale one finishes unseen.
+    setReadingSource(true);
+    setStatusMessage(QStringLiteral("Reading the source…"));
+    const std::uint64_t generation = readGeneration_;
+    auto* watcher = new QFutureWatcher<SourceReading>(this);
+    connect(watcher, &QFutureWatcher<SourceReading>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == readGeneration_) {
+            setReadingSource(false);
+            applyReading(watcher->result());
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [source = std::move(source), table = chosenTable_] { return readSource(source, table); }));
+}
+
+void BatchStudioViewModel::setReadingSource(bool reading) {
+    if (reading != isReadingSource_) {
+        isReadingSource_ = reading;
+        emit readingSourceChanged();
+    }
+}
+
+void BatchStudioViewModel::applyReading(SourceReading reading) {
+    tableNames_ = std::move(reading.tableNames);
+    schema_ = std::move(reading.schema);
     std::vector<FieldMapping> mappings =
         suggestMappings(schema_.fields, mappings_, registryManager_.providers());
     // A provider chosen earlier may have left the registry since: the field reads as unmapped.
@@ -710,6 +793,9 @@ void BatchStudioViewModel::saveRecipe() {
     recipe.name = recipeName(schema_.tableName, mappings_);
     recipe.updatedAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     recipe.sourceText = sourceText_.toStdString();
+    if (tableNames_.size() > 1) {
+        recipe.tableName = tableNames_[std::max(selectedTable(), 0)].toStdString();
+    }
     recipe.rowCount = rowCount_;
     recipe.outputFormat = std::string(rawValue(outputFormat_));
     recipe.contract = contract_;
@@ -742,6 +828,10 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
         return;
     }
     const BatchRecipe recipe = *found; // the list may change below
+    chosenTable_ = recipe.tableName;
+    if (fromStd(recipe.sourceText) == sourceText_) {
+        parse(); // the same text: the table may be another
+    }
     setSourceText(fromStd(recipe.sourceText));
     contract_ = recipe.contract;
     syncFieldRules(contract_, mappings_);

@@ -44,6 +44,12 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(bool isSourceParsed READ isSourceParsed NOTIFY schemaChanged)
     Q_PROPERTY(QString sourceStatusText READ sourceStatusText NOTIFY schemaChanged)
     Q_PROPERTY(int fieldCount READ fieldCount NOTIFY schemaChanged)
+    // The tables (or TypeScript types) of a source that declares several, in source order;
+    // empty for a source of one. The picker shows them, the chosen one is read.
+    Q_PROPERTY(QStringList tableNames READ tableNames NOTIFY schemaChanged)
+    Q_PROPERTY(int selectedTable READ selectedTable NOTIFY schemaChanged)
+    // A large source is being read on a worker thread.
+    Q_PROPERTY(bool isReadingSource READ isReadingSource NOTIFY readingSourceChanged)
 
     // Written back with a change signal on every applyRowCountText, so the field shows the
     // cleaned value.
@@ -172,6 +178,9 @@ public:
     bool selectedIsUnique() const;
     bool selectedIsNullable() const;
     int selectedNullPercent() const;
+    QStringList tableNames() const { return tableNames_; }
+    bool isReadingSource() const { return isReadingSource_; }
+    int selectedTable() const;
     bool csvPlain() const { return csvPlain_; }
     void setCsvPlain(bool plain);
     QStringList contractNotes() const { return contractNotes_; }
@@ -206,6 +215,8 @@ public:
     // Reads the source text again: schema, mappings (earlier choices by hand survive), rules,
     // status, then generates.
     Q_INVOKABLE void parse();
+    // Reads the table (or type) at `index` of tableNames.
+    Q_INVOKABLE void selectTable(int index);
     // Generates the output and the validation from the current settings.
     Q_INVOKABLE void generate();
     // Keeps the text's digits (at most 20) as the seed text; a new readable seed regenerates.
@@ -246,6 +257,7 @@ signals:
     void sourceTextChanged();
     void sourceStateChanged();
     void schemaChanged();
+    void readingSourceChanged();
     void rowCountChanged();
     void outputFormatChanged();
     void seedTextChanged();
@@ -281,12 +293,28 @@ private:
     BatchRecipeStoring& recipeStore_;
     const SettingsStore& settings_;
     ExportPanel& exportPanel_;
-    ClipboardParser parser_;
     int settingsObserver_ = 0;
 
     bool initializing_ = true;
     bool isApplyingRowClamp_ = false;
     bool csvPlain_ = false;
+    QStringList tableNames_;
+    bool isReadingSource_ = false;
+    // Counts readings, so that only the newest edit's result is applied.
+    std::uint64_t readGeneration_ = 0;
+
+    // What reading a source gives: its schema and the names of its tables or types.
+    struct SourceReading {
+        ParsedSchema schema;
+        QStringList tableNames;
+    };
+    // Pure, and safe on any thread.
+    static SourceReading readSource(const std::string& source,
+                                    const std::optional<std::string>& table);
+    void applyReading(SourceReading reading);
+    void setReadingSource(bool reading);
+    // The table chosen in the picker, by name, so that edits of the source keep it.
+    std::optional<std::string> chosenTable_;
     QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;

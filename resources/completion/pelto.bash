@@ -57,7 +57,7 @@ _pelto() {
         ;;
     batch)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--rows --format --seed --locale --table --recipe --set --unique --nullable --output --strict --first-row --shard --no-header --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "--rows --format --seed --locale --table --recipe --set --unique --nullable --output --strict --first-row --shard --no-header --all-tables --dialect --rows-per-insert --help" -- "$cur"))
         else
             _filedir
         fi

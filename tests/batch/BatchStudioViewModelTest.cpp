@@ -5,6 +5,7 @@
 #include "engine/RegistryLoader.h"
 #include "support/FakeDesktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -507,7 +508,7 @@ TEST_F(BatchStudioTest, ARecipeRestoresSourceContractProvidersSeedRowsAndFormatI
     const Uuid recipeId = saving->recipes().front().id;
 
     auto model = makeWithClipboard(jsonExample, 10);
-    ASSERT_EQ(model->recipes().size(), 1u) << "recipes are read at start";
+    ASSERT_EQ(model->recipeRows().size(), 1u) << "recipes are read at start";
     QStringList order;
     const auto record = [&](const char* what) {
         return [&order, what] { order.push_back(QString::fromLatin1(what)); };
@@ -720,6 +721,82 @@ TEST_F(BatchStudioTest, OutputIsByteIdenticalToTheCommandLine) {
             EXPECT_EQ(printed.toStdString(), shown.toStdString());
         }
     }
+}
+
+// A dump of several tables: the picker names them, the chosen one is read, and a recipe keeps
+// the choice for the window and for `pelto batch --recipe` alike.
+TEST_F(BatchStudioTest, ATablePickedFromADumpIsReadSavedAndRunHeadless) {
+    const QString dump = QStringLiteral(
+        "CREATE TABLE public.authors (author_id SERIAL PRIMARY KEY, name TEXT NOT NULL);\n"
+        "CREATE TABLE public.books (book_id INTEGER PRIMARY KEY, title VARCHAR(8) NOT NULL,\n"
+        "  pages SMALLINT CHECK (pages BETWEEN 1 AND 900));\n");
+    auto model = makeWithClipboard(dump, 6);
+    EXPECT_EQ(model->tableNames(),
+              (QStringList{QStringLiteral("public.authors"), QStringLiteral("public.books")}));
+    EXPECT_EQ(model->selectedTable(), 0);
+    EXPECT_TRUE(mappingNamed(*model, "author_id"));
+    model->selectTable(1);
+    EXPECT_EQ(model->selectedTable(), 1);
+    ASSERT_TRUE(mappingNamed(*model, "pages"));
+    EXPECT_FALSE(mappingNamed(*model, "author_id"));
+    // Editing the source keeps the choice.
+    model->setSourceText(dump + QStringLiteral("-- edited\n"));
+    EXPECT_EQ(model->selectedTable(), 1);
+    model->setOutputFormat(OutputFormat::csv);
+    model->saveRecipe();
+    ASSERT_FALSE(model->recipeRows().isEmpty());
+
+    // The command line reads recipes where the app keeps them.
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Pelto")));
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("recipes.json")),
+                            data.filePath(QStringLiteral("Pelto/batch_recipes.json"))));
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(PELTO_CLI_PATH),
+              {QStringLiteral("batch"), QStringLiteral("--recipe"),
+               model->recipeRows().front().toMap()[QStringLiteral("id")].toString()});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), model->outputText().toStdString());
+
+    model->selectTable(0);
+    model->loadRecipe(model->recipeRows().front().toMap()[QStringLiteral("id")].toString());
+    EXPECT_EQ(model->selectedTable(), 1);
+}
+
+// A large source is read on a worker thread: setting it returns before it is read, only the
+// newest edit's reading is applied, and one too large for the window says where to go.
+TEST_F(BatchStudioTest, LargeSourcesAreReadAwayFromTheWindowsThread) {
+    auto model = make(3);
+    QString big = QStringLiteral("CREATE TABLE wide (\n");
+    for (int i = 0; i < 40000; ++i) {
+        big += QStringLiteral("  column_%1 VARCHAR(20) NOT NULL,\n").arg(i);
+    }
+    big += QStringLiteral("  last_one INTEGER\n);\n");
+    ASSERT_GT(big.size(), 1 << 20);
+    model->setSourceText(big);
+    EXPECT_TRUE(model->isReadingSource());
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Reading the source…"));
+    // A newer, small edit wins over the reading still under way.
+    model->setSourceText(QStringLiteral("{\"email\": \"a@b.c\"}"));
+    EXPECT_FALSE(model->isReadingSource());
+    EXPECT_EQ(model->fieldCount(), 1);
+    model->setSourceText(big);
+    QSignalSpy done(model.get(), &BatchStudioViewModel::readingSourceChanged);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_FALSE(model->isReadingSource());
+    EXPECT_EQ(model->fieldCount(), 40001);
+    QCoreApplication::processEvents(); // the stale reading finishes unseen
+    EXPECT_EQ(model->fieldCount(), 40001);
+
+    model->setSourceText(QString(33 << 20, QLatin1Char('x')));
+    EXPECT_EQ(model->fieldCount(), 0);
+    EXPECT_TRUE(model->statusMessage().startsWith(
+        QStringLiteral("This source is too large for the window (33.0 MB)")))
+        << model->statusMessage().toStdString();
 }
 
 // A registry of fixed providers that the test replaces.

@@ -246,6 +246,40 @@ TEST(CommandLine, BrokenPipeEndsCleanly) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Each field's declaration, nested fields and items included; a type cut from a file
+// resolves the types of that file it names.
+TEST(CommandLine, InspectShowsDeclarations) {
+    const Home home;
+    home.write("types.ts", "type Currency = 'EUR' | 'USD';\n"
+                           "interface Money {\n  amount: number;\n  currency: Currency;\n}\n"
+                           "interface Order {\n  lines?: Money[];\n}\n");
+    auto result =
+        run(home, {"inspect", home.path("types.ts").string(), "--table", "Order", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto inspected = nlohmann::json::parse(result.out);
+    ASSERT_EQ(inspected["fields"].size(), 1u);
+    const auto& lines = inspected["fields"][0]["declaration"];
+    EXPECT_EQ(lines["kind"], "array");
+    EXPECT_EQ(lines["isOptional"], true);
+    const auto& money = lines["items"][0]["declaration"];
+    EXPECT_EQ(money["typeReference"], "Money");
+    EXPECT_EQ(money["fields"][1]["name"], "currency");
+    EXPECT_EQ(money["fields"][1]["declaration"]["enumValues"],
+              nlohmann::json::array({"EUR", "USD"}));
+
+    result = run(home, {"inspect", "-", "--json"},
+                 R"({"type": "object", "required": ["n"], "properties": {"n": {"type":
+                     "integer", "minimum": 1, "maximum": 50}}})");
+    ASSERT_EQ(result.status, 0) << result.err;
+    inspected = nlohmann::json::parse(result.out);
+    const auto& n = inspected["fields"][0]["declaration"];
+    EXPECT_EQ(n["kind"], "integer");
+    EXPECT_EQ(n["minimum"], 1);
+    EXPECT_EQ(n["maximum"], 50);
+    EXPECT_EQ(n["isNullable"], false);
+    EXPECT_EQ(n["format"], nullptr);
+}
+
 TEST(CommandLine, InspectProvidersHelpAndVersion) {
     const Home home;
     home.write("users.sql", std::string(sourceText(SourceExample::sql)));

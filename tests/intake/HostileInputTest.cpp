@@ -36,9 +36,23 @@ TEST(HostileInput, EveryPasteGivesASchemaInTime) {
 // corners: whatever comes out, the reading terminates with a consistent schema.
 TEST(HostileInput, MutatedSourcesStayConsistent) {
     const std::string seeds[] = {
-        examples::json, examples::sql, examples::typeScript,
+        examples::json,
+        examples::sql,
+        examples::typeScript,
         R"({"type": "object", "properties": {"a": {"type": "string", "format": "date"}}})",
-        "```json\n[{\"a\": null}, {\"a\": 1,},]\n```"};
+        "```json\n[{\"a\": null}, {\"a\": 1,},]\n```",
+        R"({"type": "object", "required": ["a"], "properties": {"a": {"$ref": "#/$defs/A"},
+            "b": {"allOf": [{"$ref": "#/$defs/A"}, {"properties": {"c": {"type": ["null",
+            "integer"], "minimum": 1, "exclusiveMaximum": 9}}}]}, "d": {"type": "array",
+            "items": {"oneOf": [{"$ref": "#"}, {"type": "null"}]}}},
+            "$defs": {"A": {"type": "object", "properties": {"self": {"$ref": "#/$defs/A"},
+            "e": {"enum": ["x", null, 2]}}}}})",
+        R"({"openapi": "3.0.0", "components": {"schemas": {"B": {"properties": {"a":
+            {"$ref": "#/components/schemas/C"}}}, "C": {"properties": {"b":
+            {"$ref": "#/components/schemas/B"}, "n": {"nullable": true, "type": "string"}}}}}})",
+        R"([{"a": [{"b": {"c": [1, 2.5, null]}}], "d": null}, {"a": [], "e": {"f": "2026-01-02"}}])",
+        "type Mode = 'a' | \"b\";\ninterface A { m?: Mode; n: B[] | null; o: Array<{ p: A }> }\n"
+        "interface B {\n  q: [A, string];\n  r: {\n    s: Mode & B;\n  };\n}\n"};
     const std::string_view pieces[] = {"{",
                                        "}",
                                        "[",

@@ -163,3 +163,16 @@ ALTER TABLE ONLY public.visit
     ASSERT_EQ(visit.foreignKeys.size(), 1U);
     EXPECT_EQ(visit.foreignKeys[0].columns, (std::vector<std::string>{"person_id"}));
 }
+
+TEST(SourceDeclarations, NotesOnTablesNotGenerated) {
+    EXPECT_EQ(sqlSourceNotes("CREATE EXTENSION hstore;\n"
+                             "CREATE TABLE public.a (id int PRIMARY KEY);\n"
+                             "ALTER TABLE public.a OWNER TO app;\n"
+                             "ALTER TABLE public.a_id_seq OWNER TO app;\n"
+                             "ALTER TABLE ONLY public.b ADD CONSTRAINT b_pkey PRIMARY KEY (id);\n"),
+              (std::vector<std::string>{
+                  "the source creates an extension (CREATE EXTENSION hstore); its tables are the "
+                  "extension's and are not generated",
+                  "the source alters public.b but does not create it: the table is skipped"}));
+    EXPECT_TRUE(sqlSourceNotes("CREATE TABLE a (id int);").empty());
+}
