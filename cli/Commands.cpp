@@ -578,14 +578,14 @@ int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDu
     for (std::size_t t = 0; t < dump.size(); ++t) {
         records += dump.table(t).rows;
     }
-    std::optional<OutputTarget> target;
+    std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
     if (options.output) {
         std::vector<FileIdentity> inputs;
         if (plan.input) {
             inputs.push_back(*plan.input);
         }
-        auto opened = OutputTarget::open(*options.output, inputs);
+        auto opened = openOutputTarget(*options.output, inputs);
         if (!opened) {
             throw Failure{exitUsage, opened.error().description()};
         }
