@@ -187,6 +187,9 @@ void AppCoordinator::rebuildMenu() {
     // No key hint: a tray menu's shortcut works nowhere while the menu is closed.
     menu->addAction(QStringLiteral("Quit Pelto"), this, &AppCoordinator::quitFromMenu);
 
+    // An item pressed by a screen reader is triggered while the menu stays open without the
+    // keyboard; every triggered item (a submenu's too) closes the menu, as a click does.
+    connect(menu.get(), &QMenu::triggered, menu.get(), &QMenu::close);
     statusItem_->setContextMenu(menu.get());
     if (menu_) {
         // It may be on screen with a menu of its own running; let that finish first.
@@ -244,6 +247,7 @@ void AppCoordinator::showPalette() {
                 }
             });
         hudWindowController_->setOverlay(options_.paletteOverlay);
+        hudWindowController_->viewModel().setDesktopTexts(options_.paletteTexts);
         // While the palette holds the keyboard the global shortcuts cannot fire; the palette
         // runs their actions itself, so a second press still closes it.
         hudWindowController_->setChordActions({

@@ -41,6 +41,8 @@ public:
         QString glyphPath = QStringLiteral(":/pelto/MenubarGlyph-64.png");
         // Where the desktop offers one, the palette is shown as this overlay.
         OverlaySurface* paletteOverlay = nullptr;
+        // What this session needs before Pelto types, for the palette's hints.
+        ShortcutTexts paletteTexts = {};
     };
 
     AppCoordinator(RegistryManager& registryManager,

@@ -50,6 +50,7 @@ AppCoordinator& AppDelegate::coordinator() {
     if (!coordinator_) {
         RegistryManager& registry = registryManager();
         InjectionEngine& engine = injectionEngine();
+        options_.paletteTexts = sessionTexts();
         if (!options_.paletteOverlay) {
             options_.paletteOverlay = platform_.overlay.get();
         }
@@ -82,13 +83,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startMainWindowController() {
     SettingsStore& settings = *platform_.settings;
-    const ShortcutTexts shortcuts{
-        AppCoordinator::configuredChord(settings, HotkeyManager::hudShortcutKey,
-                                        HotkeyManager::defaultHUDChord())
-            .displayText(),
-        AppCoordinator::configuredChord(settings, HotkeyManager::batchShortcutKey,
-                                        HotkeyManager::defaultBatchChord())
-            .displayText()};
+    const ShortcutTexts shortcuts = sessionTexts();
     mainWindowController_ = std::make_unique<MainWindowController>(
         MainWindowController::Services{registryManager(), injectionEngine(), permissionService_,
                                        *platform_.pasteboard, settings, *platform_.activeWindow,
@@ -100,6 +95,23 @@ void AppDelegate::startMainWindowController() {
     mainWindowController_->start();
 }
 
+ShortcutTexts AppDelegate::sessionTexts() const {
+    return platform_.capabilities ? pelto::sessionTexts(*platform_.capabilities, configuredTexts())
+                                  : configuredTexts();
+}
+
+ShortcutTexts AppDelegate::configuredTexts() const {
+    const SettingsStore& settings = *platform_.settings;
+    ShortcutTexts texts;
+    texts.palette = AppCoordinator::configuredChord(settings, HotkeyManager::hudShortcutKey,
+                                                    HotkeyManager::defaultHUDChord())
+                        .displayText();
+    texts.batch = AppCoordinator::configuredChord(settings, HotkeyManager::batchShortcutKey,
+                                                  HotkeyManager::defaultBatchChord())
+                      .displayText();
+    return texts;
+}
+
 void AppDelegate::startServices() {
     AppServices::Desktop desktop{*platform_.pasteboard, *platform_.urlOpener,
                                  [this] { return permissionService_.isTrusted(); },
@@ -107,6 +119,7 @@ void AppDelegate::startServices() {
                                  QCoreApplication::applicationFilePath()};
     desktop.settings = platform_.settings.get();
     desktop.capabilities = platform_.capabilities.get();
+    desktop.texts = sessionTexts();
     auto created = AppServices::create(std::move(desktop));
     if (!created) {
         qCCritical(lcLifecycle).noquote() << QStringLiteral("AppServices init failed: %1")

@@ -55,6 +55,10 @@ private:
     void startMainWindowController();
     // The product kit; on failure the app runs on without it (logged).
     void startServices();
+    // The configured shortcuts as the hints write them.
+    ShortcutTexts configuredTexts() const;
+    // Those, and what this session needs before Pelto types.
+    ShortcutTexts sessionTexts() const;
 
     Platform& platform_;
     NotificationCenter& notifications_;

@@ -132,9 +132,9 @@ AppServices::AppServices(Desktop desktop, QRVAppIdentity identity)
     , commands_(presenter_, this) {
     support_ = std::make_unique<QRVSupportActions>(QRVKitContext{
         identity_, *opener_, *clipboard_, [this] { return std::optional(diagnostics()); },
-        [](const QString& text) { return desktopText(text); }});
+        [this](const QString& text) { return desktopText(text, desktop_.texts); }});
     loginSwitch_ = std::make_unique<QRVLaunchAtLoginSwitch>(
-        launchAtLogin_, [](const QString& text) { return desktopText(text); });
+        launchAtLogin_, [this](const QString& text) { return desktopText(text, desktop_.texts); });
 }
 
 AppServices::~AppServices() = default;
@@ -164,7 +164,8 @@ void AppServices::presentWelcome(bool trayAvailable) {
     onboarding.highlights = {
         {QStringLiteral("bolt.fill"), QStringLiteral("Quick Inject"),
          desktopText(QStringLiteral("Press Cmd+Shift+M anywhere, type a provider such as email "
-                                    "or uuid, and Return types a value into the app you use."))},
+                                    "or uuid, and Return types a value into the app you use."),
+                     desktop_.texts)},
         {QStringLiteral("square.stack.3d.up"), QStringLiteral("Batch"),
          QStringLiteral("Paste a JSON sample, SQL table or TypeScript interface and get up to "
                         "1000 records as JSON, CSV, SQL or TypeScript.")},

@@ -8,6 +8,7 @@
 #include "QRVSatelliteWindowPresenter.h"
 #include "QRVSupportActions.h"
 #include "engine/Expected.h"
+#include "platform/DesktopTexts.h"
 #include "platform/Pasteboard.h"
 #include "platform/SessionCapabilities.h"
 #include "platform/UrlOpener.h"
@@ -43,6 +44,8 @@ public:
         SettingsStore* settings = nullptr;
         // How each step of typing goes on this desktop, for the diagnostics.
         const SessionCapabilities* capabilities = nullptr;
+        // The session's keys and what it needs before Pelto types, for the first-run page.
+        ShortcutTexts texts = {};
     };
 
     // The argument of a Pelto started at login: it starts quietly, without any window.

@@ -247,6 +247,8 @@ void MainWindowController::ensureContent() {
             content.dataManager.refreshPath();
             content.dataManager.refreshTrust();
             qCInfo(lcWindow) << "Settings sheet shown";
+        } else {
+            qCInfo(lcWindow) << "Settings sheet closed";
         }
     });
     // A closed window is hidden; its content is freed once the close event is over, never inside

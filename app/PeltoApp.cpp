@@ -118,20 +118,8 @@ QString peltoCommandPath() {
     return QStringLiteral("pelto");
 }
 
-// `pelto doctor --bind`: binds the palette's key to `pelto palette` through the desktop's
-// shortcut settings, and says how it went and how to keep or add it by hand.
-bool bindPaletteKey(Platform& platform) {
-    if (!platform.shortcutBinder) {
-        std::printf("Pelto takes its keys itself on this desktop; nothing to bind.\n\n");
-        return false;
-    }
-    const DesktopBinding binding{QStringLiteral("palette"),
-                                 QStringLiteral("Pelto palette"),
-                                 AppCoordinator::configuredChord(*platform.settings,
-                                                                 HotkeyManager::hudShortcutKey,
-                                                                 HotkeyManager::defaultHUDChord()),
-                                 peltoCommandPath(),
-                                 {QStringLiteral("palette")}};
+// One binding of `pelto doctor --bind`, with what it printed.
+bool bindKey(Platform& platform, const DesktopBinding& binding) {
     std::optional<QString> failure = QString();
     if (platform.shortcutBinder->canBind()) {
         QEventLoop loop;
@@ -141,15 +129,47 @@ bool bindPaletteKey(Platform& platform) {
         });
         loop.exec();
         const QByteArray line = (failure ? QStringLiteral("Not bound: %1\n").arg(*failure)
-                                         : QStringLiteral("Bound %1 to \"%2 palette\".\n")
-                                               .arg(binding.chord.displayText(), binding.program))
+                                         : QStringLiteral("Bound %1 to \"%2 %3\".\n")
+                                               .arg(binding.chord.displayText(), binding.program,
+                                                    binding.arguments.join(u' ')))
                                     .toUtf8();
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     }
-    const QByteArray instructions =
-        (platform.shortcutBinder->instructions(binding) + QStringLiteral("\n\n")).toUtf8();
-    std::fwrite(instructions.constData(), 1, std::size_t(instructions.size()), stdout);
+    // A binding that lasts needs nothing more from the user.
+    if (failure || !platform.shortcutBinder->lasts()) {
+        const QByteArray instructions =
+            (platform.shortcutBinder->instructions(binding) + QStringLiteral("\n")).toUtf8();
+        std::fwrite(instructions.constData(), 1, std::size_t(instructions.size()), stdout);
+    }
+    std::printf("\n");
     return !failure;
+}
+
+// `pelto doctor --bind`: binds the palette's key to `pelto palette` and the batch workspace's to
+// `pelto open batch` through the desktop's shortcut settings, and says how it went and how to
+// keep or add them by hand. True when the palette's key was bound.
+bool bindPaletteKey(Platform& platform) {
+    if (!platform.shortcutBinder) {
+        std::printf("Pelto takes its keys itself on this desktop; nothing to bind.\n\n");
+        return false;
+    }
+    const DesktopBinding palette{QStringLiteral("palette"),
+                                 QStringLiteral("Pelto palette"),
+                                 AppCoordinator::configuredChord(*platform.settings,
+                                                                 HotkeyManager::hudShortcutKey,
+                                                                 HotkeyManager::defaultHUDChord()),
+                                 peltoCommandPath(),
+                                 {QStringLiteral("palette")}};
+    const DesktopBinding batch{QStringLiteral("batch"),
+                               QStringLiteral("Pelto batch workspace"),
+                               AppCoordinator::configuredChord(*platform.settings,
+                                                               HotkeyManager::batchShortcutKey,
+                                                               HotkeyManager::defaultBatchChord()),
+                               peltoCommandPath(),
+                               {QStringLiteral("open"), QStringLiteral("batch")}};
+    const bool bound = bindKey(platform, palette);
+    bindKey(platform, batch);
+    return bound;
 }
 
 // After a binding the desktop settings may not show yet (sway keeps one made at run time apart

@@ -79,6 +79,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         column.name = mapping.field.name;
         column.kind = mapping.field.valueKind;
         column.declaration = mapping.field.declaration;
+        column.sourceType = mapping.field.sourceType;
         column.jsonType = jsonTypeOf(mapping.field);
         column.alphabet = ValueAlphabet::of({""});
         const auto rule = ruleByName.find(mapping.field.name);

@@ -2,6 +2,7 @@
 
 #include "JSONFields.h"
 #include "LocalStorage.h"
+#include "LocaleProfile.h"
 #include "LocalizedMockCatalog.h"
 #include "Log.h"
 #include "Random.h"
@@ -32,19 +33,121 @@ constexpr Uuid builtInUuid(std::uint8_t last) {
     return uuid;
 }
 
-constexpr std::array<std::pair<std::string_view, Uuid>, 24> stableIDs{{
-    {"fullName", builtInUuid(0x01)},    {"firstName", builtInUuid(0x02)},
-    {"lastName", builtInUuid(0x03)},    {"email", builtInUuid(0x04)},
-    {"phoneNumber", builtInUuid(0x05)}, {"streetAddress", builtInUuid(0x06)},
-    {"city", builtInUuid(0x07)},        {"companyName", builtInUuid(0x08)},
-    {"url", builtInUuid(0x09)},         {"uuid", builtInUuid(0x0A)},
-    {"dateISO", builtInUuid(0x0B)},     {"integer", builtInUuid(0x0C)},
-    {"price", builtInUuid(0x0D)},       {"shortSentence", builtInUuid(0x0E)},
-    {"paragraph", builtInUuid(0x0F)},   {"country", builtInUuid(0x16)},
-    {"postalCode", builtInUuid(0x17)},  {"imageURL", builtInUuid(0x18)},
-    {"boolean", builtInUuid(0x19)},     {"status", builtInUuid(0x1A)},
-    {"role", builtInUuid(0x1B)},        {"planTier", builtInUuid(0x1C)},
-    {"domain", builtInUuid(0x1D)},      {"iban", builtInUuid(0x1E)},
+// 10000000-0000-4000-8000-0000000001NN: the providers added after the first 24.
+constexpr Uuid catalogueUuid(std::uint8_t last) {
+    Uuid uuid = builtInUuid(last);
+    uuid.bytes[14] = 0x01;
+    return uuid;
+}
+
+constexpr std::array<std::pair<std::string_view, Uuid>, 106> stableIDs{{
+    {"fullName", builtInUuid(0x01)},
+    {"firstName", builtInUuid(0x02)},
+    {"lastName", builtInUuid(0x03)},
+    {"email", builtInUuid(0x04)},
+    {"phoneNumber", builtInUuid(0x05)},
+    {"streetAddress", builtInUuid(0x06)},
+    {"city", builtInUuid(0x07)},
+    {"companyName", builtInUuid(0x08)},
+    {"url", builtInUuid(0x09)},
+    {"uuid", builtInUuid(0x0A)},
+    {"dateISO", builtInUuid(0x0B)},
+    {"integer", builtInUuid(0x0C)},
+    {"price", builtInUuid(0x0D)},
+    {"shortSentence", builtInUuid(0x0E)},
+    {"paragraph", builtInUuid(0x0F)},
+    {"country", builtInUuid(0x16)},
+    {"postalCode", builtInUuid(0x17)},
+    {"imageURL", builtInUuid(0x18)},
+    {"boolean", builtInUuid(0x19)},
+    {"status", builtInUuid(0x1A)},
+    {"role", builtInUuid(0x1B)},
+    {"planTier", builtInUuid(0x1C)},
+    {"domain", builtInUuid(0x1D)},
+    {"iban", builtInUuid(0x1E)},
+    // The catalogue block: 10000000-0000-4000-8000-0000000001NN, in the order they were added.
+    {"username", catalogueUuid(0x01)},
+    {"gender", catalogueUuid(0x02)},
+    {"title", catalogueUuid(0x03)},
+    {"birthDate", catalogueUuid(0x04)},
+    {"age", catalogueUuid(0x05)},
+    {"hireDate", catalogueUuid(0x06)},
+    {"femaleFirstName", catalogueUuid(0x07)},
+    {"maleFirstName", catalogueUuid(0x08)},
+    {"ssn", catalogueUuid(0x09)},
+    {"germanTaxID", catalogueUuid(0x0A)},
+    {"turkishIdentityNumber", catalogueUuid(0x0B)},
+    {"nationalID", catalogueUuid(0x0C)},
+    {"streetName", catalogueUuid(0x0D)},
+    {"buildingNumber", catalogueUuid(0x0E)},
+    {"region", catalogueUuid(0x0F)},
+    {"regionCode", catalogueUuid(0x10)},
+    {"latitude", catalogueUuid(0x11)},
+    {"longitude", catalogueUuid(0x12)},
+    {"timeZone", catalogueUuid(0x13)},
+    {"fullAddress", catalogueUuid(0x14)},
+    {"mobileNumber", catalogueUuid(0x15)},
+    {"phoneE164", catalogueUuid(0x16)},
+    {"phoneNational", catalogueUuid(0x17)},
+    {"ipv4", catalogueUuid(0x18)},
+    {"ipv6", catalogueUuid(0x19)},
+    {"macAddress", catalogueUuid(0x1A)},
+    {"password", catalogueUuid(0x1B)},
+    {"hexColor", catalogueUuid(0x1C)},
+    {"port", catalogueUuid(0x1D)},
+    {"httpMethod", catalogueUuid(0x1E)},
+    {"httpStatus", catalogueUuid(0x1F)},
+    {"mimeType", catalogueUuid(0x20)},
+    {"userAgent", catalogueUuid(0x21)},
+    {"semver", catalogueUuid(0x22)},
+    {"commitHash", catalogueUuid(0x23)},
+    {"bic", catalogueUuid(0x24)},
+    {"creditCardNumber", catalogueUuid(0x25)},
+    {"cardCVV", catalogueUuid(0x26)},
+    {"cardExpiry", catalogueUuid(0x27)},
+    {"ean13", catalogueUuid(0x28)},
+    {"isbn13", catalogueUuid(0x29)},
+    {"sku", catalogueUuid(0x2A)},
+    {"quantity", catalogueUuid(0x2B)},
+    {"rating", catalogueUuid(0x2C)},
+    {"percentage", catalogueUuid(0x2D)},
+    {"decimal", catalogueUuid(0x2E)},
+    {"time", catalogueUuid(0x2F)},
+    {"unixTimestamp", catalogueUuid(0x30)},
+    {"pastDate", catalogueUuid(0x31)},
+    {"futureDate", catalogueUuid(0x32)},
+    {"duration", catalogueUuid(0x33)},
+    {"startDate", catalogueUuid(0x34)},
+    {"endDate", catalogueUuid(0x35)},
+    {"issueDate", catalogueUuid(0x36)},
+    {"dueDate", catalogueUuid(0x37)},
+    {"validFrom", catalogueUuid(0x38)},
+    {"validTo", catalogueUuid(0x39)},
+    {"createdAt", catalogueUuid(0x3A)},
+    {"updatedAt", catalogueUuid(0x3B)},
+    {"deletedAt", catalogueUuid(0x3C)},
+    {"jobTitle", catalogueUuid(0x3D)},
+    {"department", catalogueUuid(0x3E)},
+    {"productName", catalogueUuid(0x3F)},
+    {"productCategory", catalogueUuid(0x40)},
+    {"word", catalogueUuid(0x41)},
+    {"words", catalogueUuid(0x42)},
+    {"sentence", catalogueUuid(0x43)},
+    {"text", catalogueUuid(0x44)},
+    {"slug", catalogueUuid(0x45)},
+    {"fileName", catalogueUuid(0x46)},
+    {"hostname", catalogueUuid(0x47)},
+    {"countryCode", catalogueUuid(0x48)},
+    {"countryCodeAlpha3", catalogueUuid(0x49)},
+    {"worldCountry", catalogueUuid(0x4A)},
+    {"currencyCode", catalogueUuid(0x4B)},
+    {"currencyName", catalogueUuid(0x4C)},
+    {"currencySymbol", catalogueUuid(0x4D)},
+    {"languageCode", catalogueUuid(0x4E)},
+    {"language", catalogueUuid(0x4F)},
+    {"month", catalogueUuid(0x50)},
+    {"weekday", catalogueUuid(0x51)},
+    {"dateTime", catalogueUuid(0x52)},
 }};
 
 LoaderError error(Kind kind, std::string value, std::string detail = {}) {
@@ -318,12 +421,8 @@ public:
     // emailLocalPart of each first and last name, index for index.
     const NameLists& localParts() const {
         std::call_once(made_, [this] {
-            for (const auto& name : names_.firstNames) {
-                localParts_.firstNames.push_back(emailLocalPart(name));
-            }
-            for (const auto& name : names_.lastNames) {
-                localParts_.lastNames.push_back(emailLocalPart(name));
-            }
+            localParts_.firstNames = emailLocalParts(names_.firstNames, SupportedLocale::englishUS);
+            localParts_.lastNames = emailLocalParts(names_.lastNames, SupportedLocale::englishUS);
         });
         return localParts_;
     }
@@ -414,12 +513,21 @@ MockAppender templateAppender(const std::string& id, const std::string& template
 }
 
 // `templateNames` holds the name lists of the template providers once the first one has read
-// them: every template provider of a load shares them.
+// them, `profiles` the locale data once the first locale-driven provider has: every provider
+// of a load shares them.
 Expected<AppendingGenerator, LoaderError>
 makeAppender(const ResourceReader& readResource, const ProviderEntry& entry,
-             std::shared_ptr<const NameLocalParts>& templateNames) {
-    if (auto localized = LocalizedMockCatalog::localizedAppender(entry.id)) {
-        return std::move(*localized);
+             std::shared_ptr<const NameLocalParts>& templateNames,
+             std::shared_ptr<const LocaleProfiles>& profiles) {
+    if (LocalizedMockCatalog::isLocalizedID(entry.id)) {
+        if (!profiles) {
+            auto read = readLocaleProfiles(readResource);
+            if (!read) {
+                return unexpected(read.error());
+            }
+            profiles = std::make_shared<const LocaleProfiles>(std::move(*read));
+        }
+        return std::move(*LocalizedMockCatalog::localizedAppender(entry.id, profiles));
     }
     if (entry.strategy == "dataset") {
         if (entry.datasetFiles.empty()) {
@@ -641,6 +749,7 @@ loadBuiltInProviders(const ResourceReader& readResource) {
     providers.reserve(entries->size());
     std::set<std::string, std::less<>> seen;
     std::shared_ptr<const NameLocalParts> templateNames;
+    std::shared_ptr<const LocaleProfiles> profiles;
     for (const auto& entry : *entries) {
         const auto uuid = stableProviderID(entry.id);
         if (!uuid) {
@@ -649,7 +758,7 @@ loadBuiltInProviders(const ResourceReader& readResource) {
         if (!seen.insert(entry.id).second) {
             return unexpected(error(Kind::duplicateID, entry.id));
         }
-        auto appender = makeAppender(readResource, entry, templateNames);
+        auto appender = makeAppender(readResource, entry, templateNames, profiles);
         if (!appender) {
             return unexpected(appender.error());
         }

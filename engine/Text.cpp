@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace pelto {
 
@@ -83,36 +86,80 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-std::string emailLocalPart(std::string_view name) {
+namespace {
+
+const char* localPartRules(SupportedLocale locale) {
+    return locale == SupportedLocale::german ? "de-ASCII; Any-Latin; Latin-ASCII"
+                                             : "Any-Latin; Latin-ASCII";
+}
+
+std::unique_ptr<icu::Transliterator> makeTransliterator(const char* rules) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    std::unique_ptr<icu::Transliterator> transliterator(
+        icu::Transliterator::createInstance(rules, UTRANS_FORWARD, status));
     if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    return transliterator;
+}
+
+std::string asciiLocalPart(std::string_view name, const icu::Transliterator* transliterator) {
+    if (transliterator == nullptr) {
         return {};
     }
-    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
         icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
-    icu::UnicodeString decomposed = nfd->normalize(source, status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    icu::UnicodeString withoutMarks;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        i += U16_LENGTH(c);
-        if (u_charType(c) != U_NON_SPACING_MARK) {
-            withoutMarks.append(c);
-        }
-    }
-    withoutMarks.foldCase(U_FOLD_CASE_DEFAULT);
-    withoutMarks.toLower(icu::Locale::getRoot());
+    transliterator->transliterate(text);
     std::string result;
-    for (int32_t i = 0; i < withoutMarks.length(); ++i) {
-        const char16_t c = withoutMarks.charAt(i);
+    for (int32_t i = 0; i < text.length(); ++i) {
+        char16_t c = text.charAt(i);
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
         if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
             result.push_back(static_cast<char>(c));
         }
     }
     return result;
+}
+
+} // namespace
+
+std::string emailLocalPart(std::string_view name) {
+    return asciiLocalPart(name,
+                          makeTransliterator(localPartRules(SupportedLocale::englishUS)).get());
+}
+
+std::string emailLocalPart(std::string_view name, SupportedLocale locale) {
+    return asciiLocalPart(name, makeTransliterator(localPartRules(locale)).get());
+}
+
+std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
+                                         SupportedLocale locale) {
+    const auto transliterator = makeTransliterator(localPartRules(locale));
+    std::vector<std::string> parts;
+    parts.reserve(names.size());
+    for (const auto& name : names) {
+        parts.push_back(asciiLocalPart(name, transliterator.get()));
+    }
+    return parts;
+}
+
+std::string capitalizedFirst(std::string_view text, SupportedLocale locale) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (unicode.isEmpty()) {
+        return {};
+    }
+    const int32_t firstLength = U16_LENGTH(unicode.char32At(0));
+    icu::UnicodeString first = unicode.tempSubString(0, firstLength);
+    const icu::Locale rules(locale == SupportedLocale::turkish  ? "tr"
+                            : locale == SupportedLocale::german ? "de"
+                                                                : "en");
+    first.toUpper(rules);
+    std::string out;
+    first.append(unicode.tempSubString(firstLength)).toUTF8String(out);
+    return out;
 }
 
 std::string lowercased(std::string_view text) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SupportedLocale.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelto {
 
@@ -11,10 +14,19 @@ namespace pelto {
 // Removes leading and trailing characters of the Unicode whitespace-and-newline set.
 std::string_view trimmed(std::string_view text);
 
-// The name folded case- and diacritic-insensitively (decompose, drop combining
-// marks, fold case), keeping only ASCII letters and digits: "Çetin" -> "cetin",
-// "Yılmaz" -> "ylmaz".
+// The name transliterated to ASCII (ICU's Any-Latin and Latin-ASCII) and lower-cased, keeping
+// only ASCII letters and digits: "Çetin" -> "cetin", "Yılmaz" -> "yilmaz", "Müller" -> "muller".
 std::string emailLocalPart(std::string_view name);
+// The same with the locale's own spelling rules first: in German "Müller" -> "mueller" and
+// "Groß" -> "gross" (ICU's de-ASCII), as German addresses spell them.
+std::string emailLocalPart(std::string_view name, SupportedLocale locale);
+// emailLocalPart(name, locale) of each name, with one transliterator for all of them.
+std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
+                                         SupportedLocale locale);
+
+// The text with its first character in title case by the locale's rules ("ışık" -> "Işık" in
+// Turkish, "istanbul" -> "İstanbul").
+std::string capitalizedFirst(std::string_view text, SupportedLocale locale);
 
 // Full Unicode lower-casing in the root locale.
 std::string lowercased(std::string_view text);

@@ -15,6 +15,8 @@ struct WindowIdentity {
     // "Gnome-terminal"); empty when the window has none.
     QString instanceName;
     QString className;
+    // On a Wayland compositor, the X window of an XWayland client; 0 for a Wayland client.
+    std::uint32_t x11Window = 0;
 };
 
 class ActiveWindow {
@@ -38,6 +40,16 @@ public:
     // Whether a compositing manager draws the screen, so that the see-through parts of a window
     // show what lies behind it; without one they come out black.
     virtual bool composites() const { return true; }
+    // Whether a window that grabs the keyboard leaves the focus with the application below (an
+    // X server); not where the compositor gives every new window the focus (XWayland).
+    virtual bool keyboardGrabKeepsFocus() const { return true; }
+    // Whether this session can type only into some windows: the reason why the focused one
+    // (nothing when none has it) is out of reach, or nothing when it can be typed into.
+    virtual std::optional<QString>
+    unreachableReason(const std::optional<WindowIdentity>& window) const {
+        static_cast<void>(window);
+        return std::nullopt;
+    }
 };
 
 } // namespace pelto

@@ -59,6 +59,10 @@ public:
     // Only the plain text, which is cheaper than content() when nothing else matters.
     virtual std::optional<QString> text() const = 0;
     virtual std::uint64_t changeCount() const = 0;
+    // How many times other programs have fetched the text of content written through this
+    // object, so a caller can tell whether a paste took the value; nothing when this backend
+    // cannot tell (the base).
+    virtual std::optional<std::uint64_t> fetchCount() const { return std::nullopt; }
 
     bool setText(const QString& text) { return setContent(PasteboardContent::fromText(text)); }
 };

@@ -35,6 +35,16 @@ public:
     // For the user: how to add the binding by hand (or keep it, where bind() lasts only for the
     // session).
     virtual QString instructions(const DesktopBinding& binding) const = 0;
+    // Whether a binding of bind() lasts past this desktop session; where it does not, the
+    // instructions say how to keep it.
+    virtual bool lasts() const { return true; }
+    // Whether the desktop has a key bound to `pelto` with the binding's arguments, wherever it
+    // keeps that binding (its chord and program do not matter); nothing when this binder cannot
+    // tell. Asks the desktop at once, within a second or two.
+    virtual std::optional<bool> bindsPelto(const DesktopBinding& binding) const {
+        static_cast<void>(binding);
+        return std::nullopt;
+    }
 };
 
 } // namespace pelto

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace pelto {
 
@@ -54,22 +55,24 @@ CapabilityRung rung(const QString& name, const Expected<Backend, std::string>& t
                  : CapabilityRung{name, false, text(tried.error()), fix};
 }
 
-// Whether sway's configuration binds a key to `pelto palette`.
-bool swayConfigurationBindsPalette() {
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"),
-                  {QStringLiteral("-t"), QStringLiteral("get_config"), QStringLiteral("-r")});
-    if (!swaymsg.waitForFinished(2000) || swaymsg.exitCode() != 0) {
-        return false;
+// What the desktop's own shortcut runs to open the palette (its chord and program aside).
+const DesktopBinding paletteBinding{
+    QStringLiteral("palette"), {}, {}, {}, {QStringLiteral("palette")}};
+
+// Whether this is a KDE Plasma session, where KWin's fake input is the way to type.
+bool isKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QStringLiteral("KDE"));
+}
+
+// The tool that rebuilds KDE's service cache on this desktop: Plasma 6 names it kbuildsycoca6.
+QString serviceCacheTool() {
+    const QString version = qEnvironmentVariable("KDE_SESSION_VERSION");
+    if (version == QStringLiteral("5") || version == QStringLiteral("6")) {
+        return QStringLiteral("kbuildsycoca") + version;
     }
-    const QString config = QString::fromUtf8(swaymsg.readAllStandardOutput());
-    for (const QString& line : config.split(QStringLiteral("\\n"))) {
-        if (line.contains(QStringLiteral("bindsym")) && line.contains(QStringLiteral("pelto")) &&
-            line.contains(QStringLiteral(" palette"))) {
-            return true;
-        }
-    }
-    return false;
+    return QStandardPaths::findExecutable(QStringLiteral("kbuildsycoca6")).isEmpty()
+               ? QStringLiteral("kbuildsycoca5")
+               : QStringLiteral("kbuildsycoca6");
 }
 
 // GNOME's shortcut settings are worth offering only where GNOME's compositor runs (its D-Bus
@@ -90,11 +93,10 @@ void addShortcutRungs(Platform& platform) {
     std::vector<CapabilityRung> rungs;
     if (std::getenv("SWAYSOCK")) {
         auto binder = SwayShortcutBinder::create();
-        const bool bound = binder && swayConfigurationBindsPalette();
+        const bool bound = binder && (*binder)->bindsPelto(paletteBinding).value_or(false);
         rungs.push_back({QStringLiteral("sway binding"), bound,
-                         bound    ? QStringLiteral("sway's configuration runs \"pelto palette\"")
-                         : binder ? QStringLiteral("no key in sway's configuration runs "
-                                                   "\"pelto palette\"")
+                         bound    ? QStringLiteral("a key bound in sway runs \"pelto palette\"")
+                         : binder ? QStringLiteral("no key bound in sway runs \"pelto palette\"")
                                   : text(binder.error()),
                          QStringLiteral("run `pelto doctor --bind` to bind the palette's key in "
                                         "the running sway, and add the line it prints to sway's "
@@ -103,8 +105,13 @@ void addShortcutRungs(Platform& platform) {
             platform.shortcutBinder = std::move(*binder);
         }
     } else if (auto gnome = GnomeShortcutBinder::create(); gnome && isGnome()) {
-        rungs.push_back({QStringLiteral("GNOME custom shortcut"), false,
-                         QStringLiteral("GNOME runs commands bound in its keyboard settings"),
+        const auto bound = (*gnome)->bindsPelto(paletteBinding);
+        rungs.push_back({QStringLiteral("GNOME custom shortcut"), bound.value_or(false),
+                         bound.value_or(false)
+                             ? QStringLiteral("a custom shortcut in GNOME's keyboard settings "
+                                              "runs \"pelto palette\"")
+                             : QStringLiteral("no custom shortcut in GNOME's keyboard settings "
+                                              "runs \"pelto palette\""),
                          QStringLiteral("run `pelto doctor --bind` to add the palette's key to "
                                         "GNOME's custom shortcuts")});
         platform.shortcutBinder = std::move(*gnome);
@@ -195,23 +202,38 @@ void createWaylandPlatform(Platform& platform) {
         platform.pasteboard = std::move(*dataControl);
     }
 
+    // Which window has the focus: sway says; elsewhere only whether it is one of Pelto's.
+    bool knowsWindows = true;
+    if (auto sway = SwayActiveWindow::create()) {
+        platform.activeWindow = std::move(*sway);
+    } else {
+        platform.activeWindow = std::make_unique<QtActiveWindow>();
+        knowsWindows = false;
+    }
+    // Terminals get Ctrl+Shift+V only where the focused window's class is known.
+    const QString chordDetail =
+        knowsWindows ? QStringLiteral("Ctrl+V (Ctrl+Shift+V in terminals) as key events")
+                     : QStringLiteral("Ctrl+V as key events; this desktop does not tell Pelto "
+                                      "which window has the focus, so in terminals paste with "
+                                      "Ctrl+Shift+V yourself");
+
     // Typing: the first way of posting the paste chord this compositor offers.
     std::vector<CapabilityRung> typing;
     auto virtualKeyboard = withConnection(
         [](auto shared) { return VirtualKeyboardPoster::create(std::move(shared)); });
-    typing.push_back(rung(QStringLiteral("virtual keyboard"), virtualKeyboard,
-                          QStringLiteral("Ctrl+V (Ctrl+Shift+V in terminals) as key events")));
+    typing.push_back(rung(QStringLiteral("virtual keyboard"), virtualKeyboard, chordDetail));
     if (virtualKeyboard) {
         platform.keystrokes = std::move(*virtualKeyboard);
     }
-    if (!platform.keystrokes) {
+    if (!platform.keystrokes &&
+        (isKde() || (connection && connection->find("org_kde_kwin_fake_input")))) {
         auto fakeInput = withConnection(
             [](auto shared) { return KwinFakeInputPoster::create(std::move(shared)); });
         typing.push_back(rung(
-            QStringLiteral("KWin fake input"), fakeInput,
-            QStringLiteral("Ctrl+V (Ctrl+Shift+V in terminals) as key events"),
+            QStringLiteral("KWin fake input"), fakeInput, chordDetail,
             QStringLiteral("install Pelto's desktop file (it asks KWin for fake input) and run "
-                           "kbuildsycoca5")));
+                           "%1")
+                .arg(serviceCacheTool())));
         if (fakeInput) {
             platform.keystrokes = std::move(*fakeInput);
         }
@@ -223,10 +245,13 @@ void createWaylandPlatform(Platform& platform) {
         // request) opens; the permission lasts for the desktop session.
         std::shared_ptr<RemoteDesktopSession> session = *remoteDesktop;
         typing.push_back({QStringLiteral("RemoteDesktop portal"), false,
-                          QStringLiteral("asks for your consent once per session"),
-                          QStringLiteral("choose \"Share\" in the desktop's remote desktop "
-                                         "dialog, which \"Inject Selected\" in Pelto's main "
-                                         "window opens")});
+                          knowsWindows ? QStringLiteral("asks for your consent once per session")
+                                       : QStringLiteral("asks for your consent once per session; "
+                                                        "in terminals paste with Ctrl+Shift+V "
+                                                        "yourself"),
+                          QStringLiteral("tick \"Allow remote interaction\", then choose "
+                                         "\"Share\" in the desktop's remote desktop dialog, which "
+                                         "\"Inject Selected\" in Pelto's main window opens")});
         QPointer<SessionCapabilities> weakReport(&report);
         const auto typingRungs = typing;
         session->setStateHandler([weakReport, typingRungs](RemoteDesktopSession::State state) {
@@ -261,13 +286,6 @@ void createWaylandPlatform(Platform& platform) {
                   {}}}});
     if (overlay) {
         platform.overlay = std::move(*overlay);
-    }
-
-    // Which window has the focus: sway says; elsewhere only whether it is one of Pelto's.
-    if (auto sway = SwayActiveWindow::create()) {
-        platform.activeWindow = std::move(*sway);
-    } else {
-        platform.activeWindow = std::make_unique<QtActiveWindow>();
     }
 
     addShortcutRungs(platform);

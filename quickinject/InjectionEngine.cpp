@@ -2,6 +2,7 @@
 
 #include "platform/DesktopTexts.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
@@ -37,6 +38,9 @@ QString description(InjectionError error) {
     case InjectionError::noFocusedWindow:
         return QStringLiteral("No window has the keyboard focus, so nothing was typed. The value "
                               "is on the clipboard.");
+    case InjectionError::pasteNotTaken:
+        return QStringLiteral("The window did not take the paste, so nothing was typed. The value "
+                              "is on the clipboard.");
     }
     return {};
 }
@@ -47,6 +51,10 @@ struct InjectionEngine::Pending {
     // The value is on the clipboard (the chord may still be waiting for the gate).
     bool written = false;
     std::uint64_t changeCountAfterWrite = 0;
+    // Where the clipboard tells: its fetch count when the chord went, and since when.
+    std::optional<std::uint64_t> fetchesAtChord;
+    QElapsedTimer sinceChord;
+    QString targetClass;
     QPromise<InjectionResult> promise;
     QTimer timer;
 };
@@ -108,7 +116,7 @@ QFuture<InjectionResult> InjectionEngine::inject(const QString& text, ChordGate 
     raw->timer.setSingleShot(true);
     // QTimer runs on the monotonic clock; a precise timer keeps the delay at what was asked for.
     raw->timer.setTimerType(Qt::PreciseTimer);
-    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { finish(raw, {}, true); });
+    connect(&raw->timer, &QTimer::timeout, this, [this, raw] { restoreDue(raw); });
     pending_.push_back(std::move(pending));
 
     if (saved_) {
@@ -191,13 +199,37 @@ void InjectionEngine::post(Pending* pending) {
         finish(pending, InjectionError::accessibilityPermissionMissing, true);
         return;
     }
-    if (const auto error = postPasteKeystroke()) {
+    if (const auto error = postPasteKeystroke(pending)) {
         qCWarning(lcInjection).noquote() << description(*error);
         // With nobody to paste into, the value stays where the user can still paste it.
         finish(pending, *error, *error != InjectionError::noFocusedWindow);
         return;
     }
+    pending->fetchesAtChord = pasteboard_.fetchCount();
+    pending->sinceChord.start();
     pending->timer.start(restoreDelay_);
+}
+
+void InjectionEngine::restoreDue(Pending* pending) {
+    const auto fetches = pasteboard_.fetchCount();
+    const bool untaken = pending->fetchesAtChord && fetches &&
+                         *fetches == *pending->fetchesAtChord &&
+                         pasteboard_.changeCount() == pending->changeCountAfterWrite;
+    if (!untaken) {
+        finish(pending, {}, true);
+        return;
+    }
+    const auto waited = std::chrono::milliseconds(pending->sinceChord.elapsed());
+    if (waited < pasteTakenDeadline) {
+        pending->timer.start(std::min(restoreDelay_, pasteTakenDeadline - waited));
+        return;
+    }
+    qCWarning(lcInjection).noquote()
+        << QStringLiteral("The window of \"%1\" did not fetch the value within %2 ms of the "
+                          "chord; nothing was typed, and the value stays on the clipboard")
+               .arg(pending->targetClass)
+               .arg(waited.count());
+    finish(pending, InjectionError::pasteNotTaken, false);
 }
 
 void InjectionEngine::finishPendingInjections() {
@@ -268,7 +300,7 @@ PasteChord InjectionEngine::pasteChordFor(const std::optional<WindowIdentity>& w
     return isTerminal ? PasteChord::controlShiftV : PasteChord::controlV;
 }
 
-std::optional<InjectionError> InjectionEngine::postPasteKeystroke() {
+std::optional<InjectionError> InjectionEngine::postPasteKeystroke(Pending* pending) {
     const auto window = activeWindow_.activeWindow();
     const PasteChord chord = pasteChordFor(window, terminalClasses());
     if (!window) {
@@ -278,6 +310,7 @@ std::optional<InjectionError> InjectionEngine::postPasteKeystroke() {
     if (!keystrokes_.postPasteChord(chord)) {
         return InjectionError::eventPostFailed;
     }
+    pending->targetClass = window->className;
     qCInfo(lcInjection).noquote() << QStringLiteral("Posted %1 to the window of \"%2\"")
                                          .arg(displayText(chord), window->className);
     return std::nullopt;

@@ -25,6 +25,10 @@ enum class InjectionError {
     // No window had the keyboard focus (the target closed): nothing was posted and the value
     // stays on the clipboard for the user to paste.
     noFocusedWindow,
+    // The chord was posted but the focused application never fetched the value (it had not got
+    // the keyboard back, or ignores the chord): nothing was typed, and the value stays on the
+    // clipboard. Only where the clipboard tells when its content is fetched.
+    pasteNotTaken,
 };
 
 // The message callers show in their status line.
@@ -50,6 +54,9 @@ public:
     // How long the clipboard's owner has to hand over its content before the value is typed
     // without it (that content is then not restored).
     static constexpr std::chrono::milliseconds snapshotDeadline{300};
+    // How long after the chord the focused application may take to fetch the value, where the
+    // clipboard tells (Pasteboard::fetchCount), before the paste counts as not taken.
+    static constexpr std::chrono::milliseconds pasteTakenDeadline{1000};
 
     // Runs when the paste chord is due, with the step that posts it; it must run that step once,
     // at once or later (after handing the keyboard to the target application).
@@ -96,7 +103,9 @@ private:
     bool isPending(const Pending* pending) const;
     void proceed(Pending* pending);
     void post(Pending* pending);
-    std::optional<InjectionError> postPasteKeystroke();
+    std::optional<InjectionError> postPasteKeystroke(Pending* pending);
+    // The restore is due: restores, or waits on while the target has not fetched the value yet.
+    void restoreDue(Pending* pending);
     void restoreSaved();
     // Ends the injection with the result; `restore`: put the saved content back, unless somebody
     // wrote the clipboard after this injection did.

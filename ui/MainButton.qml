@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A bordered button of the main window: an optional symbol before the text, or the symbol
 // alone (then the accessible name must be given). Its accessible name is its text.
-Button {
+PushButton {
     id: control
 
     property string symbol: ""
@@ -14,9 +13,6 @@ Button {
     leftPadding: text.length > 0 ? 12 : 8
     rightPadding: text.length > 0 ? 12 : 8
     focusPolicy: Qt.TabFocus // qmllint disable property type
-    Accessible.name: text
-    // Assistive technologies press it as a click.
-    Accessible.onPressAction: control.clicked()
 
     contentItem: Row {
         spacing: 6

@@ -43,7 +43,7 @@ SectionPanel {
             Accessible.name: placeholderText
             onTextEdited: builderSection.builder.name = text
         }
-        ComboBox {
+        Picker {
             objectName: "categoryPicker"
             Layout.preferredWidth: 150
             model: builderSection.builder.categoryNames
@@ -51,7 +51,7 @@ SectionPanel {
             Accessible.name: "Category"
             onActivated: index => builderSection.builder.category = builderSection.builder.categoryNames[index]
         }
-        ComboBox {
+        Picker {
             objectName: "typePicker"
             Layout.preferredWidth: 130
             model: builderSection.builder.kindNames
@@ -59,7 +59,7 @@ SectionPanel {
             Accessible.name: "Type"
             onActivated: index => builderSection.builder.kindIndex = index
         }
-        Button {
+        PushButton {
             id: saveButton
             objectName: "saveProviderButton"
             text: "Save Provider"
@@ -94,9 +94,16 @@ SectionPanel {
 
     // A static list's values.
     ScrollView {
+        id: valuesView
         Layout.fillWidth: true
         Layout.preferredHeight: 96
         visible: !builderSection.composite
+        Accessible.name: "Values"
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical: ScrollViewBar {
+            view: valuesView
+            Accessible.name: "Values"
+        }
 
         TextArea {
             objectName: "valuesEditor"
@@ -105,6 +112,10 @@ SectionPanel {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             Accessible.name: placeholderText
+            // Values are lines: Tab moves on instead of typing a tab, so the keyboard never
+            // stays inside the editor.
+            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             background: Rectangle {
                 radius: 6
                 color: Qt.rgba(1, 1, 1, 0.07)
@@ -135,7 +146,7 @@ SectionPanel {
                 onTextEdited: builderSection.builder.literal = text
                 onAccepted: builderSection.builder.addLiteral()
             }
-            Button {
+            PushButton {
                 objectName: "addTextButton"
                 text: "Add Text"
                 Accessible.name: text
@@ -156,7 +167,7 @@ SectionPanel {
                 Accessible.name: placeholderText
                 onTextEdited: builderSection.builder.providerSearch = text
             }
-            ComboBox {
+            Picker {
                 id: providerPicker
                 objectName: "providerPicker"
                 Layout.preferredWidth: 240
@@ -165,7 +176,7 @@ SectionPanel {
                 Accessible.name: "Provider"
                 onActivated: index => builderSection.builder.choosePickerEntry(index)
             }
-            Button {
+            PushButton {
                 objectName: "addTokenButton"
                 text: "Add Token"
                 Accessible.name: text
@@ -210,7 +221,7 @@ SectionPanel {
                 elide: Text.ElideMiddle
                 Accessible.name: "Preview: " + text
             }
-            Button {
+            PushButton {
                 objectName: "clearSegmentsButton"
                 text: "Clear"
                 Accessible.name: text

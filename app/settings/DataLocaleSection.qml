@@ -33,7 +33,7 @@ SectionPanel {
                 wrapMode: Text.Wrap
             }
         }
-        ComboBox {
+        Picker {
             objectName: "localePicker"
             Layout.preferredWidth: 190
             model: section.viewModel.localeNames

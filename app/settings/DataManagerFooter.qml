@@ -23,7 +23,7 @@ Item {
             text: footer.viewModel.footerText
             color: Theme.secondary
         }
-        Button {
+        PushButton {
             objectName: "openAccessibilityButton"
             text: "Open Accessibility"
             Accessible.name: text

@@ -48,7 +48,7 @@ Item {
             onTextEdited: toolbar.viewModel.query = text
         }
 
-        Button {
+        PushButton {
             id: reload
             objectName: "reloadButton"
             text: "Reload"

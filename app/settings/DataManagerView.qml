@@ -17,6 +17,7 @@ Pane {
     padding: 0
     font.family: Theme.textFamily
     font.pixelSize: 13
+    Accessible.name: "Provider Registry"
 
     // The dark theme for every control inside.
     palette.window: Theme.windowBackground
@@ -42,6 +43,34 @@ Pane {
         color: Theme.windowBackground
     }
 
+    // Tab moves through the sections; the column scrolls so that the focused control is in view.
+    function reveal(item) {
+        let inside = item;
+        while (inside && inside !== sections)
+            inside = inside.parent;
+        const bar = scroller.ScrollBar.vertical;
+        const height = sections.height + 8;
+        if (!inside || !bar || height <= 0)
+            return;
+        const top = item.mapToItem(sections, 0, 0).y;
+        const shownTop = bar.position * height;
+        const shownHeight = bar.size * height;
+        let to = shownTop;
+        if (top < shownTop)
+            to = top - 12;
+        else if (top + item.height > shownTop + shownHeight)
+            to = top + item.height + 12 - shownHeight;
+        bar.position = Math.max(0, Math.min(1 - bar.size, to / height));
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (item)
+                root.reveal(item);
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -64,8 +93,16 @@ Pane {
             Layout.fillHeight: true
             contentWidth: availableWidth
             clip: true
+            Accessible.role: Accessible.Pane
+            Accessible.name: "Providers and Data"
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            ScrollBar.vertical: ScrollViewBar {
+                view: scroller
+                Accessible.name: "Providers and Data"
+            }
 
             ColumnLayout {
+                id: sections
                 width: scroller.availableWidth - 48
                 x: 24
                 spacing: 20

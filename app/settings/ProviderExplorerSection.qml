@@ -33,6 +33,9 @@ SectionPanel {
             implicitHeight: 22
             Accessible.role: Accessible.Button
             Accessible.name: "Clear filter"
+            Accessible.onPressAction: explorer.viewModel.clearQuery()
+            Keys.onReturnPressed: explorer.viewModel.clearQuery()
+            Keys.onEnterPressed: explorer.viewModel.clearQuery()
             onClicked: explorer.viewModel.clearQuery()
             contentItem: Icon {
                 name: "line.3.horizontal.decrease.circle"
@@ -87,7 +90,9 @@ SectionPanel {
         model: explorer.viewModel.providers
         Accessible.role: Accessible.List
         Accessible.name: "Registered Providers"
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Registered Providers"
+        }
 
         // The column widths are repeated here: a delegate cannot see the section's properties
         // in qmllint's view of Qt 6.4.

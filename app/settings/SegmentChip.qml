@@ -33,6 +33,9 @@ Rectangle {
             implicitHeight: 16
             Accessible.role: Accessible.Button
             Accessible.name: "Remove " + chip.label
+            Accessible.onPressAction: chip.removeClicked()
+            Keys.onReturnPressed: chip.removeClicked()
+            Keys.onEnterPressed: chip.removeClicked()
             onClicked: chip.removeClicked()
             contentItem: Icon {
                 name: "xmark.circle.fill"

@@ -15,6 +15,9 @@ AbstractButton {
     hoverEnabled: enabled
     Accessible.role: Accessible.Button
     Accessible.name: title + ", " + value
+    Accessible.onPressAction: card.clicked()
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
 
     background: Rectangle {
         radius: 10

@@ -36,7 +36,7 @@ SectionPanel {
             elide: Text.ElideMiddle
             Accessible.name: text
         }
-        Button {
+        PushButton {
             objectName: "copyPathButton"
             implicitWidth: 36
             Accessible.name: "Copy path"

@@ -35,6 +35,8 @@ Flickable {
             }
             Text {
                 text: "Short workflows for turning schemas and clipboard text into usable records"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.secondary
                 font.family: Theme.textFamily
                 font.pixelSize: 13
@@ -48,6 +50,8 @@ Flickable {
                 }
                 Text {
                     text: "Offline by design"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Theme.success
                     font.family: Theme.textFamily
                     font.pixelSize: 12
@@ -118,6 +122,8 @@ Flickable {
                         anchors.top: badge.bottom
                         anchors.topMargin: 10
                         text: card.modelData.title
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.primary
                         font.family: Theme.textFamily
                         font.pixelSize: 14
@@ -131,6 +137,8 @@ Flickable {
                         anchors.topMargin: 6
                         wrapMode: Text.WordWrap
                         text: card.modelData.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12
@@ -176,6 +184,12 @@ Flickable {
                         "title": "Add domain-specific values",
                         "path": "Data -> Custom Provider Builder",
                         "text": "Saves a local static-list provider to custom_mocks.json."
+                    },
+                    {
+                        "symbol": "return",
+                        "title": "Work by keyboard",
+                        "path": "Tab, arrows, Return",
+                        "text": "Tab moves between controls, the arrows move within lists, Return or Space presses the focused button, and Escape or Ctrl+W closes a window. In the batch source, Tab types a tab: Ctrl+Tab, or Escape and then Tab, moves on."
                     }
                 ]
                 delegate: Rectangle {
@@ -203,6 +217,8 @@ Flickable {
                         spacing: 3
                         Text {
                             text: recipe.modelData.title
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Theme.primary
                             font.family: Theme.textFamily
                             font.pixelSize: 14
@@ -210,6 +226,8 @@ Flickable {
                         }
                         Text {
                             text: recipe.modelData.path
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Theme.accent
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
@@ -218,6 +236,8 @@ Flickable {
                             width: parent.width
                             wrapMode: Text.WordWrap
                             text: recipe.modelData.text
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Theme.secondary
                             font.family: Theme.textFamily
                             font.pixelSize: 12

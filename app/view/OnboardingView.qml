@@ -31,6 +31,8 @@ Rectangle {
             }
             Text {
                 text: "Pelto \u2014 First Run"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.primary
                 font.family: Theme.textFamily
                 font.pixelSize: 13
@@ -74,6 +76,8 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: "Generate realistic records from a command palette, clipboard template, or schema without leaving your local workflow."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.primary
                 font.family: Theme.textFamily
                 font.pixelSize: 16
@@ -96,6 +100,8 @@ Rectangle {
                         width: parent.width - 28
                         wrapMode: Text.WordWrap
                         text: parent.modelData
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 13
@@ -124,6 +130,8 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: root.viewModel.text("Copy-to-clipboard works immediately. Direct injection is optional and only needs macOS Accessibility permission when you want it.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.secondary
                 font.family: Theme.textFamily
                 font.pixelSize: 13
@@ -192,7 +200,7 @@ Rectangle {
                             "text": "Add local custom provider data."
                         }
                     ]
-                    delegate: Button {
+                    delegate: PushButton {
                         id: card
                         required property var modelData
                         required property int index
@@ -201,7 +209,6 @@ Rectangle {
                         focusPolicy: Qt.TabFocus // qmllint disable property type
                         Accessible.name: modelData.title
                         Accessible.description: modelData.text
-                        Accessible.onPressAction: card.clicked()
                         onClicked: index === 0 ? root.viewModel.continueToBatch() : root.viewModel.continueToProviders() // qmllint disable unqualified
                         background: Rectangle {
                             radius: 12
@@ -241,6 +248,8 @@ Rectangle {
 
             Text {
                 text: "You can open Batch or import providers after the first value."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.secondary
                 font.family: Theme.textFamily
                 font.pixelSize: 12
@@ -270,6 +279,8 @@ Rectangle {
                         Text {
                             objectName: "permissionTitle"
                             text: root.viewModel.isTrusted ? "Accessibility is enabled" : "Accessibility permission"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Theme.primary
                             font.family: Theme.textFamily
                             font.pixelSize: 14
@@ -280,6 +291,8 @@ Rectangle {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: "Required only for direct injection. Clipboard copy works without it."
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12
@@ -293,6 +306,9 @@ Rectangle {
                     Text {
                         visible: root.viewModel.permissionError.length > 0
                         text: root.viewModel.permissionError
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: text === ""
                         color: Theme.warning
                         font.family: Theme.textFamily
                         font.pixelSize: 12

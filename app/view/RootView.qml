@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 import Pelto.App
 import Pelto.Batch
@@ -96,7 +95,7 @@ Rectangle {
                         anchors.margins: 2
                         Repeater {
                             model: ["Quick", "Batch"]
-                            delegate: Button {
+                            delegate: PushButton {
                                 id: segment
                                 required property string modelData
                                 required property int index
@@ -109,7 +108,6 @@ Rectangle {
                                 Accessible.name: text
                                 Accessible.checkable: true
                                 Accessible.checked: isCurrent
-                                Accessible.onPressAction: segment.clicked()
                                 onClicked: index === 1 ? root.viewModel.showBatchWorkspace() : root.viewModel.showQuickWorkspace() // qmllint disable unqualified
                                 background: Rectangle {
                                     radius: 5

@@ -25,6 +25,17 @@ Popup {
         border.color: Theme.cardBorder
     }
 
+    // The keyboard goes back where it was when the sheet opened (the search field, a button),
+    // not to nowhere.
+    property Item returnFocus: null
+    onAboutToShow: returnFocus = parent ? parent.Window.activeFocusItem : null
+    onClosed: {
+        const item = returnFocus;
+        returnFocus = null;
+        if (item)
+            item.forceActiveFocus();
+    }
+
     contentItem: Item { // qmllint disable deferred-property-id
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.title

@@ -52,6 +52,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: root.viewModel.versionText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             font.family: Theme.textFamily
             font.pixelSize: 13
@@ -61,6 +63,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: root.viewModel.buildText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             font.family: Theme.textFamily
             font.pixelSize: 13
@@ -70,6 +74,8 @@ Rectangle {
             Layout.topMargin: 8
             visible: text !== ""
             text: root.viewModel.originNote
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             font.family: Theme.textFamily
             font.pixelSize: 12
@@ -100,6 +106,9 @@ Rectangle {
             Layout.fillWidth: true
             visible: text !== ""
             text: root.viewModel.statusMessage
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: text === ""
             color: Theme.warning
             font.family: Theme.textFamily
             font.pixelSize: 12
@@ -111,6 +120,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             Layout.topMargin: 12
             text: root.viewModel.companyText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             font.family: Theme.textFamily
             font.pixelSize: 11

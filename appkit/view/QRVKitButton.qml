@@ -1,16 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 
 // A push button in the kit's dark windows; `prominent` fills it with the accent colour.
-Button {
+PushButton {
     id: control
 
     property bool prominent: false
     property color accent: Theme.accent
     property string symbol: ""
 
-    Accessible.name: text
     font.family: Theme.textFamily
     font.pixelSize: 13
     padding: 8

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QRVUI
 import QRVAppKit
@@ -12,7 +11,7 @@ ColumnLayout {
 
     spacing: Theme.spacingTight
 
-    Switch {
+    ToggleSwitch {
         id: toggle
         text: root.loginSwitch.label
         checked: root.loginSwitch.isOn
@@ -30,6 +29,8 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: root.loginSwitch.hint
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.secondary
         font.family: Theme.textFamily
         font.pixelSize: 12

@@ -4,6 +4,7 @@
 #include "ui/DesignFonts.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlError>
 #include <QScreen>
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,6 +12,29 @@
 // The QML modules are static: their plugins are linked in and imported here.
 Q_IMPORT_QML_PLUGIN(QRVUIPlugin)
 Q_IMPORT_QML_PLUGIN(QRVAppKitPlugin)
+
+namespace {
+
+// A kit window closes from the keyboard: Escape or Ctrl+W that no control took for itself (an
+// open combo box list takes Escape and closes). Widgets' shortcut map ignores windows that are
+// not widgets, so the keys are read here rather than through QShortcut.
+class KitWindow final : public QQuickView {
+public:
+    explicit KitWindow(QQmlEngine& engine)
+        : QQuickView(&engine, nullptr) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QQuickView::keyPressEvent(event);
+        if (!event->isAccepted() &&
+            (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close))) {
+            event->accept();
+            close();
+        }
+    }
+};
+
+} // namespace
 
 QRVSatelliteWindowPresenter::QRVSatelliteWindowPresenter(QObject* parent)
     : QObject(parent) {}
@@ -43,7 +67,7 @@ QQuickView* QRVSatelliteWindowPresenter::present(Window spec) {
     if (view) {
         delete spec.viewModel;
     } else {
-        view = new QQuickView(&engine(), nullptr);
+        view = new KitWindow(engine());
         view->setObjectName(spec.identifier);
         view->setTitle(spec.title);
         view->setResizeMode(QQuickView::SizeRootObjectToView);

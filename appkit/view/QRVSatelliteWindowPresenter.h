@@ -12,7 +12,7 @@
 
 // Opens the kit's secondary windows (welcome, About, Support, Settings) from QML views, one
 // window per identifier: asking again for an identifier that is open brings that window to the
-// front instead of opening a second one.
+// front instead of opening a second one. Escape and Ctrl+W close a window.
 class QRVSatelliteWindowPresenter final : public QObject {
     Q_OBJECT
 public:

@@ -42,6 +42,9 @@ Rectangle {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: tab.text
                         Accessible.selected: tab.current
+                        Accessible.onPressAction: tab.clicked()
+                        Keys.onReturnPressed: tab.clicked()
+                        Keys.onEnterPressed: tab.clicked()
                         padding: 8
                         contentItem: Column {
                             spacing: 4
@@ -140,6 +143,9 @@ Rectangle {
                     Text {
                         Layout.fillWidth: true
                         text: root.viewModel.statusMessage
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: text === ""
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12

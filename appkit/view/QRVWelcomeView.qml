@@ -39,6 +39,8 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: root.viewModel.body
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Theme.secondary
             font.family: Theme.textFamily
             font.pixelSize: 14
@@ -62,6 +64,8 @@ Rectangle {
                     Text {
                         Layout.fillWidth: true
                         text: highlight.modelData.title
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.primary
                         font.family: Theme.textFamily
                         font.pixelSize: 14
@@ -71,6 +75,8 @@ Rectangle {
                     Text {
                         Layout.fillWidth: true
                         text: highlight.modelData.body
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.secondary
                         font.family: Theme.textFamily
                         font.pixelSize: 12

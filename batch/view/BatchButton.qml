@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QRVUI
 
 // A button of the batch workspace: an optional symbol before its text, the dark theme's fill.
-Button {
+PushButton {
     id: control
 
     property string symbol: ""
@@ -15,8 +14,6 @@ Button {
     bottomPadding: 6
     leftPadding: text.length > 0 ? 10 : 8
     rightPadding: text.length > 0 ? 12 : 8
-    Accessible.name: text
-    Accessible.onPressAction: control.clicked()
 
     contentItem: Row {
         spacing: 6

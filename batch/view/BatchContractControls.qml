@@ -33,7 +33,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        Button {
+        PushButton {
             id: recipesButton
             objectName: "recipesMenuButton"
             anchors.right: parent.right
@@ -65,6 +65,7 @@ Column {
                         required property var modelData
                         text: recipeItem.modelData.name
                         Accessible.name: text
+                        Accessible.onPressAction: recipeItem.clicked()
                         onTriggered: controls.viewModel.loadRecipe(recipeItem.modelData.id) // qmllint disable unqualified
                     }
                     onObjectAdded: (index, object) => recipesMenu.insertItem(index, object)
@@ -129,7 +130,7 @@ Column {
                 font.pixelSize: 12
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Switch {
+            ToggleSwitch {
                 objectName: "uniqueSwitch"
                 text: "Unique"
                 checked: controls.viewModel.selectedIsUnique
@@ -138,7 +139,7 @@ Column {
                 Accessible.name: text
                 onToggled: controls.viewModel.setUnique(checked, controls.viewModel.selectedFieldName)
             }
-            Switch {
+            ToggleSwitch {
                 objectName: "nullableSwitch"
                 text: "Nullable"
                 checked: controls.viewModel.selectedIsNullable

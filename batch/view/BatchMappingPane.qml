@@ -92,6 +92,12 @@ Item {
 
             Keys.onUpPressed: pane.viewModel.selectPrevious()
             Keys.onDownPressed: pane.viewModel.selectNext()
+            // The rows come anew with every change (a provider chosen by keys, too); the picker
+            // that had the keyboard takes it back in its new row.
+            property int focusRow: -1
+            property string focusPicker: ""
+            onActiveFocusChanged: if (!activeFocus)
+                focusRow = -1
             onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
 
             delegate: Rectangle {
@@ -145,6 +151,7 @@ Item {
                         }
                     }
                     BatchPicker {
+                        id: kindPicker
                         objectName: "kindPicker"
                         width: tableArea.kindWidth // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
@@ -152,8 +159,16 @@ Item {
                         currentIndex: row.modelData.kindIndex
                         Accessible.name: "Kind"
                         onActivated: index => pane.viewModel.setKind(index, row.modelData.id)
+                        onActiveFocusChanged: if (activeFocus) {
+                            table.focusRow = row.index; // qmllint disable unqualified
+                            table.focusPicker = objectName; // qmllint disable unqualified
+                        }
+                        // Later: the list gives a new row's item the focus after creating it.
+                        Component.onCompleted: if (table.activeFocus && table.focusRow === row.index && table.focusPicker === objectName) // qmllint disable unqualified
+                            Qt.callLater(kindPicker.forceActiveFocus)
                     }
                     BatchPicker {
+                        id: providerPicker
                         objectName: "providerPicker"
                         width: tableArea.providerWidth // qmllint disable unqualified
                         anchors.verticalCenter: parent.verticalCenter
@@ -161,6 +176,12 @@ Item {
                         currentIndex: row.modelData.providerIndex
                         Accessible.name: "Provider"
                         onActivated: index => pane.viewModel.setProvider(index, row.modelData.id)
+                        onActiveFocusChanged: if (activeFocus) {
+                            table.focusRow = row.index; // qmllint disable unqualified
+                            table.focusPicker = objectName; // qmllint disable unqualified
+                        }
+                        Component.onCompleted: if (table.activeFocus && table.focusRow === row.index && table.focusPicker === objectName) // qmllint disable unqualified
+                            Qt.callLater(providerPicker.forceActiveFocus)
                     }
                     Rectangle {
                         objectName: "matchBadge"

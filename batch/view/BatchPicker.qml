@@ -24,6 +24,9 @@ ComboBox {
         color: Theme.primary
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
+        // The current choice, for screen readers.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     background: Rectangle {
         implicitWidth: 96

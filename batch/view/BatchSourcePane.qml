@@ -87,6 +87,23 @@ Item {
                     font.pixelSize: 12
                     background: null
                     Accessible.name: "Source"
+                    Accessible.description: "Tab types a tab. Ctrl+Tab, or Escape and then Tab, moves on."
+                    // Tab stays text (sources are indented with it); Ctrl+Tab and Ctrl+Shift+Tab,
+                    // or Tab and Shift+Tab right after Escape, move the focus on.
+                    property bool escaped: false
+                    Keys.onPressed: event => {
+                        const tab = event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab;
+                        if (tab && (editor.escaped || (event.modifiers & Qt.ControlModifier))) {
+                            const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier);
+                            editor.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                            event.accepted = true;
+                        } else if (event.key === Qt.Key_Escape) {
+                            event.accepted = true;
+                        }
+                        if (event.key !== Qt.Key_Shift)
+                            editor.escaped = event.key === Qt.Key_Escape;
+                    }
+                    onActiveFocusChanged: escaped = false
                     onTextChanged: if (text !== pane.viewModel.sourceText)
                         pane.viewModel.sourceText = text
                 }

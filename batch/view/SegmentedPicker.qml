@@ -39,6 +39,8 @@ Row {
             Accessible.checkable: true
             Accessible.checked: selected
             Accessible.onPressAction: picker.activated(segment.index) // qmllint disable unqualified
+            Keys.onReturnPressed: picker.activated(segment.index) // qmllint disable unqualified
+            Keys.onEnterPressed: picker.activated(segment.index) // qmllint disable unqualified
             onClicked: picker.activated(segment.index) // qmllint disable unqualified
 
             contentItem: Text { // qmllint disable deferred-property-id

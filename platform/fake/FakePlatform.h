@@ -26,6 +26,7 @@ public:
                      std::function<void(std::optional<PasteboardContent>)> done) const override;
     std::optional<QString> text() const override { return content_.text(); }
     std::uint64_t changeCount() const override { return changeCount_; }
+    std::optional<std::uint64_t> fetchCount() const override { return fetches; }
 
     // Another program takes the clipboard.
     void writeFromElsewhere(const PasteboardContent& content);
@@ -38,6 +39,9 @@ public:
     // Every content written through this object, in order (clears are not recorded).
     std::vector<PasteboardContent> writes;
     mutable int reads = 0;
+    // What fetchCount() answers: nothing, as a backend that cannot tell; a test raises it where
+    // the target fetches the value.
+    std::optional<std::uint64_t> fetches;
 
 private:
     PasteboardContent content_;

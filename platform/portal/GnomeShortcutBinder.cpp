@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -178,6 +179,33 @@ void GnomeShortcutBinder::bind(const DesktopBinding& binding, Done done) {
                     done(std::nullopt);
                 });
         });
+}
+
+std::optional<bool> GnomeShortcutBinder::bindsPelto(const DesktopBinding& binding) const {
+    const auto get = [this](const QStringList& words) -> std::optional<QString> {
+        QProcess gsettings;
+        gsettings.start(gsettings_, QStringList{QStringLiteral("get")} + words);
+        if (!gsettings.waitForFinished(2000) || gsettings.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
+    };
+    const QString path = entryPath(binding);
+    const auto list = get({QString::fromLatin1(listSchema), QStringLiteral("custom-keybindings")});
+    const auto entries = list ? parseStringArray(*list) : std::nullopt;
+    if (!entries) {
+        return std::nullopt;
+    }
+    if (!entries->contains(path)) {
+        return false;
+    }
+    const auto value = get(
+        {QString::fromLatin1(entrySchema) + QLatin1Char(':') + path, QStringLiteral("command")});
+    // One GVariant string, read as a list of one.
+    const auto command =
+        value ? parseStringArray(QLatin1Char('[') + *value + QLatin1Char(']')) : std::nullopt;
+    return command && command->size() == 1 &&
+           command->front().endsWith(QLatin1Char(' ') + binding.arguments.join(QLatin1Char(' ')));
 }
 
 QString GnomeShortcutBinder::instructions(const DesktopBinding& binding) const {

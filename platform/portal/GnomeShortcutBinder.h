@@ -29,6 +29,9 @@ public:
     bool canBind() const override { return true; }
     void bind(const DesktopBinding& binding, Done done) override;
     QString instructions(const DesktopBinding& binding) const override;
+    // Pelto's entry for the arguments ("pelto-palette") is in the list of custom shortcuts and
+    // runs them.
+    std::optional<bool> bindsPelto(const DesktopBinding& binding) const override;
 
     // "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/pelto-palette/"
     static QString entryPath(const DesktopBinding& binding);

@@ -3,9 +3,13 @@
 #include "DesktopCommand.h"
 #include "ShortcutSyntax.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -70,7 +74,8 @@ void SwayShortcutBinder::bind(const DesktopBinding& binding, Done done) {
     }
     runDesktopCommands(
         {{swaymsg_, {QStringLiteral("-s"), socket_, QStringLiteral("--"), *command}}},
-        commandTimeout, this, [done](const std::vector<CommandResult>& results) {
+        commandTimeout, this,
+        [done, record = recordPath(), line = *command](const std::vector<CommandResult>& results) {
             const CommandResult& result = results.back();
             // [{"success": false, "error": "…"}] on a refused command, with a
             // non-zero exit status.
@@ -78,6 +83,10 @@ void SwayShortcutBinder::bind(const DesktopBinding& binding, Done done) {
             const QJsonObject reply =
                 replies.isEmpty() ? QJsonObject() : replies.first().toObject();
             if (result.succeeded && reply.value(QLatin1String("success")).toBool()) {
+                QDir().mkpath(QFileInfo(record).path());
+                if (QFile file(record); file.open(QIODevice::Append | QIODevice::Text)) {
+                    file.write((line + QLatin1Char('\n')).toUtf8());
+                }
                 done(std::nullopt);
                 return;
             }
@@ -85,6 +94,50 @@ void SwayShortcutBinder::bind(const DesktopBinding& binding, Done done) {
             done(QStringLiteral("sway did not take the shortcut: %1")
                      .arg(why.isEmpty() ? result.error : why));
         });
+}
+
+QString SwayShortcutBinder::recordPath() const {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QStringLiteral("%1/pelto/sway-bindings-%2").arg(runtime, QFileInfo(socket_).fileName());
+}
+
+bool SwayShortcutBinder::bindsPelto(const QString& configuration, const QStringList& arguments) {
+    const QString tail = QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    for (QString line : configuration.split(QLatin1Char('\n'))) {
+        line = line.simplified();
+        if (!line.startsWith(QLatin1String("bindsym ")) &&
+            !line.startsWith(QLatin1String("bindcode "))) {
+            continue;
+        }
+        const qsizetype exec = line.indexOf(QLatin1String(" exec "));
+        if (exec < 0 || !line.endsWith(tail)) {
+            continue;
+        }
+        // What follows exec (its options, then the program) ends in a program named pelto.
+        QString program = line.mid(exec + 6, line.size() - exec - 6 - tail.size());
+        program.remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+        if (program == QLatin1String("pelto") || program.endsWith(QLatin1String(" pelto")) ||
+            program.endsWith(QLatin1String("/pelto"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<bool> SwayShortcutBinder::bindsPelto(const DesktopBinding& binding) const {
+    const QStringList& arguments = binding.arguments;
+    if (QFile record(recordPath()); record.open(QIODevice::ReadOnly | QIODevice::Text) &&
+                                    bindsPelto(QString::fromUtf8(record.readAll()), arguments)) {
+        return true;
+    }
+    QProcess swaymsg;
+    swaymsg.start(swaymsg_, {QStringLiteral("-s"), socket_, QStringLiteral("-t"),
+                             QStringLiteral("get_config"), QStringLiteral("-r")});
+    if (!swaymsg.waitForFinished(2000) || swaymsg.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object();
+    return bindsPelto(reply.value(QLatin1String("config")).toString(), arguments);
 }
 
 QString SwayShortcutBinder::instructions(const DesktopBinding& binding) const {

@@ -23,6 +23,14 @@ public:
     bool canBind() const override { return true; }
     void bind(const DesktopBinding& binding, Done done) override;
     QString instructions(const DesktopBinding& binding) const override;
+    bool lasts() const override { return false; }
+    // In sway's configuration (get_config), or bound by bind() in this sway: sway lists the
+    // bindings made at run time nowhere, so bind() records them in the runtime folder, in a file
+    // named after this sway's socket.
+    std::optional<bool> bindsPelto(const DesktopBinding& binding) const override;
+
+    // Whether a line of sway's configuration binds a key to `pelto` with these arguments.
+    static bool bindsPelto(const QString& configuration, const QStringList& arguments);
 
     // "bindsym Mod4+Shift+m exec /usr/bin/pelto palette", or nothing for a chord sway cannot name
     // or a command its configuration cannot carry.
@@ -30,6 +38,8 @@ public:
 
 private:
     SwayShortcutBinder(QString swaymsg, QString socket);
+    // The file of this sway's run-time bindings.
+    QString recordPath() const;
 
     QString swaymsg_;
     QString socket_;

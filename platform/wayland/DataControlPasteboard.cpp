@@ -280,6 +280,11 @@ void DataControlPasteboard::serve(zwlr_data_control_source_v1* source, const cha
     if (found != sources_.end()) {
         const PasteboardContent& content = found->second;
         const QString format = QString::fromUtf8(mimeType);
+        // A paste asks for the text; history tools that honour the password hint ask for the
+        // hint and stop there.
+        if (format.startsWith(QLatin1String("text/")) || isTextAlias(type)) {
+            ++fetchCount_;
+        }
         bytes = content.hasFormat(format) || !isTextAlias(type) ? content.data(format)
                                                                 : content.data(plainText);
     }
@@ -394,16 +399,41 @@ DataControlPasteboard::readOffer(const std::vector<std::string>& types,
     return read;
 }
 
-std::optional<PasteboardContent> DataControlPasteboard::readAll(std::chrono::milliseconds deadline,
-                                                                bool partial) const {
+std::vector<std::string>
+DataControlPasteboard::savedTypes(const std::vector<std::string>& offered) {
+    std::vector<std::string> saved;
+    for (const std::string& type : offered) {
+        // Meta targets, like the X targets that name text (UTF8_STRING, STRING), have no slash;
+        // the bridges offer the text under a MIME type as well. The password hint has none
+        // either, and must survive a restore so history tools keep skipping the secret.
+        const auto slash = type.find('/');
+        const bool mime = slash != std::string::npos && slash > 0 && slash + 1 < type.size() &&
+                          type.find_first_of(" \t") == std::string::npos;
+        if ((mime || type == passwordManagerHintFormat) &&
+            std::find(saved.begin(), saved.end(), type) == saved.end()) {
+            saved.push_back(type);
+        }
+    }
+    return saved;
+}
+
+std::optional<PasteboardContent>
+DataControlPasteboard::readAll(std::chrono::milliseconds deadline) const {
     const auto found = offers_.find(selection_);
     if (found == offers_.end()) {
         return PasteboardContent{};
     }
     // A copy: events dispatched during the read may release the offer.
-    const std::vector<std::string> types = found->second->types;
+    const std::vector<std::string> types = savedTypes(found->second->types);
     Read read = readOffer(types, deadline);
-    if (!read.complete && !partial) {
+    if (!read.complete) {
+        qCInfo(lcDataControl).noquote()
+            << QStringLiteral("The clipboard owner sent %1 of %2 formats within %3 ms")
+                   .arg(read.formats.size())
+                   .arg(types.size())
+                   .arg(deadline.count());
+    }
+    if (read.formats.empty() && !types.empty()) {
         return std::nullopt;
     }
     PasteboardContent content;
@@ -425,7 +455,7 @@ PasteboardContent DataControlPasteboard::content() const {
     if (ownsSelection()) {
         return sources_.at(ownSource_);
     }
-    return readAll(patientRead, true).value_or(PasteboardContent{});
+    return readAll(patientRead).value_or(PasteboardContent{});
 }
 
 void DataControlPasteboard::readContent(
@@ -435,7 +465,7 @@ void DataControlPasteboard::readContent(
         done(sources_.at(ownSource_));
         return;
     }
-    auto content = readAll(deadline, false);
+    auto content = readAll(deadline);
     if (!content) {
         qCWarning(lcDataControl).noquote()
             << QStringLiteral("The clipboard owner did not answer within %1 ms")

@@ -40,6 +40,12 @@ public:
                      std::function<void(std::optional<PasteboardContent>)> done) const override;
     std::optional<QString> text() const override;
     std::uint64_t changeCount() const override { return changeCount_; }
+    std::optional<std::uint64_t> fetchCount() const override { return fetchCount_; }
+
+    // Of the types an owner offers, those worth saving: MIME types ("type/subtype"), without
+    // the X selection's meta targets (TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, DELETE, …),
+    // which XWayland bridges pass on and whose reads some never complete. In the owner's order.
+    static std::vector<std::string> savedTypes(const std::vector<std::string>& offered);
 
 private:
     struct Offer;
@@ -53,15 +59,17 @@ private:
     void serve(zwlr_data_control_source_v1* source, const char* mimeType, int fd);
     void sourceCancelled(zwlr_data_control_source_v1* source);
     struct Read {
+        // The types the owner finished by the deadline, in the order asked for.
         std::vector<std::pair<std::string, QByteArray>> formats;
         bool complete = true;
     };
-    // The current selection's data in these types, all at once: each read in full, in order;
-    // not complete when the owner has not finished them all by the deadline.
+    // The current selection's data in these types, all at once, each on a pipe of its own, so a
+    // type whose read never ends costs only itself; not complete when the owner has not
+    // finished them all by the deadline.
     Read readOffer(const std::vector<std::string>& types, std::chrono::milliseconds deadline) const;
-    // Every offered type; with `partial`, whatever arrived by the deadline, else nothing then.
-    std::optional<PasteboardContent> readAll(std::chrono::milliseconds deadline,
-                                             bool partial) const;
+    // The saved types (savedTypes) that arrived by the deadline; nothing when types were offered
+    // and none of them arrived (a stopped owner).
+    std::optional<PasteboardContent> readAll(std::chrono::milliseconds deadline) const;
     bool ownsSelection() const { return ownSource_ != nullptr; }
 
     std::shared_ptr<WaylandConnection> connection_;
@@ -79,6 +87,7 @@ private:
     std::map<int, std::unique_ptr<Transfer>> transfers_;
     int nextTransfer_ = 0;
     std::uint64_t changeCount_ = 0;
+    std::uint64_t fetchCount_ = 0;
     bool replacing_ = false;
 };
 

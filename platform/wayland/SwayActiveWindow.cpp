@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <cerrno>
@@ -150,7 +151,11 @@ Expected<std::unique_ptr<SwayActiveWindow>, std::string> SwayActiveWindow::creat
 }
 
 SwayActiveWindow::SwayActiveWindow(std::string socketPath)
-    : socketPath_(std::move(socketPath)) {}
+    : socketPath_(std::move(socketPath)) {
+    if (std::getenv("DISPLAY")) {
+        xFocus_ = std::make_unique<XFocus>();
+    }
+}
 
 int SwayActiveWindow::connectSocket() const {
     sockaddr_un address{};
@@ -235,6 +240,46 @@ private:
     std::string buffer_;
 };
 
+// XWayland's input focus, asked over a connection of our own (DISPLAY); without one every X
+// window counts as focused, as sway says.
+class SwayActiveWindow::XFocus {
+public:
+    XFocus()
+        : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~XFocus() { xcb_disconnect(connection_); }
+
+    // Whether the X focus is on `window` or inside it.
+    bool isOn(std::uint32_t window) const {
+        if (xcb_connection_has_error(connection_)) {
+            return true;
+        }
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        if (!focus) {
+            return true;
+        }
+        xcb_window_t current = focus->focus;
+        free(focus);
+        // A client may focus a window inside its toplevel; a few levels is all toolkits use.
+        for (int depth = 0; depth < 8 && current > XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+            if (current == window) {
+                return true;
+            }
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), nullptr);
+            if (!tree) {
+                return false;
+            }
+            current = tree->parent == tree->root ? XCB_NONE : tree->parent;
+            free(tree);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
+
 SwayActiveWindow::~SwayActiveWindow() = default;
 
 bool SwayActiveWindow::watchActivations(std::function<void()> changed) {
@@ -277,13 +322,22 @@ std::optional<WindowIdentity> SwayActiveWindow::focusedWindow(const std::string&
                properties != node->end() && properties->is_object()) {
         identity.instanceName = stringAt(*properties, "instance");
         identity.className = stringAt(*properties, "class");
+        if (const auto window = node->find("window"); window != node->end() &&
+                                                      window->is_number_unsigned() &&
+                                                      window->get<std::uint64_t>() <= UINT32_MAX) {
+            identity.x11Window = window->get<std::uint32_t>();
+        }
     }
     return identity;
 }
 
 std::optional<WindowIdentity> SwayActiveWindow::activeWindow() const {
     const auto tree = ask(getTree, {});
-    return tree ? focusedWindow(*tree) : std::nullopt;
+    auto focused = tree ? focusedWindow(*tree) : std::nullopt;
+    if (focused && focused->x11Window != 0 && xFocus_ && !xFocus_->isOn(focused->x11Window)) {
+        return std::nullopt; // not yet: XWayland has not been told
+    }
+    return focused;
 }
 
 bool SwayActiveWindow::requestActivation(std::uint64_t windowId) {

@@ -10,8 +10,10 @@
 namespace pelto {
 
 // The focused window as sway tells over its IPC socket ($SWAYSOCK): the app id of a Wayland
-// window (as both halves of the identity), the X class of an XWayland one; the id is sway's
-// node id.
+// window (as both halves of the identity), the X class and window of an XWayland one; the id is
+// sway's node id. An XWayland window counts as focused only once XWayland's own input focus is on
+// it too: sway hands the X focus over on a connection of its own, and keys that reach XWayland
+// before it are lost.
 class SwayActiveWindow final : public ActiveWindow {
 public:
     static Expected<std::unique_ptr<SwayActiveWindow>, std::string> create();
@@ -35,7 +37,9 @@ private:
     std::optional<std::string> ask(std::uint32_t type, const std::string& payload) const;
 
     class Watcher;
+    class XFocus;
     std::string socketPath_;
+    std::unique_ptr<XFocus> xFocus_;
     std::unique_ptr<Watcher> watcher_;
 };
 

@@ -120,7 +120,22 @@ private:
     std::function<void()> changed_;
 };
 
-X11ActiveWindow::X11ActiveWindow() = default;
+X11ActiveWindow::X11ActiveWindow()
+    : xwayland_(x11::isXWayland()) {}
+
+bool X11ActiveWindow::keyboardGrabKeepsFocus() const {
+    return !xwayland_;
+}
+
+std::optional<QString>
+X11ActiveWindow::unreachableReason(const std::optional<WindowIdentity>& window) const {
+    if (!xwayland_ || window) {
+        return std::nullopt;
+    }
+    // XWayland names an active window only while an X11 window has the focus.
+    return QStringLiteral("Pelto runs under XWayland, which types only into X11 windows, and the "
+                          "window you were in is a Wayland window");
+}
 X11ActiveWindow::~X11ActiveWindow() = default;
 
 bool X11ActiveWindow::watchActivations(std::function<void()> changed) {

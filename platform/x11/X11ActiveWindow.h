@@ -19,8 +19,13 @@ public:
     // PropertyNotify of _NET_ACTIVE_WINDOW on the root window, taken from Qt's event loop.
     bool watchActivations(std::function<void()> changed) override;
     bool composites() const override;
+    bool keyboardGrabKeepsFocus() const override;
+    // Under XWayland, a Wayland window (no X window active) is out of reach.
+    std::optional<QString>
+    unreachableReason(const std::optional<WindowIdentity>& window) const override;
 
 private:
+    bool xwayland_;
     class Watcher;
     std::unique_ptr<Watcher> watcher_;
 };

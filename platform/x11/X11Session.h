@@ -19,4 +19,8 @@ struct Session {
 // Nothing (all members null) outside an xcb QGuiApplication.
 Session session();
 
+// Whether the X server is XWayland (it has the XWAYLAND extension): a Wayland compositor's
+// helper, which gives every new window the focus and lets X11 clients reach only X11 windows.
+bool isXWayland();
+
 } // namespace pelto::x11

@@ -45,6 +45,13 @@ HUDPanel::HUDPanel(QWindow* parent)
     }
 }
 
+void HUDPanel::requireWindowFocus() {
+    if (focusMode_ == FocusMode::keyboardGrab) {
+        focusMode_ = FocusMode::windowFocus;
+        setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+}
+
 void HUDPanel::setOverlay(OverlaySurface* overlay) {
     overlay_ = overlay;
     if (overlay_) {

@@ -36,6 +36,9 @@ public:
     explicit HUDPanel(QWindow* parent = nullptr);
 
     FocusMode focusMode() const { return focusMode_; }
+    // Takes the focus like any window from now on, on a window system where a keyboard grab
+    // would not keep the focus with the application below (XWayland).
+    void requireWindowFocus();
 
     // Shows the panel as an overlay from now on where the desktop offers one (the overlay
     // outlives the panel). Without one, on a desktop where no client can grab the keyboard

@@ -27,8 +27,7 @@ QString fromView(std::string_view text) {
 }
 
 const QString copiedMessage = QStringLiteral("Copied.");
-const QString copiedUntrustedMessage =
-    QStringLiteral("Copied. Enable Accessibility for direct injection.");
+constexpr char16_t copiedUntrustedMessage[] = u"Copied. Enable Accessibility for direct injection.";
 constexpr char16_t enableAccessibilityMessage[] =
     u"Enable Pelto in System Settings > Privacy & Security > Accessibility.";
 constexpr const char* defaultLocaleRaw = "en-US";
@@ -38,6 +37,8 @@ const QString typedWithoutRestoreMessage =
 const QString copiedNoWindowMessage =
     QStringLiteral("Copied. The window you were typing in is gone; paste the value where you "
                    "need it.");
+const QString copiedNotTakenMessage =
+    QStringLiteral("Copied. The window did not take the paste; paste the value where you need it.");
 
 } // namespace
 
@@ -199,7 +200,14 @@ void HUDViewModel::injectSelected(const AnyMockProvider& provider) {
         }
         // The palette stays, so the hint is read, and offers the page that explains it.
         offersDirectTypingHelp_ = true;
-        setStatusMessage(copiedUntrustedMessage);
+        setStatusMessage(desktopText(copiedUntrustedMessage, texts_));
+        return;
+    }
+    if (const auto unreachable = onCheckReach ? onCheckReach() : std::nullopt) {
+        pasteboard_.clear();
+        setStatusMessage(pasteboard_.setText(sample)
+                             ? QStringLiteral("Copied. %1; paste it with Ctrl+V.").arg(*unreachable)
+                             : description(InjectionError::pasteboardWriteFailed));
         return;
     }
     setInjecting(true);
@@ -236,10 +244,14 @@ void HUDViewModel::setInjecting(bool injecting) {
 
 void HUDViewModel::finishInjection(InjectionResult result) {
     setInjecting(false);
-    if (!result || *result == InjectionError::noFocusedWindow) {
+    if (!result || *result == InjectionError::noFocusedWindow ||
+        *result == InjectionError::pasteNotTaken) {
         const bool lost = std::exchange(previousContentLost_, false);
         if (result || lost) {
-            const QString message = result ? copiedNoWindowMessage : typedWithoutRestoreMessage;
+            const QString message = !result ? typedWithoutRestoreMessage
+                                    : *result == InjectionError::pasteNotTaken
+                                        ? copiedNotTakenMessage
+                                        : copiedNoWindowMessage;
             setStatusMessage(message);
             emit notice(message);
         }
@@ -249,7 +261,7 @@ void HUDViewModel::finishInjection(InjectionResult result) {
     if (*result == InjectionError::accessibilityPermissionMissing) {
         // Lost since the check: ask again (the desktop prompts only while it is missing).
         permissionService_.requestTrust();
-        setStatusMessage(desktopText(enableAccessibilityMessage));
+        setStatusMessage(desktopText(enableAccessibilityMessage, texts_));
     } else {
         setStatusMessage(description(*result));
     }
@@ -339,7 +351,7 @@ void HUDViewModel::setSelectedIndex(int index) {
 }
 
 void HUDViewModel::setStatusMessage(std::optional<QString> message) {
-    if (message != copiedUntrustedMessage) {
+    if (message != desktopText(copiedUntrustedMessage, texts_)) {
         offersDirectTypingHelp_ = false;
     }
     if (message == statusMessage_) {

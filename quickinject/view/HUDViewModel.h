@@ -3,6 +3,7 @@
 #include "engine/AnyMockProvider.h"
 #include "engine/RegistryManager.h"
 #include "engine/SettingsStore.h"
+#include "platform/DesktopTexts.h"
 #include "platform/Pasteboard.h"
 #include "quickinject/AccessibilityPermissionService.h"
 #include "quickinject/FuzzySearch.h"
@@ -61,6 +62,11 @@ public:
     // Set by the window: hands the keyboard back to the application that is to receive the paste,
     // then runs `paste`, which posts the chord at once. Unset, `paste` runs directly.
     std::function<void(std::function<void()> paste)> onPreparePaste;
+    // Why the application the palette types into cannot be typed into from this session, or
+    // nothing when it can; then Return copies the value and says why.
+    std::function<std::optional<QString>()> onCheckReach;
+    // What this session needs before Pelto types (the hints name it).
+    void setDesktopTexts(ShortcutTexts texts) { texts_ = std::move(texts); }
 
     QString query() const { return query_; }
     void setQuery(const QString& query);
@@ -137,6 +143,7 @@ signals:
     void notice(const QString& message);
 
 private:
+    ShortcutTexts texts_;
     QString sampleFor(const AnyMockProvider& provider) const;
     void setSelectedIndex(int index);
     void setStatusMessage(std::optional<QString> message);

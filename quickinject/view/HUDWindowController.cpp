@@ -60,6 +60,12 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
             self->preparePaste(std::move(paste));
         }
     };
+    viewModel_.onCheckReach = [self]() -> std::optional<QString> {
+        if (!self || self->panel_->focusMode() == HUDPanel::FocusMode::keyboardGrab) {
+            return std::nullopt; // the focus never left the target: it is what has it now
+        }
+        return self->activeWindow_.unreachableReason(self->target_);
+    };
     connect(&viewModel_, &HUDViewModel::injectionStarted, panel_.get(), &HUDPanel::holdKeys);
     // Queued: the list follows the selection through a binding first.
     connect(&viewModel_, &HUDViewModel::selectedIndexChanged, this,
@@ -81,6 +87,7 @@ HUDWindowController::HUDWindowController(RegistryManager& registryManager,
 HUDWindowController::~HUDWindowController() {
     viewModel_.onClose = nullptr;
     viewModel_.onPreparePaste = nullptr;
+    viewModel_.onCheckReach = nullptr;
 }
 
 QObject* HUDWindowController::view() const {
@@ -98,6 +105,9 @@ void HUDWindowController::show() {
     refocusPoll_.stop();
     viewModel_.refresh();
     positionPalette();
+    if (!activeWindow_.keyboardGrabKeepsFocus()) {
+        panel_->requireWindowFocus();
+    }
     if (!panel_->isVisible()) {
         // Where the panel has to take the focus, this is where a paste must return it to.
         target_ = activeWindow_.activeWindow();

@@ -78,129 +78,182 @@ Rectangle {
             onTextEdited: root.viewModel.query = text
             Keys.onReturnPressed: root.viewModel.selectFirstResult()
             Keys.onEnterPressed: root.viewModel.selectFirstResult()
+            // As in the palette: the arrows move the selection while the query is typed.
+            Keys.onUpPressed: root.viewModel.moveProviderSelection(-1)
+            Keys.onDownPressed: root.viewModel.moveProviderSelection(1)
         }
     }
 
-    // The groups come anew whenever a preview changes; a Flickable keeps its scroll position over
-    // that, where a list view would jump back to the top.
-    Flickable {
-        id: list
-        objectName: "providerList"
+    // The list is one stop of the Tab chain; the arrows move the selection within it, and the
+    // selected row holds the focus, so a screen reader announces it. Rows come anew with every
+    // preview: the focus then rests on this scope until the new selected row takes it back.
+    FocusScope {
+        id: listScope
+        objectName: "providerListScope"
         anchors.top: searchBox.bottom
         anchors.topMargin: 10
         anchors.bottom: footer.top
         anchors.bottomMargin: 8
         width: parent.width
-        clip: true
-        contentHeight: groupsColumn.height
-        boundsBehavior: Flickable.StopAtBounds
-        // A shorter list (a new query) must not leave the view scrolled past its end.
-        onContentHeightChanged: if (contentY > Math.max(0, contentHeight - height))
-            contentY = Math.max(0, contentHeight - height)
-        ScrollBar.vertical: ScrollBar {
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Providers"
+        Keys.onUpPressed: root.viewModel.moveProviderSelection(-1)
+        Keys.onDownPressed: root.viewModel.moveProviderSelection(1)
+        onActiveFocusChanged: if (activeFocus)
+            listScope.focusSelectedRow()
+
+        // Gives the selected row the focus when the list has it.
+        function focusSelectedRow() {
+            for (let g = 0; g < groupRepeater.count; ++g) {
+                const rows = groupRepeater.itemAt(g).rows;
+                for (let r = 0; r < rows.count; ++r) {
+                    const row = rows.itemAt(r);
+                    if (row && row.isSelected) {
+                        row.forceActiveFocus();
+                        return;
+                    }
+                }
+            }
+        }
+        // Scrolls the list so that the item (a row) is wholly in view.
+        function reveal(item) {
+            const top = item.mapToItem(groupsColumn, 0, 0).y;
+            if (top < list.contentY)
+                list.contentY = top;
+            else if (top + item.height > list.contentY + list.height)
+                list.contentY = top + item.height - list.height;
         }
 
-        Column {
-            id: groupsColumn
-            width: list.width
-            spacing: 10
+        // The groups come anew whenever a preview changes; a Flickable keeps its scroll position over
+        // that, where a list view would jump back to the top.
+        Flickable {
+            id: list
+            objectName: "providerList"
+            anchors.fill: parent
+            clip: true
+            contentHeight: groupsColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+            // A shorter list (a new query) must not leave the view scrolled past its end.
+            onContentHeightChanged: if (contentY > Math.max(0, contentHeight - height))
+                contentY = Math.max(0, contentHeight - height)
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: "Providers"
+            }
 
-            Repeater {
-                model: root.viewModel.groups
+            Column {
+                id: groupsColumn
+                width: list.width
+                spacing: 10
 
-                delegate: Column {
-                    id: group
-                    required property var modelData
-                    width: groupsColumn.width // qmllint disable unqualified
-                    spacing: 2
+                Repeater {
+                    id: groupRepeater
+                    model: root.viewModel.groups
 
-                    Text {
-                        x: 18
-                        text: group.modelData.title
-                        color: Theme.secondary
-                        font.family: Theme.textFamily
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 0.6
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
+                    delegate: Column {
+                        id: group
+                        required property var modelData
+                        property alias rows: rowRepeater
+                        width: groupsColumn.width // qmllint disable unqualified
+                        spacing: 2
 
-                    Repeater {
-                        model: group.modelData.providers
-                        delegate: ItemDelegate {
-                            id: row
-                            required property var modelData
-                            readonly property bool isSelected: modelData.id === root.viewModel.selectedProviderID
+                        Text {
+                            x: 18
+                            text: group.modelData.title
+                            color: Theme.secondary
+                            font.family: Theme.textFamily
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.6
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
 
-                            x: 8
-                            width: group.width - 16 // qmllint disable unqualified
-                            height: 46
-                            focusPolicy: Qt.NoFocus // qmllint disable property type
-                            Accessible.name: modelData.displayName
-                            Accessible.description: modelData.preview
-                            Accessible.selectable: true
-                            Accessible.selected: isSelected
-                            Accessible.onPressAction: row.clicked()
-                            onClicked: root.viewModel.selectProvider(modelData.id) // qmllint disable unqualified
+                        Repeater {
+                            id: rowRepeater
+                            model: group.modelData.providers
+                            delegate: ItemDelegate {
+                                id: row
+                                required property var modelData
+                                readonly property bool isSelected: modelData.id === root.viewModel.selectedProviderID
 
-                            background: SelectableRow {
-                                selected: row.isSelected
-                                color: row.isSelected ? Theme.selectionFill : row.hovered ? Theme.hoverFill : "transparent"
-                            }
-                            contentItem: Item { // qmllint disable deferred-property-id
-                                Icon {
-                                    id: symbol
-                                    x: 2
-                                    width: 20
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: row.modelData.symbol
-                                    size: 16
+                                x: 8
+                                width: group.width - 16 // qmllint disable unqualified
+                                height: 46
+                                focusPolicy: Qt.NoFocus // qmllint disable property type
+                                Accessible.name: modelData.displayName
+                                Accessible.description: modelData.preview
+                                Accessible.selectable: true
+                                Accessible.selected: isSelected
+                                Accessible.onPressAction: row.clicked()
+                                onClicked: root.viewModel.selectProvider(modelData.id) // qmllint disable unqualified
+                                onIsSelectedChanged: if (isSelected && listScope.activeFocus) // qmllint disable unqualified
+                                    forceActiveFocus()
+                                Component.onCompleted: if (isSelected && listScope.activeFocus) // qmllint disable unqualified
+                                    forceActiveFocus()
+                                onActiveFocusChanged: if (activeFocus)
+                                    listScope.reveal(row) // qmllint disable unqualified
+
+                                background: SelectableRow {
+                                    selected: row.isSelected
+                                    color: row.isSelected ? Theme.selectionFill : row.hovered ? Theme.hoverFill : "transparent"
+                                    border.width: row.activeFocus ? 1 : 0
+                                    border.color: Theme.accent
                                 }
-                                Column {
-                                    anchors.left: symbol.right
-                                    anchors.leftMargin: 8
-                                    anchors.right: check.left
-                                    anchors.rightMargin: 6
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 2
-                                    Row {
-                                        spacing: 5
-                                        width: parent.width
+                                contentItem: Item { // qmllint disable deferred-property-id
+                                    Icon {
+                                        id: symbol
+                                        x: 2
+                                        width: 20
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: row.modelData.symbol
+                                        size: 16
+                                    }
+                                    Column {
+                                        anchors.left: symbol.right
+                                        anchors.leftMargin: 8
+                                        anchors.right: check.left
+                                        anchors.rightMargin: 6
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 2
+                                        Row {
+                                            spacing: 5
+                                            width: parent.width
+                                            Text {
+                                                text: row.modelData.displayName
+                                                elide: Text.ElideRight
+                                                width: Math.min(implicitWidth, parent.width - 20)
+                                                color: Theme.primary
+                                                font.family: Theme.textFamily
+                                                font.pixelSize: 13
+                                                font.weight: Font.Medium
+                                            }
+                                            Icon {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                visible: row.modelData.isFavorite
+                                                name: "star.fill"
+                                                size: 11
+                                            }
+                                        }
                                         Text {
-                                            text: row.modelData.displayName
+                                            width: parent.width
+                                            text: row.modelData.preview
+                                            textFormat: Text.PlainText
                                             elide: Text.ElideRight
-                                            width: Math.min(implicitWidth, parent.width - 20)
-                                            color: Theme.primary
-                                            font.family: Theme.textFamily
-                                            font.pixelSize: 13
-                                            font.weight: Font.Medium
-                                        }
-                                        Icon {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            visible: row.modelData.isFavorite
-                                            name: "star.fill"
-                                            size: 11
+                                            maximumLineCount: 1
+                                            color: Theme.secondary
+                                            font.family: Theme.monoFamily
+                                            font.pixelSize: 10
                                         }
                                     }
-                                    Text {
-                                        width: parent.width
-                                        text: row.modelData.preview
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                        color: Theme.secondary
-                                        font.family: Theme.monoFamily
-                                        font.pixelSize: 10
+                                    Icon {
+                                        id: check
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: row.isSelected
+                                        name: "checkmark.circle"
+                                        size: 15
                                     }
-                                }
-                                Icon {
-                                    id: check
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: row.isSelected
-                                    name: "checkmark.circle"
-                                    size: 15
                                 }
                             }
                         }

@@ -17,7 +17,9 @@ Item {
         contentHeight: content.height + 40
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Provider details"
+        }
 
         Column {
             id: content
@@ -79,63 +81,98 @@ Item {
                 }
             }
 
-            Column {
+            // The values are one stop of the Tab chain: the arrows move the selection, the selected
+            // row holds the focus (a screen reader announces it), Return injects it and Ctrl+C
+            // copies it, as the buttons under them do.
+            FocusScope {
+                id: valueScope
+                objectName: "generatedValues"
                 width: parent.width
-                spacing: 6
-
-                Text {
-                    text: "Generated Values"
-                    color: Theme.primary
-                    font.family: Theme.textFamily
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+                height: valueColumn.height
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Generated Values"
+                Accessible.description: "Return injects the selected value, Ctrl+C copies it."
+                Keys.onUpPressed: root.viewModel.moveValueSelection(-1)
+                Keys.onDownPressed: root.viewModel.moveValueSelection(1)
+                Keys.onReturnPressed: root.viewModel.injectSelectedValue()
+                Keys.onEnterPressed: root.viewModel.injectSelectedValue()
+                Keys.onPressed: event => {
+                    if (event.matches(StandardKey.Copy)) {
+                        root.viewModel.copySelectedValue();
+                        event.accepted = true;
+                    }
                 }
-                Repeater {
-                    model: root.viewModel.generatedValues
-                    delegate: ItemDelegate {
-                        id: valueRow
-                        required property string modelData
-                        required property int index
-                        readonly property bool isSelected: index === root.viewModel.selectedValueIndex // qmllint disable unqualified
+                onActiveFocusChanged: if (activeFocus) {
+                    const row = valueRepeater.itemAt(root.viewModel.selectedValueIndex);
+                    if (row)
+                        row.forceActiveFocus();
+                }
 
-                        width: parent.width
-                        height: 44
-                        focusPolicy: Qt.NoFocus // qmllint disable property type
-                        Accessible.name: modelData
-                        Accessible.selectable: true
-                        Accessible.selected: isSelected
-                        Accessible.onPressAction: valueRow.clicked()
-                        onClicked: root.viewModel.selectValue(index) // qmllint disable unqualified
+                Column {
+                    id: valueColumn
+                    width: parent.width
+                    spacing: 6
 
-                        background: Rectangle {
-                            radius: 8
-                            color: valueRow.isSelected ? Theme.selectionFill : valueRow.hovered ? Theme.hoverFill : Theme.cardFill
-                            border.width: 1
-                            border.color: valueRow.isSelected ? Theme.accent : Theme.cardBorder
-                        }
-                        contentItem: Row {
-                            spacing: 14
-                            Text {
-                                width: 22
-                                anchors.verticalCenter: parent.verticalCenter
-                                horizontalAlignment: Text.AlignRight
-                                text: String(valueRow.index + 1)
-                                color: Theme.secondary
-                                font.family: Theme.monoFamily
-                                font.pixelSize: 12
+                    Text {
+                        text: "Generated Values"
+                        color: Theme.primary
+                        font.family: Theme.textFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Repeater {
+                        id: valueRepeater
+                        model: root.viewModel.generatedValues
+                        delegate: ItemDelegate {
+                            id: valueRow
+                            required property string modelData
+                            required property int index
+                            readonly property bool isSelected: index === root.viewModel.selectedValueIndex // qmllint disable unqualified
+
+                            width: parent.width
+                            height: 44
+                            focusPolicy: Qt.NoFocus // qmllint disable property type
+                            Accessible.name: modelData
+                            Accessible.selectable: true
+                            Accessible.selected: isSelected
+                            Accessible.onPressAction: valueRow.clicked()
+                            onClicked: root.viewModel.selectValue(index) // qmllint disable unqualified
+                            onIsSelectedChanged: if (isSelected && valueScope.activeFocus) // qmllint disable unqualified
+                                forceActiveFocus()
+                            Component.onCompleted: if (isSelected && valueScope.activeFocus) // qmllint disable unqualified
+                                forceActiveFocus()
+
+                            background: Rectangle {
+                                radius: 8
+                                color: valueRow.isSelected ? Theme.selectionFill : valueRow.hovered ? Theme.hoverFill : Theme.cardFill
+                                border.width: valueRow.activeFocus ? 2 : 1
+                                border.color: valueRow.isSelected ? Theme.accent : Theme.cardBorder
                             }
-                            Text {
-                                width: valueRow.width - 70
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: valueRow.modelData
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: Theme.primary
-                                font.family: Theme.monoFamily
-                                font.pixelSize: 13
+                            contentItem: Row {
+                                spacing: 14
+                                Text {
+                                    width: 22
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    horizontalAlignment: Text.AlignRight
+                                    text: String(valueRow.index + 1)
+                                    color: Theme.secondary
+                                    font.family: Theme.monoFamily
+                                    font.pixelSize: 12
+                                }
+                                Text {
+                                    width: valueRow.width - 70
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: valueRow.modelData
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: Theme.primary
+                                    font.family: Theme.monoFamily
+                                    font.pixelSize: 13
+                                }
                             }
                         }
                     }

@@ -258,6 +258,32 @@ void QuickInjectionViewModel::selectValue(int index) {
     setSelectedValueIndex(index);
 }
 
+void QuickInjectionViewModel::moveProviderSelection(int step) {
+    std::vector<Uuid> shown;
+    for (const auto& [category, members] : groupedProviders()) {
+        for (const AnyMockProvider& provider : members) {
+            shown.push_back(provider.id);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    const auto selected = selectedProvider();
+    const auto current =
+        selected ? std::find(shown.begin(), shown.end(), selected->id) : shown.end();
+    // A selection outside the listing (filtered away) starts from the top.
+    const int from = current == shown.end() ? (step > 0 ? -1 : 0) : int(current - shown.begin());
+    const int to = std::clamp(from + step, 0, int(shown.size()) - 1);
+    selectProvider(shown[std::size_t(to)]);
+}
+
+void QuickInjectionViewModel::moveValueSelection(int step) {
+    if (!generatedValues_.empty()) {
+        setSelectedValueIndex(
+            std::clamp(selectedValueIndex_ + step, 0, int(generatedValues_.size()) - 1));
+    }
+}
+
 void QuickInjectionViewModel::regenerateValues() {
     const auto provider = selectedProvider();
     std::vector<QString> values;

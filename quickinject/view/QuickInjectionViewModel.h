@@ -125,6 +125,11 @@ public:
     // Return in the search field: the first listed provider, and always new values.
     Q_INVOKABLE void selectFirstResult();
     Q_INVOKABLE void selectValue(int index);
+    // Up and Down in the search field and the provider list: the provider `step` rows away in
+    // the order the sidebar shows them (favourites first, then by group), stopping at either end.
+    Q_INVOKABLE void moveProviderSelection(int step);
+    // Up and Down in the values: the value `step` rows away, stopping at either end.
+    Q_INVOKABLE void moveValueSelection(int step);
     Q_INVOKABLE void regenerateValues();
     Q_INVOKABLE void refreshPreviews();
     Q_INVOKABLE void reconcileSelection();

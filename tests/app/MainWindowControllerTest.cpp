@@ -364,10 +364,11 @@ TEST_F(MainWindowControllerTest, NoTextNamesMacOnlyPlacesOrKeys) {
         return std::find(all.begin(), all.end(), expected) != all.end();
     };
     EXPECT_TRUE(has(QStringLiteral("Copy works immediately. Direct injection asks for "
-                                   "Accessibility permission only when you choose to use it.")));
+                                   "permission to type into other apps only when you choose to "
+                                   "use it.")));
     EXPECT_TRUE(has(QStringLiteral("Copy-to-clipboard works immediately. Direct injection is "
-                                   "optional and only needs Accessibility permission when you "
-                                   "want it.")));
+                                   "optional and only needs permission to type into other apps "
+                                   "when you want it.")));
     EXPECT_TRUE(has(QStringLiteral("Super+Shift+M opens the floating palette.")));
     EXPECT_TRUE(has(QStringLiteral(
         "Press Super+Shift+M, search a provider like email or uuid, then press Enter.")));

@@ -113,6 +113,16 @@ std::vector<ParsedField> postgresColumns() {
                      d.maxLength = 100;
                      d.isUnique = true;
                  }),
+        declared("contact_email", K::string,
+                 [](auto& d) {
+                     d.kind = D::text;
+                     d.format = "email";
+                 }),
+        declared("website", K::string,
+                 [](auto& d) {
+                     d.kind = D::text;
+                     d.format = "date";
+                 }),
         declared("amount", K::decimal,
                  [](auto& d) {
                      d.kind = D::decimal;
@@ -142,6 +152,8 @@ TEST(DeclaredValues, NamesProposeOnlyProvidersWhoseValuesFit) {
         {"item_count", std::nullopt},          // Integer reaches 999, the bounds stop at 50
         {"email", "Email", MappingRule::name}, // unique texts get the record's number
         {"amount", "Price", MappingRule::name},
+        {"contact_email", "Email", MappingRule::name}, // a provider of the format
+        {"website", std::nullopt},                     // URL makes no dates
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.field);

@@ -314,7 +314,7 @@ TEST(CommandLine, FormatNamesAndProviderTypos) {
     EXPECT_TRUE(bad.out.empty());
     const auto typo = run(home, {"gen", "adress"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_NE(typo.err.find("did you mean \"Street Address\"?"), std::string::npos) << typo.err;
+    EXPECT_NE(typo.err.find("did you mean \"Full Address\""), std::string::npos) << typo.err;
     const auto recipeAndSource = run(home, {"batch", users, "--recipe", "x"});
     EXPECT_EQ(recipeAndSource.status, 2);
     EXPECT_NE(recipeAndSource.err.find("--recipe"), std::string::npos);

@@ -2,6 +2,7 @@
 #include "PeltoProcess.h"
 #include "batch/BatchOutput.h"
 #include "batch/SourceExample.h"
+#include "engine/BuiltInMockProviderLoader.h"
 #include "engine/RegistryLoader.h"
 #include "intake/ClipboardParser.h"
 #include "intake/FieldMapping.h"
@@ -41,28 +42,32 @@ TEST(CommandLine, GenPrintsWorkedValues) {
          "749\n",
          ""},
         {"uuid", {"gen", "uuid", "--seed", "42"}, 0, "106F57AD-2BBF-4811-9308-3CDF632A40BC\n", ""},
-        {"display name, any case", {"gen", "FULL NAME", "--seed", "42"}, 0, "Mia Stone\n", ""},
+        {"display name, any case",
+         {"gen", "FULL NAME", "--seed", "42"},
+         0,
+         "Lori Hutchinson\n",
+         ""},
         {"Turkish name",
          {"gen", "fullName", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "Mert Yılmaz\n",
+         "Özlem Gündüz\n",
          ""},
-        {"phone en-US", {"gen", "phoneNumber", "--seed", "42"}, 0, "+1 (427) 929-6199\n", ""},
+        {"phone en-US", {"gen", "phoneNumber", "--seed", "42"}, 0, "+1 (828) 397-8410\n", ""},
         {"phone tr-TR",
          {"gen", "Phone Number", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "+90 540 269 14 79\n",
+         "+90 541 238 66 87\n",
          ""},
         {"phone de-DE",
          {"gen", "phoneNumber", "--seed", "42", "--locale", "de-DE"},
          0,
-         "+49 169 6729199\n",
+         "+49 178 2386687\n",
          ""},
-        {"postal", {"gen", "postalCode", "--seed", "42", "--locale", "tr-TR"}, 0, "68918\n", ""},
+        {"postal", {"gen", "postalCode", "--seed", "42", "--locale", "tr-TR"}, 0, "09800\n", ""},
         {"iban",
          {"gen", "iban", "--seed", "42", "--locale", "tr-TR"},
          0,
-         "TR318260712132596906113564\n",
+         "TR114143107214670852339638\n",
          ""},
         {"built-in UUID",
          {"gen", "10000000-0000-4000-8000-00000000000c", "--seed", "42"},
@@ -86,7 +91,7 @@ TEST(CommandLine, GenPrintsWorkedValues) {
          {"gen", "name"},
          2,
          "",
-         "did you mean \"First Name\", \"Full Name\" or \"Last Name\"?"},
+         "did you mean \"Currency Name\", \"First Name\" or \"Full Name\"?"},
         {"unknown locale",
          {"gen", "email", "--locale", "fr-FR"},
          2,
@@ -307,7 +312,7 @@ TEST(CommandLine, InspectProvidersHelpAndVersion) {
     result = run(home, {"providers", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     const auto providers = nlohmann::json::parse(result.out);
-    EXPECT_EQ(providers.size(), 25u);
+    EXPECT_EQ(providers.size(), builtInProviders().size() + 1);
     EXPECT_NE(result.err.find("Custom mock at index 0 could not be decoded"), std::string::npos)
         << result.err;
     result = run(home, {"gen", "ticket", "--seed", "1"});

@@ -3,10 +3,16 @@
 # window on the first start (closing it completes it), not on the second start nor when started
 # at login; the kit's items in the tray menu; "Copy Diagnostic Info" puts the diagnostics on the
 # clipboard; About opened twice is one window; Support and `pelto open settings`. Screenshots of
-# the welcome, the menu, About, Support and Settings are kept as artifacts.
+# the welcome, the menu, About, Support and Settings are kept as artifacts. The windows are used
+# as a keyboard user and a screen reader use them: "Launch at login" toggled by Space and by the
+# AT-SPI toggle writes and removes the autostart entry, buttons are pressed by their AT-SPI
+# action, Escape and Ctrl+W close every kit window, and every control of each window has a name.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
+AUDIT=(/usr/bin/python3 "$(dirname "$0")/a11y_audit.py")
 e2e_start_x
+e2e_start_atspi
 e2e_spawn trayer trayer --edge top --align right --widthtype pixel --width 200 \
     --heighttype pixel --height 28 --SetDockType true
 e2e_wait 30 "trayer's panel" xdotool search --class trayer
@@ -28,10 +34,27 @@ APP=$TMP/app.log
 e2e_wait 30 "the welcome window" has_window "Pelto lives in your system tray."
 e2e_log_has "$APP" "First-run welcome shown" || e2e_fail "no welcome logged"
 shoot "Pelto lives in your system tray." welcome
-# Closing the window (openbox: Alt+F4) completes the welcome.
+"${AUDIT[@]}" audit "Pelto lives in your system tray." || e2e_fail "the welcome has unnamed controls"
+
+# "Launch at login": the state shown is the state stored, by the AT-SPI toggle and by Space.
+ENTRY=$XDG_CONFIG_HOME/autostart/pelto.desktop
+entry_written() { grep -q '^Exec=' "$ENTRY" 2>/dev/null; }
+entry_gone() { [[ ! -e $ENTRY ]]; }
+"${ATSPI[@]}" toggle pelto "Launch at login" || e2e_fail "no \"Launch at login\" switch"
+e2e_wait 10 "the autostart entry" entry_written || e2e_fail "toggled on, no autostart entry"
+"${ATSPI[@]}" toggle pelto "Launch at login"
+e2e_wait 10 "the autostart entry to go" entry_gone || e2e_fail "toggled off, the entry stayed"
 welcome=$(window_named "Pelto lives in your system tray.")
 timeout 10 xdotool windowactivate --sync "$welcome" 2>/dev/null || true
-xdotool key --clearmodifiers alt+F4
+"${ATSPI[@]}" focus pelto "Launch at login"
+xdotool key --clearmodifiers space
+e2e_wait 10 "the autostart entry" entry_written || e2e_fail "Space on the switch wrote no entry"
+xdotool key --clearmodifiers space
+e2e_wait 10 "the autostart entry to go" entry_gone || e2e_fail "Space again left the entry"
+e2e_log "launch at login: toggled by action and by Space, the entry followed"
+
+# Escape closes the window, and closing completes the welcome.
+xdotool key --clearmodifiers Escape
 e2e_wait_log 30 "$APP" "First-run welcome completed"
 grep -q "qrvworks.pelto.firstRunCompleted=true" "$XDG_CONFIG_HOME/Pelto/Pelto.ini" ||
     e2e_fail "the completion key was not stored"
@@ -96,6 +119,26 @@ shoot "About Pelto" about
 menu_item "$(down 4)" "the About window again" has_window "About Pelto"
 sleep 0.5
 (($(count_windows "About Pelto") == 1)) || e2e_fail "About opened a second window"
+"${AUDIT[@]}" audit "About Pelto" || e2e_fail "About has unnamed controls"
+# close_with KEYS TITLE: the window has the focus; KEYS close it.
+close_with() {
+    timeout 10 xdotool windowactivate --sync "$(window_named "$2")" 2>/dev/null || true
+    xdotool key --clearmodifiers "$1"
+    e2e_wait 10 "$1 to close $2" bash -c "[[ -z \$(xdotool search --onlyvisible --name '^$2\$') ]]" ||
+        e2e_fail "$1 did not close $2"
+}
+close_with Escape "About Pelto"
+
+# The tray menu through AT-SPI: each item is announced by name as the focus moves onto it, and
+# "About Pelto" answers the press action.
+/usr/bin/python3 "$(dirname "$0")/tray_atspi.py" $((x + width / 2)) $((y + height / 2)) "About Pelto" ||
+    e2e_fail "the tray menu is not usable by a screen reader"
+e2e_wait 10 "the About window by the press action" has_window "About Pelto" ||
+    e2e_fail "pressing \"About Pelto\" in the tray menu opened nothing"
+# The press closes the menu, as a click does.
+menu_gone() { [[ -z $(e2e_viewable_windows pelto | awk -F'[x+]' '$1 > 40 && $1 < 400 && $2 > 40') ]]; }
+e2e_wait 10 "the tray menu to close" menu_gone || e2e_fail "the menu stayed open after the press"
+close_with ctrl+w "About Pelto"
 
 # Support (6th item).
 menu_item "$(down 7)" "the Support window" has_window "Support"
@@ -108,17 +151,22 @@ menu_item "$(down 8) Right" "the address on the clipboard" address_copied
 e2e_log_has "$APP" "No mail application opened the support e-mail; the address was copied" ||
     e2e_fail "the failed mail link was not reported"
 
-# The Support window's "Copy Diagnostic Info" row (the fifth, 247 px down its 540 × 480 layout).
-xdotool mousemove --window "$(window_named Support)" 270 247 click 1
+# The Support window's "Copy Diagnostic Info" row, pressed as a screen reader does.
+"${ATSPI[@]}" press pelto "Copy Diagnostic Info" || e2e_fail "no \"Copy Diagnostic Info\" row"
 e2e_wait 10 "the Support row to copy the diagnostics" diagnostics_copied
+"${AUDIT[@]}" audit Support || e2e_fail "Support has unnamed controls"
+close_with ctrl+w Support
 
 # Settings through the command line, as a desktop's action would; then its Diagnostics tab.
 "$PELTO" open settings 2>"$TMP/client.log" || e2e_fail "pelto open settings failed"
 e2e_wait 30 "the Settings window" has_window "Pelto Settings"
 shoot "Pelto Settings" settings
-xdotool mousemove --window "$(window_named "Pelto Settings")" 411 40 click 1
+"${AUDIT[@]}" audit "Pelto Settings" || e2e_fail "Settings has unnamed controls"
+"${ATSPI[@]}" press pelto Diagnostics || e2e_fail "no Diagnostics tab"
 sleep 0.5
 shoot "Pelto Settings" settings-diagnostics
+"${AUDIT[@]}" audit "Pelto Settings" || e2e_fail "Settings › Diagnostics has unnamed controls"
+close_with Escape "Pelto Settings"
 e2e_stop "$PID_app"
 
 # -- second start: no welcome

@@ -8,6 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 HERE=$(cd "$(dirname "$0")" && pwd)
 press() { /usr/bin/python3 "$HERE/batch_atspi.py" press "$@"; }
+AUDIT=(/usr/bin/python3 "$HERE/a11y_audit.py")
 
 e2e_start_x
 # A private session bus with the accessibility bus on it, so the app's controls can be pressed.
@@ -92,6 +93,43 @@ xdotool key --clearmodifiers Return
 e2e_wait 10 "the exported file" test -s "$HOME/pelto-export.sql" || e2e_fail "nothing was exported"
 [[ $(grep -c "^('" "$HOME/pelto-export.sql") == 3 ]] || e2e_fail "the export holds $(wc -l <"$HOME/pelto-export.sql") lines"
 e2e_log "Export wrote $HOME/pelto-export.sql"
+
+# -- by keyboard alone: paste into the source, Ctrl+Tab to Parse, another provider for the first
+# field, CSV, and Export through the save dialog
+ATSPI=(/usr/bin/python3 "$HERE/atspi.py")
+tab_to() { "${ATSPI[@]}" tab-to pelto "$1" || e2e_fail "Tab never reached \"$1\""; }
+WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
+timeout 10 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
+printf '%s' "CREATE TABLE tools (name TEXT, owner_email VARCHAR(120), size INTEGER);" >"$TMP/tools.sql"
+e2e_clipboard_owner xclip_tools UTF8_STRING "$TMP/tools.sql"
+tab_to Source
+xdotool key --clearmodifiers ctrl+a ctrl+v
+xdotool key --clearmodifiers Tab # typed into the source, as text
+xdotool key --clearmodifiers ctrl+Tab
+"${ATSPI[@]}" focused pelto Parse 5 >/dev/null || e2e_fail "Ctrl+Tab did not leave the source for Parse"
+xdotool key --clearmodifiers Return
+e2e_wait 10 "the tools table's fields" "${ATSPI[@]}" find pelto "Parsed successfully · 3 fields" 1
+tab_to Provider
+before=$("${ATSPI[@]}" shown pelto)
+xdotool key --clearmodifiers Down
+e2e_wait 10 "another provider" bash -c "[[ \$(${ATSPI[*]@Q} shown pelto) != ${before@Q} ]]" ||
+    e2e_fail "Down on the Provider drop-down kept '$before'"
+after=$("${ATSPI[@]}" shown pelto)
+"${AUDIT[@]}" audit Pelto || e2e_fail "the batch workspace has unnamed controls"
+tab_to CSV
+xdotool key --clearmodifiers Return
+tab_to "Export CSV"
+xdotool key --clearmodifiers Return
+e2e_wait 30 "the save dialog" xdotool search --onlyvisible --name "^Export\$"
+DIALOG=$(xdotool search --onlyvisible --name "^Export\$" | head -n1)
+timeout 10 xdotool windowactivate --sync "$DIALOG" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$HOME/tools"
+xdotool key --clearmodifiers Return
+e2e_wait 10 "the exported CSV" test -s "$HOME/tools.csv" || e2e_fail "nothing was exported by keyboard"
+[[ $(head -n1 "$HOME/tools.csv") == name,owner_email,size ]] ||
+    e2e_fail "the CSV starts with '$(head -n1 "$HOME/tools.csv")'"
+e2e_log "by keyboard: provider '$before' -> '$after', CSV exported ($(wc -l <"$HOME/tools.csv") lines)"
 
 e2e_stop "$PID_app"
 e2e_log "PASS"

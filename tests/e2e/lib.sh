@@ -87,6 +87,18 @@ e2e_start_x() {
     e2e_log "X server on $DISPLAY with openbox"
 }
 
+# e2e_start_atspi: a session bus of our own with the accessibility bus on it; the app started
+# afterwards exposes its windows there, as to a screen reader.
+e2e_start_atspi() {
+    e2e_spawn dbus dbus-daemon --session --nofork --address="unix:path=$TMP/bus"
+    e2e_wait 30 "the session bus" test -S "$TMP/bus"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    unset NO_AT_BRIDGE
+    e2e_spawn atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
+    e2e_wait 30 "the accessibility bus" dbus-send --session --print-reply --dest=org.a11y.Bus \
+        /org/a11y/bus org.a11y.Bus.GetAddress
+}
+
 # e2e_clipboard_owner NAME TYPE FILE: xclip serves FILE as TYPE on the clipboard (in the
 # foreground, so its PID is ours) until another client takes the clipboard. Returns once the
 # clipboard answers with FILE's bytes: until xclip has taken over, the previous owner answers,

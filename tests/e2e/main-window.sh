@@ -3,12 +3,15 @@
 # accessible names of its controls: `pelto open quick` shows the first-run page (screenshot kept);
 # "Open Quick Inject" completes it, and after a restart it does not come back; Ctrl+W closes the
 # window and Super+Shift+B opens a new one on the Batch workflow; `pelto open quick` with the
-# window closed opens a new one; in Quick Inject, "uuid", Return and "Copy Selected" put a UUID on
+# window closed opens a new one; in Quick Inject, by keyboard alone, Down in the search field, Tab
+# into the list and the values and Ctrl+C copy value 5 of the next provider, each row announced as
+# focused on the way; "uuid", Return and "Copy Selected" put a UUID on
 # the clipboard (screenshot kept); "Inject Selected" types the value into the zenity field that
 # was active before the user switched back to Pelto's window.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
+AUDIT=(/usr/bin/python3 "$(dirname "$0")/a11y_audit.py")
 UUID_PATTERN='^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$'
 
 e2e_start_x
@@ -40,6 +43,7 @@ APP=$TMP/app.log
 e2e_wait 30 "the main window" main_window_open || e2e_fail "pelto open quick showed no window"
 e2e_wait_log 10 "$APP" "Main window shows the first-run page"
 screenshot main-window-onboarding.png
+"${AUDIT[@]}" audit Pelto || e2e_fail "the first-run page has unnamed controls"
 press "Open Quick Inject"
 e2e_wait_log 10 "$APP" "Main window shows the Quick Inject workspace"
 grep -q 'hasCompletedOnboarding=true' "$XDG_CONFIG_HOME/Pelto/Pelto.ini" ||
@@ -77,9 +81,40 @@ e2e_wait 30 "the main window" main_window_open || e2e_fail "pelto open quick sho
 (( $(e2e_count "$APP" "Main window created") > created_before )) || e2e_fail "no new window"
 e2e_wait_log 10 "$APP" "Main window shows the Quick Inject workspace"
 
-# -- Quick Inject: "uuid", Return, Copy Selected
 "${ATSPI[@]}" find pelto "Copy selected generated value" >/dev/null ||
     e2e_fail "the quick inject workspace is not on screen"
+"${AUDIT[@]}" audit Pelto || e2e_fail "the quick inject workspace has unnamed controls"
+# The guide, pressed by its name, read as a screen reader reads it; Escape closes it.
+press Guide
+"${ATSPI[@]}" find pelto "Quick Start" >/dev/null || e2e_fail "the guide's sections are not readable"
+"${AUDIT[@]}" audit Pelto || e2e_fail "the guide has unnamed controls"
+xdotool key --clearmodifiers Escape
+e2e_wait 10 "Escape to close the guide" bash -c "! ${ATSPI[*]@Q} find pelto 'Quick Start' 0.2" ||
+    e2e_fail "Escape left the guide open"
+
+# -- Quick Inject by keyboard: the next provider, its fifth value, copied
+focused() { "${ATSPI[@]}" focused pelto "$1" 10 >/dev/null || e2e_fail "$2"; }
+focused "Search..." "the search field does not have the focus"
+first=$("${ATSPI[@]}" items pelto "Generated Values" | sed -n 1p)
+xdotool key --clearmodifiers Down
+e2e_wait 10 "Down to select the next provider" bash -c \
+    "[[ \$(${ATSPI[*]@Q} items pelto 'Generated Values' | sed -n 1p) != '$first' ]]"
+xdotool key --clearmodifiers Tab
+focused Providers "Tab from the search field did not reach the provider list"
+xdotool key --clearmodifiers Down Tab Tab Tab Tab
+focused "Generated Values" "Tab did not reach the values"
+xdotool key --clearmodifiers Down Down Down Down
+fifth=$("${ATSPI[@]}" items pelto "Generated Values" | sed -n 5p)
+focused "$fifth" "the fifth value is not announced as focused"
+xdotool key --clearmodifiers ctrl+c
+e2e_wait 10 "the fifth value on the clipboard" bash -c \
+    "[[ \$(xclip -selection clipboard -o 2>/dev/null) == ${fifth@Q} ]]" ||
+    e2e_fail "Ctrl+C copied '$(xclip -selection clipboard -o 2>&1)', not '$fifth'"
+e2e_log "by keyboard: copied value 5 of the provider after the next, $fifth"
+xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+focused "Search..." "Shift+Tab did not come back to the search field"
+
+# -- Quick Inject: "uuid", Return, Copy Selected
 xdotool type --delay 30 uuid
 xdotool key --clearmodifiers Return
 sleep 0.3

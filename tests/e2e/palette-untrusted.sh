@@ -21,7 +21,7 @@ PALETTE=$(palette_window)
 # Without XTEST xdotool cannot fake input; key events sent to the palette's window stand in.
 xdotool type --window "$PALETTE" --delay 30 email
 xdotool key --window "$PALETTE" Return
-e2e_wait_log 30 "$APP" "Status: Copied. Enable Accessibility for direct injection."
+e2e_wait_log 30 "$APP" "Status: Copied. To type directly, enable XTEST in the X server's configuration."
 copied=$(xclip -selection clipboard -o)
 [[ $copied =~ ^[^@[:space:]]+@[^@[:space:]]+\.[a-z]+$ ]] || e2e_fail "the clipboard holds '$copied'"
 sleep 0.5

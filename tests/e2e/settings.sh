@@ -126,5 +126,42 @@ value=$(palette_value Handle handle) || e2e_fail "the palette typed nothing for 
 [[ $value =~ ^@[^.@]+\.[^.@]+$ ]] || e2e_fail "the palette typed '$value' for Handle"
 e2e_log "palette typed $value for Handle"
 
+# -- by keyboard alone: Escape closes the sheet, "Providers and Data…" in the settings window by
+# Tab and Return, then a static list "Tea" built and saved with Tab, typing and Return
+xdotool key --clearmodifiers Escape
+e2e_wait_log 10 "$APP" "Settings sheet closed"
+"$PELTO" open settings
+e2e_wait 30 "the settings window" has_settings_window
+timeout 10 xdotool windowactivate --sync "$(settings_window)" 2>/dev/null || true
+ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
+tab_to() { "${ATSPI[@]}" tab-to pelto "$1" || e2e_fail "Tab never reached \"$1\""; }
+shown_before=$(e2e_count "$APP" "Settings sheet shown")
+tab_to "Providers and Data…"
+xdotool key --clearmodifiers Return
+e2e_wait 10 "the Settings sheet" bash -c \
+    "(( \$(grep -cF 'Settings sheet shown' '$APP') > $shown_before ))" || e2e_fail "Return opened no sheet"
+tab_to "Provider name"
+xdotool type --delay 25 Tea
+tab_to Type
+xdotool key --clearmodifiers Up # Composite, the last one built, back to Static List
+tab_to "One value per line, or comma separated"
+xdotool type --delay 25 Green
+xdotool key --clearmodifiers Return
+xdotool type --delay 25 Black
+xdotool key --clearmodifiers shift+Tab
+"${ATSPI[@]}" focused pelto "Save Provider" 5 >/dev/null || e2e_fail "Shift+Tab from the values is not on Save Provider"
+xdotool key --clearmodifiers Return
+$DRIVER text "Added Tea." >/dev/null || fail_with_shot failed-keyboard.png "Return on Save Provider saved nothing"
+# Tab goes on from the values editor to the rest of the sheet and round to Close.
+tab_to "Copy path"
+tab_to Close
+/usr/bin/python3 "$(dirname "$0")/a11y_audit.py" audit Pelto || e2e_fail "the data manager has unnamed controls"
+/usr/bin/python3 - "$FILE" <<'EOF' || e2e_fail "custom_mocks.json does not hold Tea"
+import json, sys
+mocks = {m["displayName"]: m for m in json.load(open(sys.argv[1]))["mocks"]}
+assert mocks["Tea"]["values"] == ["Green", "Black"], mocks["Tea"]
+EOF
+e2e_log "by keyboard: Tea saved; Tab reaches Copy path and Close"
+
 e2e_stop "$PID_app"
 e2e_log "PASS"

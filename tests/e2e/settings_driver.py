@@ -2,8 +2,8 @@
 """Drives Pelto's data manager (the main window's Settings sheet) through AT-SPI, by the labels
 the user sees.
 
-Fields are focused by clicking them (Qt Quick fields take no text over AT-SPI) and typed into with
-xdotool; buttons are pressed through their AT-SPI action. Usage:
+Fields are focused through their AT-SPI focus action (Qt Quick fields take no text over AT-SPI)
+and typed into with xdotool; buttons are pressed through their AT-SPI action. Usage:
 
     settings_driver.py static NAME VALUES    build a static-list provider
     settings_driver.py composite NAME        build "@{First Name}.{Last Name}" (not saved)
@@ -76,32 +76,29 @@ def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def centre(node):
-    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x + box.width // 2, box.y + box.height // 2
-
-
 def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], check=True)
 
 
-def click(node):
-    x, y = centre(node)
-    xdotool("mousemove", str(x), str(y), "click", "1")
-    time.sleep(0.15)
+def act(node, name):
+    """Runs the node's action NAME ("Press", "SetFocus", …), as a screen reader does."""
+    action = node.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index).lower() == name.lower():
+            action.doAction(index)
+            time.sleep(0.15)
+            return
+    raise SystemExit(f"{node.name!r} has no {name} action")
 
 
 def press(node):
-    # Qt Quick Controls buttons list a Press action over AT-SPI, but in Qt 6.4 it does not click
-    # them; the pointer does, as for the user.
     if node.getRoleName() != "push button":
         raise SystemExit(f"{node.name!r} is a {node.getRoleName()}, not a button")
-    click(node)
+    act(node, "Press")
 
 
 def type_into(root, label, text):
-    field = named(root, label)
-    click(field)
+    act(named(root, label), "SetFocus")
     xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
     for number, line in enumerate(text.split("\n")):
         if number:
@@ -111,12 +108,10 @@ def type_into(root, label, text):
 
 
 def choose(root, picker_label, downs):
-    """Opens a picker and moves `downs` entries down from the current one, then accepts."""
-    click(named(root, picker_label))
-    time.sleep(0.3)
+    """Focuses a picker and moves `downs` entries down from the current one, as its keys do."""
+    act(named(root, picker_label), "SetFocus")
     for _ in range(downs):
         xdotool("key", "Down")
-    xdotool("key", "Return")
     time.sleep(0.3)
 
 
@@ -134,7 +129,7 @@ def scroll_to(root, label):
         for node in walk(root):
             try:
                 if node.name == label and showing(node):
-                    # Wholly above the footer, so that a click at its centre reaches it.
+                    # Wholly above the footer, where the user sees it.
                     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                     if box.y + 80 < extents.y and extents.y + extents.height < box.y + box.height - 70:
                         return node

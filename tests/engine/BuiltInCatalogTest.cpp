@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "engine/BuiltInMockProviderLoader.h"
 #include "engine/Log.h"
+#include "engine/ValueShape.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,49 @@ TEST(BuiltInCatalog, ShippedManifestLoadsAllStableIDs) {
     }
 }
 
+// What each built-in states about its values holds for the values it makes, in every locale.
+TEST(BuiltInCatalog, ValuesFitTheirStatedShapes) {
+    const auto loaded = loadBuiltInProviders(PELTO_SOURCE_RESOURCE_DIR);
+    ASSERT_TRUE(loaded);
+    const auto characters = [](const std::string& text) {
+        std::int64_t count = 0;
+        for (unsigned char c : text) {
+            count += (c & 0xC0) != 0x80;
+        }
+        return count;
+    };
+    for (const auto& provider : *loaded) {
+        const auto shape = builtInValueShape(provider.id);
+        ASSERT_TRUE(shape) << provider.displayName;
+        // Distinct counts are those of the locale with the fewest values.
+        std::size_t fewest = SIZE_MAX;
+        for (const auto locale : allSupportedLocales) {
+            std::set<std::string> distinct;
+            for (std::int64_t record = 0; record < 3000; ++record) {
+                GenerationContext context = seeded(11, locale);
+                context.recordIndex = record;
+                const auto text = provider.generate(context);
+                const auto length = characters(text);
+                ASSERT_GE(length, shape->minLength) << provider.displayName << ": " << text;
+                ASSERT_LE(length, shape->maxLength) << provider.displayName << ": " << text;
+                if (shape->minimum) {
+                    const double number = std::stod(text);
+                    ASSERT_GE(number, *shape->minimum) << provider.displayName << ": " << text;
+                    ASSERT_LE(number, *shape->maximum) << provider.displayName << ": " << text;
+                }
+                distinct.insert(text);
+            }
+            fewest = std::min(fewest, distinct.size());
+        }
+        if (shape->distinctValues) {
+            EXPECT_LE(static_cast<std::int64_t>(fewest), *shape->distinctValues)
+                << provider.displayName;
+        }
+    }
+}
+
 TEST(BuiltInCatalog, FaultsFallBackWithOneLogLine) {
-    const std::string valid = entry("companyName", R"(,"datasetFiles":["companies.json"])");
+    const std::string valid = entry("role", R"(,"datasetFiles":["companies.json"])");
     const std::string invalidUtf8 = "{\"values\":[\"ab\xC3\x28\"]}";
     std::string hugeWrongTypes = R"({"values":[)";
     for (int i = 0; i < 200000; ++i) {
@@ -85,8 +127,8 @@ TEST(BuiltInCatalog, FaultsFallBackWithOneLogLine) {
          "Built-in provider has no stable UUID mapping: avatar."},
         {"dataset of empty texts", manifest(valid), R"({"values":["",""]})",
          "Built-in mock data dataset is empty: companies.json."},
-        {"no dataset files", manifest(entry("companyName")), "",
-         "Built-in provider has no dataset file: companyName."},
+        {"no dataset files", manifest(entry("role")), "",
+         "Built-in provider has no dataset file: role."},
         {"missing template", manifest(entry("url", R"(,"strategy":"template")")), "",
          "Built-in template provider has no template: url."},
         {"empty template", manifest(entry("url", R"(,"strategy":"template","template":"")")), "",
@@ -96,7 +138,7 @@ TEST(BuiltInCatalog, FaultsFallBackWithOneLogLine) {
         {"missing dataset file", manifest(entry("role", R"(,"datasetFiles":["nope.json"])")), "",
          "Built-in mock data resource was not found: nope.json."},
         {"repeated id", manifest(valid + "," + valid), R"({"values":["A"]})",
-         "Built-in provider id is repeated: companyName."},
+         "Built-in provider id is repeated: role."},
         {"bad JSON manifest", "{\"schemaVersion\":1,", "",
          "Built-in mock data resource is not valid JSON: providers.manifest.json (at byte 20)."},
         {"invalid UTF-8 in dataset", manifest(valid), invalidUtf8,
@@ -174,6 +216,7 @@ TEST(BuiltInCatalog, StrategiesBehaveAsDescribed) {
     folder.write("first_names.json", R"({"values":["Müller"]})");
     folder.write("last_names.json", R"({"values":["Çetin"]})");
     folder.write("people.json", R"({"firstNames":["Ada"],"lastNames":["Byron"]})");
+    folder.copyLocaleData();
     const auto loaded = loadBuiltInProviders(folder.path());
     ASSERT_TRUE(loaded) << loaded.error().description();
     ASSERT_EQ(loaded->size(), 4u);
@@ -185,7 +228,7 @@ TEST(BuiltInCatalog, StrategiesBehaveAsDescribed) {
     }
     EXPECT_EQ(roles, (std::set<std::string>{" ", "admin"}));
     // A locale-driven id ignores its strategy and template.
-    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "mia.brooks@lumenworks.example");
+    EXPECT_EQ((*loaded)[1].generate(seeded(42)), "lori.hutchinson1687@inbox.example");
     // Unknown placeholders stay, lower-cased with the rest.
     EXPECT_EQ((*loaded)[2].generate(seeded(1)), "muller.cetin-{team}");
     EXPECT_EQ((*loaded)[3].generate(seeded(1)), "Ada Byron");

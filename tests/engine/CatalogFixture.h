@@ -25,6 +25,15 @@ public:
     void write(const std::string& name, const std::string& content) const {
         std::ofstream(root_ / "MockData" / name, std::ios::binary) << content;
     }
+    // The shipped locale data (locale.<tag>.tsv), which every locale-driven provider needs.
+    void copyLocaleData() const {
+        for (const char* tag : {"en-US", "tr-TR", "de-DE"}) {
+            const std::string name = std::string("locale.") + tag + ".tsv";
+            std::filesystem::copy_file(
+                std::filesystem::path(PELTO_SOURCE_RESOURCE_DIR) / "MockData" / name,
+                root_ / "MockData" / name, std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     const std::filesystem::path& path() const { return root_; }
 
 private:

@@ -21,7 +21,7 @@ TEST(CatalogOnce, ConcurrentFirstUsesComputeOnce) {
 
     constexpr int threadCount = 8;
     const std::vector<AnyMockProvider>* catalogues[threadCount] = {};
-    const LocalizedMockCatalog::Profile* profiles[threadCount] = {};
+    const LocaleProfile* profiles[threadCount] = {};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
@@ -43,5 +43,6 @@ TEST(CatalogOnce, ConcurrentFirstUsesComputeOnce) {
         EXPECT_EQ(profiles[i], profiles[0]);
     }
     EXPECT_EQ(catalogues[0]->size(), 22u);
-    EXPECT_EQ(logLines.load(), 1);
+    // One line for the catalogue, one for the locale data (the folder has neither).
+    EXPECT_EQ(logLines.load(), 2);
 }

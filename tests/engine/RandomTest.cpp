@@ -52,17 +52,43 @@ TEST(WorkedValues, ReproduceExactly) {
         {"integer at record 3 field 1", "integer", seeded(42, 3, 1), "749"},
         {"integer with seed 0", "integer", seeded(0), "400"},
         {"uuid", "uuid", seeded(42), "106F57AD-2BBF-4811-9308-3CDF632A40BC"},
-        {"fullName en-US", "fullName", seeded(42, 0, 0, en), "Mia Stone"},
-        {"fullName tr-TR", "fullName", seeded(42, 0, 0, tr), "Mert Yılmaz"},
-        {"fullName de-DE", "fullName", seeded(42, 0, 0, de), "Lea Müller"},
-        {"phone en-US", "phoneNumber", seeded(42, 0, 0, en), "+1 (427) 929-6199"},
-        {"phone tr-TR", "phoneNumber", seeded(42, 0, 0, tr), "+90 540 269 14 79"},
-        {"phone de-DE", "phoneNumber", seeded(42, 0, 0, de), "+49 169 6729199"},
-        {"postal en-US", "postalCode", seeded(42, 0, 0, en), "59918"},
-        {"postal tr-TR", "postalCode", seeded(42, 0, 0, tr), "68918"},
-        {"iban en-US", "iban", seeded(42, 0, 0, en), "GB49826071213259690611"},
-        {"iban tr-TR", "iban", seeded(42, 0, 0, tr), "TR318260712132596906113564"},
-        {"iban de-DE", "iban", seeded(42, 0, 0, de), "DE67826071213259690611"},
+        // Person and place fields draw from the record: the same values in any field.
+        {"fullName en-US", "fullName", seeded(42, 0, 0, en), "Lori Hutchinson"},
+        {"fullName tr-TR", "fullName", seeded(42, 0, 0, tr), "Özlem Gündüz"},
+        {"fullName de-DE", "fullName", seeded(42, 0, 0, de), "Christoph Stadler"},
+        {"fullName in another field", "fullName", seeded(42, 0, 5, de), "Christoph Stadler"},
+        {"email en-US", "email", seeded(42, 0, 0, en), "lori.hutchinson1687@inbox.example"},
+        {"email tr-TR", "email", seeded(42, 0, 0, tr), "ozlem.gunduz1687@posta.example"},
+        {"email de-DE", "email", seeded(42, 0, 0, de), "christoph.stadler1687@post.example"},
+        {"username", "username", seeded(42, 0, 0, en), "lhutchinson5613"},
+        {"birthDate", "birthDate", seeded(42, 0, 0, en), "1970-07-01"},
+        {"age", "age", seeded(42, 0, 0, en), "56"},
+        {"city en-US", "city", seeded(42, 0, 0, en), "Asheville"},
+        {"region en-US", "region", seeded(42, 0, 0, en), "North Carolina"},
+        {"streetAddress en-US", "streetAddress", seeded(42, 0, 0, en), "7459 Laurel Avenue"},
+        {"streetAddress tr-TR", "streetAddress", seeded(42, 0, 0, tr), "Meşe Bulvarı No: 13"},
+        {"streetAddress de-DE", "streetAddress", seeded(42, 0, 0, de), "Südallee 13"},
+        {"phone en-US", "phoneNumber", seeded(42, 0, 0, en), "+1 (828) 397-8410"},
+        {"phone tr-TR", "phoneNumber", seeded(42, 0, 0, tr), "+90 541 238 66 87"},
+        {"phone de-DE", "phoneNumber", seeded(42, 0, 0, de), "+49 178 2386687"},
+        {"phone E.164", "phoneE164", seeded(42, 0, 0, en), "+18283978410"},
+        {"postal en-US", "postalCode", seeded(42, 0, 0, en), "28815"},
+        {"postal tr-TR", "postalCode", seeded(42, 0, 0, tr), "09800"},
+        {"companyName de-DE", "companyName", seeded(42, 0, 0, de), "Späth Systeme GmbH"},
+        {"iban en-US", "iban", seeded(42, 0, 0, en), "GB62OEQO72146708523396"},
+        {"iban tr-TR", "iban", seeded(42, 0, 0, tr), "TR114143107214670852339638"},
+        {"iban de-DE", "iban", seeded(42, 0, 0, de), "DE50767198967214670852"},
+        {"createdAt", "createdAt", seeded(42, 0, 0, en), "2025-06-30T03:04:30-04:00"},
+        {"startDate", "startDate", seeded(42, 0, 0, en), "2025-02-07"},
+        {"endDate", "endDate", seeded(42, 0, 0, en), "2025-04-11"},
+        {"ipv4", "ipv4", seeded(42), "126.164.100.226"},
+        {"macAddress", "macAddress", seeded(42), "6e:9d:dd:28:10:9e"},
+        {"creditCardNumber", "creditCardNumber", seeded(42), "5105105646844936"},
+        {"ean13", "ean13", seeded(42), "7854487305027"},
+        {"isbn13", "isbn13", seeded(42), "9789301769342"},
+        {"ssn", "ssn", seeded(42), "958-06-5974"},
+        {"germanTaxID", "germanTaxID", seeded(42), "24138905160"},
+        {"turkishIdentityNumber", "turkishIdentityNumber", seeded(42), "18542085812"},
         {"dateISO", "dateISO", seeded(42), "2021-05-02"},
         {"price", "price", seeded(42), "144.66"},
         {"boolean", "boolean", seeded(42), "false"},
@@ -205,30 +231,30 @@ TEST(SeededStream, LooksRandomAcrossRecordsFieldsAndKeys) {
         std::size_t expectedDistinct;
     };
     const Case cases[] = {
-        {"every en-US name pair",
-         [&](int r) { return generated("fullName", seeded(42, r, 0, en)); }, 16},
-        {"every tr-TR name pair",
-         [&](int r) { return generated("fullName", seeded(42, r, 0, SupportedLocale::turkish)); },
-         16},
-        {"every de-DE name pair",
-         [&](int r) { return generated("fullName", seeded(42, r, 0, SupportedLocale::german)); },
-         16},
-        {"all parity patterns of the first six IBAN digits",
+        {"every en-US city", [&](int r) { return generated("city", seeded(42, r, 0, en)); },
+         LocalizedMockCatalog::profile(en).cities.size()},
+        {"every tr-TR city",
+         [&](int r) { return generated("city", seeded(42, r, 0, SupportedLocale::turkish)); },
+         LocalizedMockCatalog::profile(SupportedLocale::turkish).cities.size()},
+        {"every de-DE city",
+         [&](int r) { return generated("city", seeded(42, r, 0, SupportedLocale::german)); },
+         LocalizedMockCatalog::profile(SupportedLocale::german).cities.size()},
+        {"all parity patterns of six account digits of an IBAN",
          [&](int r) {
-             const std::string iban = generated("iban", seeded(42, r, 0, en));
+             const std::string iban = generated("iban", seeded(42, r, 0, SupportedLocale::german));
              std::string parities;
-             for (std::size_t i = 4; i < 10; ++i) {
+             for (std::size_t i = 12; i < 18; ++i) {
                  parities.push_back(static_cast<char>('0' + (iban[i] - '0') % 2));
              }
              return parities;
          },
          64},
-        {"a boolean and a first name in one record are independent",
+        {"a boolean and a gender in one record are independent",
          [&](int r) {
-             return generated("firstName", seeded(42, r, 0, en)) + "/" +
+             return generated("gender", seeded(42, r, 0, en)) + "/" +
                     generated("boolean", seeded(42, r, 1, en));
          },
-         8},
+         4},
     };
     for (const auto& row : cases) {
         std::set<std::string> seen;

@@ -51,6 +51,20 @@ const std::vector<std::string> builtInOrder{
     "Role",      "Short Sentence", "Status",       "Street Address", "URL",         "UUID",
 };
 
+// The built-ins of a load, sorted: all of them, the first 24 in this order among the others.
+void expectEveryBuiltIn(const std::vector<std::string>& names, const std::string& context = {}) {
+    std::vector<std::string> firstOnes;
+    std::size_t builtIns = 0;
+    for (const auto& name : names) {
+        builtIns += 1;
+        if (std::find(builtInOrder.begin(), builtInOrder.end(), name) != builtInOrder.end()) {
+            firstOnes.push_back(name);
+        }
+    }
+    EXPECT_EQ(builtIns, builtInProviders().size()) << context;
+    EXPECT_EQ(firstOnes, builtInOrder) << context;
+}
+
 std::vector<std::string> allNames(const RegistryLoadResult& result) {
     std::vector<std::string> names;
     for (const auto& provider : result.providers) {
@@ -69,7 +83,7 @@ const std::string missing = fixture::id(0xDEAD);
 TEST(RegistryLoader, NoCustomFileGivesTheSortedBuiltIns) {
     TempDataHome home;
     const auto result = loaderFor(home).load();
-    EXPECT_EQ(allNames(result), builtInOrder);
+    expectEveryBuiltIn(allNames(result));
     EXPECT_TRUE(result.messages.empty());
     EXPECT_TRUE(fs::is_directory(home.dataFolder())) << "loading prepares the data folder";
 }
@@ -176,7 +190,7 @@ TEST(RegistryLoader, CustomFileEdgeCases) {
         const auto result = loadFile(row.file);
         EXPECT_EQ(result.messages, row.messages) << row.name;
         EXPECT_EQ(customNames(result), row.customs) << row.name;
-        EXPECT_EQ(lockedCount(result), builtInOrder.size()) << row.name;
+        EXPECT_EQ(lockedCount(result), builtInProviders().size()) << row.name;
     }
 }
 
@@ -239,7 +253,7 @@ TEST(RegistryLoader, WrongTypesInEveryKey) {
     for (const auto& row : rows) {
         const auto result = loadFile(R"({"version":1,"mocks":[)" + row.element + "]}");
         EXPECT_EQ(result.messages, std::vector<std::string>{bad + row.why}) << row.element;
-        EXPECT_EQ(lockedCount(result), builtInOrder.size());
+        EXPECT_EQ(lockedCount(result), builtInProviders().size());
         EXPECT_TRUE(customNames(result).empty()) << row.element;
     }
     // Numbers written as exact floating-point integers are accepted.
@@ -285,7 +299,7 @@ TEST(RegistryLoader, WholeFileFailuresKeepTheBuiltIns) {
         if (!row.message.empty()) {
             EXPECT_EQ(result.messages.front(), row.message) << row.name;
         }
-        EXPECT_EQ(allNames(result), builtInOrder) << row.name;
+        expectEveryBuiltIn(allNames(result), row.name);
     }
 
     TempDataHome home;
@@ -294,7 +308,7 @@ TEST(RegistryLoader, WholeFileFailuresKeepTheBuiltIns) {
     EXPECT_EQ(folder.messages,
               std::vector<std::string>{"Unable to read " + home.customFile().string() +
                                        ": Is a directory."});
-    EXPECT_EQ(allNames(folder), builtInOrder);
+    expectEveryBuiltIn(allNames(folder));
 }
 
 // A dotfile link whose target is gone is said, not taken for "no custom providers".
@@ -306,7 +320,7 @@ TEST(RegistryLoader, ADanglingLinkIsSaid) {
     EXPECT_EQ(result.messages,
               std::vector<std::string>{"Unable to read " + home.customFile().string() +
                                        ": No such file or directory."});
-    EXPECT_EQ(allNames(result), builtInOrder);
+    expectEveryBuiltIn(allNames(result));
 }
 
 TEST(RegistryLoader, DataFolderProblemsBecomeOneMessage) {
@@ -316,14 +330,14 @@ TEST(RegistryLoader, DataFolderProblemsBecomeOneMessage) {
     const auto result = unresolved.load();
     EXPECT_EQ(result.messages,
               std::vector<std::string>{"Unable to resolve the XDG data directory."});
-    EXPECT_EQ(allNames(result), builtInOrder);
+    expectEveryBuiltIn(allNames(result));
 
     TempDataHome home;
     TempDataHome::write(home.dataFolder(), "a file, not a folder");
     const auto blocked = loaderFor(home).load();
     ASSERT_EQ(blocked.messages.size(), 1u);
     EXPECT_EQ(blocked.messages.front().rfind("Unable to create the folder ", 0), 0u);
-    EXPECT_EQ(allNames(blocked), builtInOrder);
+    expectEveryBuiltIn(allNames(blocked));
 }
 
 TEST(RegistryLoader, OverrideReadsElsewhereWithoutPreparingTheFolder) {

@@ -485,7 +485,9 @@ std::vector<Row> pathologicalInputs() {
          [] {
              return manifest(shippedManifestWith("\"Full Name\"", "\"Full\\u0000\\u001fName\""));
          },
-         "24 built-in providers, the first named Full" + std::string(1, '\0') + "\x1FName", 60s},
+         std::to_string(stableProviderIDs().size()) + " built-in providers, the first named Full" +
+             std::string(1, '\0') + "\x1FName",
+         60s},
         {"manifest schema version beyond the range of a double",
          [] {
              return manifest(

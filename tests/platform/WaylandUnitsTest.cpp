@@ -1,5 +1,6 @@
 // Parts of the Wayland backends that need no compositor: where the paste keys sit in a layout,
-// and which window sway's tree names as focused.
+// which window sway's tree names as focused, and which offered clipboard types are saved.
+#include "platform/wayland/DataControlPasteboard.h"
 #include "platform/wayland/SeatKeymap.h"
 #include "platform/wayland/SwayActiveWindow.h"
 
@@ -18,6 +19,34 @@ std::optional<Keymap> layout(const char* name, const char* variant) {
     ::unsetenv("XKB_DEFAULT_LAYOUT");
     ::unsetenv("XKB_DEFAULT_VARIANT");
     return keymap;
+}
+
+TEST(ClipboardSnapshot, SavesMimeTypesOnly) {
+    using Types = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Types offered;
+        Types saved;
+    } cases[] = {
+        // What KWin's bridge offers for an xclip-owned text: TARGETS' read never completes.
+        {"XWayland text on KWin",
+         {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "STRING", "TEXT",
+          "text/plain;charset=utf-8", "text/plain"},
+         {"text/plain;charset=utf-8", "text/plain"}},
+        {"image and text in the owner's order",
+         {"image/png", "text/uri-list", "text/plain"},
+         {"image/png", "text/uri-list", "text/plain"}},
+        {"password hint kept",
+         {"text/plain", "x-kde-passwordManagerHint"},
+         {"text/plain", "x-kde-passwordManagerHint"}},
+        {"repeats once", {"text/plain", "text/plain"}, {"text/plain"}},
+        {"half a MIME type", {"/plain", "text/", "DELETE", "INCR", "COMPOUND_TEXT"}, {}},
+        {"nothing offered", {}, {}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(DataControlPasteboard::savedTypes(entry.offered), entry.saved);
+    }
 }
 
 TEST(PasteKeys, FollowTheLayoutNotThePhysicalKey) {
@@ -67,8 +96,9 @@ TEST(SwayTree, FocusedNodeNamesTheWindow) {
             "floating_nodes":[{"type":"floating_con","id":14,"focused":true,"app_id":"foot"}]}]}]})",
          WindowIdentity{14, QStringLiteral("foot"), QStringLiteral("foot")}},
         {R"({"type":"root","nodes":[{"type":"workspace","nodes":[{"type":"con","id":9,
-            "focused":true,"app_id":null,"window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
-         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm")}},
+            "focused":true,"app_id":null,"window":6291459,
+            "window_properties":{"class":"XTerm","instance":"xterm"}}]}]})",
+         WindowIdentity{9, QStringLiteral("xterm"), QStringLiteral("XTerm"), 6291459}},
         {R"({"type":"root","nodes":[{"type":"workspace","id":3,"focused":true,"nodes":[]}]})",
          std::nullopt},
         {"not json", std::nullopt},
@@ -81,6 +111,7 @@ TEST(SwayTree, FocusedNodeNamesTheWindow) {
             EXPECT_EQ(found->id, entry.expected->id);
             EXPECT_EQ(found->instanceName, entry.expected->instanceName);
             EXPECT_EQ(found->className, entry.expected->className);
+            EXPECT_EQ(found->x11Window, entry.expected->x11Window);
         }
     }
 }

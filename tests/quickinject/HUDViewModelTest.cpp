@@ -255,7 +255,8 @@ TEST_F(HUDViewModelTest, WithoutTrustReturnCopiesTheSampleStaysOpenAndOffersHelp
     EXPECT_FALSE(pasteboard.content().hasFormat(QString::fromLatin1(passwordManagerHintFormat)))
         << "a copy is the user's own value";
     EXPECT_EQ(model.statusMessage(),
-              QStringLiteral("Copied. Enable Accessibility for direct injection."));
+              QStringLiteral("Copied. Run \"pelto doctor\" to see how this desktop lets Pelto "
+                             "type."));
     EXPECT_TRUE(model.offersDirectTypingHelp());
     EXPECT_EQ(closes, 0) << "open, so the hint is read";
     EXPECT_EQ(started.count(), 0) << "no keys are held back for a paste that never comes";
@@ -310,7 +311,7 @@ TEST_F(HUDViewModelTest, PermissionLostBeforeTheInjectionPromptsAndStaysOpen) {
 
     EXPECT_EQ(trust.requests, 1);
     EXPECT_EQ(model->statusMessage(),
-              QStringLiteral("Enable Pelto in your desktop's input settings."));
+              QStringLiteral("Run \"pelto doctor\" to see how this desktop lets Pelto type."));
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(pasteboard.text(), QStringLiteral("before")) << "untouched";
 }

@@ -234,6 +234,46 @@ TEST_F(InjectionEngineTest, WithoutAFocusedWindowTheValueStaysOnTheClipboard) {
                              "is on the clipboard."));
 }
 
+// Where the clipboard tells when its content is fetched, a chord the target never acted on is
+// reported, not claimed, and the value stays for the user; a fetch, even a late one, restores.
+TEST_F(InjectionEngineTest, APasteTheTargetDidNotTakeIsReported) {
+    const struct {
+        const char* name;
+        std::optional<int> fetchAfterMs; // when the target fetches the value; never without
+        InjectionResult result;
+        QString clipboardAfter;
+    } cases[] = {
+        {"fetched at once", 0, InjectionResult(), QStringLiteral("before")},
+        {"fetched after the restore delay", 300, InjectionResult(), QStringLiteral("before")},
+        {"never fetched", std::nullopt, InjectionError::pasteNotTaken, QStringLiteral("value")},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        pasteboard.writeFromElsewhere(PasteboardContent::fromText(QStringLiteral("before")));
+        pasteboard.fetches = 0;
+        keystrokes.onPost = [&](PasteChord) {
+            if (entry.fetchAfterMs) {
+                QTimer::singleShot(*entry.fetchAfterMs, [&] { ++*pasteboard.fetches; });
+            }
+        };
+        LogCapture log;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(await(engine.inject(QStringLiteral("value"))), entry.result);
+        EXPECT_EQ(pasteboard.text(), entry.clipboardAfter);
+        if (!entry.fetchAfterMs) {
+            EXPECT_GE(elapsed.elapsed(), InjectionEngine::pasteTakenDeadline.count() - 1);
+            const auto warnings = log.messages("injection");
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
+                return line.starts_with("The window of \"Zenity\" did not fetch the value within ");
+            }));
+        }
+    }
+    EXPECT_EQ(description(InjectionError::pasteNotTaken),
+              QStringLiteral("The window did not take the paste, so nothing was typed. The value "
+                             "is on the clipboard."));
+}
+
 TEST_F(InjectionEngineTest, TerminalsGetCtrlShiftV) {
     activeWindow.window = WindowIdentity{7, QStringLiteral("gnome-terminal-server"),
                                          QStringLiteral("Gnome-terminal")};

@@ -266,6 +266,54 @@ TEST_F(QuickInjectionViewModelTest, NewValuesOnlyWhenTheFirstResultChangesButAlw
     }
 }
 
+// Up and Down walk the sidebar as it is drawn: its groups in order, each group's rows in order,
+// and stop at either end; the values stop at their ends too.
+TEST_F(QuickInjectionViewModelTest, ArrowsMoveThroughTheRowsAsShown) {
+    load(usualProviders());
+    auto model = make();
+    model->appear();
+    std::vector<std::string> shown;
+    for (const QVariant& group : model->groups()) {
+        for (const QVariant& row : group.toMap().value(QStringLiteral("providers")).toList()) {
+            shown.push_back(
+                row.toMap().value(QStringLiteral("displayName")).toString().toStdString());
+        }
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Full Name", "Phone Number", "Age", "Email", "Domain",
+                                        "Zip Code", "Company Name", "uuid", "apple"}));
+    struct Step {
+        const char* name;
+        int step;
+        const char* selected;
+    };
+    const std::vector<Step> steps{
+        {"Down from Email", 1, "Domain"},
+        {"Down again", 1, "Zip Code"},
+        {"Up", -1, "Domain"},
+        {"Up to the top", -5, "Full Name"},
+        {"Up at the top", -1, "Full Name"},
+        {"Down past the end", 20, "apple"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        model->moveProviderSelection(step.step);
+        ASSERT_TRUE(model->selectedProvider());
+        EXPECT_EQ(model->selectedProvider()->displayName, step.selected);
+    }
+    model->setQuery(QStringLiteral("name"));
+    model->moveProviderSelection(1);
+    ASSERT_TRUE(model->selectedProvider());
+    EXPECT_EQ(model->selectedProvider()->displayName, "Company Name") << "within the new listing";
+
+    const std::vector<std::pair<int, int>> values{{1, 1}, {3, 4}, {-2, 2}, {-9, 0}, {20, 7}};
+    for (const auto& [step, index] : values) {
+        SCOPED_TRACE(step);
+        model->moveValueSelection(step);
+        EXPECT_EQ(model->selectedValueIndex(), index);
+    }
+}
+
 TEST_F(QuickInjectionViewModelTest, AQueryWithoutResultsSelectsNothing) {
     load(usualProviders());
     auto model = make();

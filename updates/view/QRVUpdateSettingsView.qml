@@ -80,7 +80,7 @@ Rectangle {
 
             // The one row the user can change: scheduled checks, the client's only network use.
             RowLabel { text: "Automatic checks" }
-            Switch {
+            ToggleSwitch {
                 id: automaticChecks
                 checked: root.viewModel.automaticChecks
                 text: root.viewModel.automaticChecksText
@@ -121,19 +121,19 @@ Rectangle {
 
         RowLayout {
             spacing: Theme.spacingSmall
-            Button {
+            PushButton {
                 text: root.viewModel.checkForUpdatesText
                 enabled: root.viewModel.canCheckForUpdates
                 Accessible.name: text
                 onClicked: root.viewModel.checkForUpdates()
             }
-            Button {
+            PushButton {
                 text: "Download"
                 visible: root.viewModel.canDownload
                 Accessible.name: text
                 onClicked: root.viewModel.downloadUpdate()
             }
-            Button {
+            PushButton {
                 text: "Install"
                 visible: root.viewModel.canInstall
                 Accessible.name: text

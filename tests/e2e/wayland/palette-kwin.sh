@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The palette on KWin, as a user meets it: the desktop's shortcuts portal binds Super+Shift+M for
 # Pelto, a press of it on KWin's keyboard opens the palette over a Qt text field, "email" +
-# Return types the value through KWin's fake input (offered to Pelto by its desktop entry), and
-# the field keeps the focus. `pelto doctor` for the session is kept as an artifact.
+# Return types the value through KWin's fake input (offered to Pelto by its desktop entry), the
+# field keeps the focus, and the clipboard an X program (xclip) owned before is given back.
+# `pelto doctor` for the session is kept as an artifact.
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/session-kwin.sh"
 wl_init "$@"
@@ -28,6 +29,18 @@ done
 keys() { wl_user "$KWIN_KEYS" "$@" >>"$TMP/keys.log" 2>&1 || e2e_fail "no fake input from KWin"; }
 shown() { e2e_count "$TMP/pelto.log" "Quick Inject Palette shown"; }
 
+# An X program owns the clipboard. KWin hands an X selection to Wayland only while an X window is
+# active, and then offers TARGETS too, whose read never completes.
+wl_spawn xwindow xmessage -geometry 300x100+0+0 "an X window"
+sleep 2
+printf 'held by an X program' >"$TMP/held.txt"
+chmod 644 "$TMP/held.txt"
+wl_spawn xclip xclip -quiet -selection clipboard -i "$TMP/held.txt"
+clipboard_is() { [[ $(wl_user timeout 3 wl-paste -n 2>/dev/null) == "$1" ]]; }
+e2e_wait 10 "the X clipboard on Wayland" clipboard_is "held by an X program" ||
+    e2e_fail "KWin did not pass xclip's clipboard on: $(wl_user timeout 3 wl-paste -l 2>&1)"
+e2e_log "offered: $(wl_user timeout 3 wl-paste -l | tr '\n' ' ')"
+
 wl_spawn field env QT_QPA_PLATFORM=wayland "$TEXT_TARGET" field
 sleep 2
 wl_spawn_app pelto works.qrv.Pelto env PELTO_LOG_STDERR=1 \
@@ -51,4 +64,7 @@ e2e_wait 10 "the value in the field" grep -q '@' "$TMP/field.log" ||
     e2e_fail "nothing arrived in the field: $(tail -n 5 "$TMP/pelto.log")"
 e2e_log "field: $(tail -n 1 "$TMP/field.log")"
 e2e_log_has "$TMP/pelto.log" "Posted Ctrl+V" || e2e_fail "no paste chord was posted"
+e2e_wait 5 "the X program's clipboard back" clipboard_is "held by an X program" ||
+    e2e_fail "the clipboard was not given back: \"$(wl_user timeout 3 wl-paste -n 2>&1)\"; $(grep pasteboard "$TMP/pelto.log" | tail -n 2)"
+e2e_log "clipboard back: held by an X program"
 e2e_log "PASS"

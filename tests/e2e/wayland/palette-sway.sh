@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The palette on sway, as a user meets it: `pelto doctor` finds no shortcut and says how to get
 # one, `pelto doctor --bind` binds the palette's key in the running sway, that key runs
-# `pelto palette`, "email" + Return types a value into foot and into a Qt text field, the
-# clipboard held before (text, then a PNG) comes back, and no window of Pelto's ever takes the
-# focus from the field. `pelto doctor` for the session is kept as an artifact.
+# `pelto palette`, "email" + Return types a value into foot, into a Qt text field and, ten times
+# in a row after a Wayland client owned the clipboard, into a Qt field under XWayland; the
+# clipboard held before (text, a PNG, each Wayland owner's text) comes back, and no window of
+# Pelto's ever takes the focus from the field. `pelto doctor` for the session is kept as an artifact.
 # Usage: palette-sway.sh --pelto PELTO --text-target PROGRAM --artifacts DIR
 set -euo pipefail
 while (($#)); do
@@ -67,10 +68,21 @@ as_test_user "$PELTO" doctor --bind >"$ARTIFACTS/doctor-sway.txt" || status=$?
 cat "$ARTIFACTS/doctor-sway.txt"
 ((status == 0)) || fail "doctor --bind exited with $status"
 for expected in "^Bound Super+Shift+M" "^bindsym Shift+Mod4+m exec" "^shortcut: sway binding" \
+    "^Bound Super+Shift+B" "^bindsym Shift+Mod4+b exec .* open batch$" \
     "^palette: layer shell overlay" "^clipboard: wlr data control" "^typing: virtual keyboard" \
     "^restore: wlr data control"; do
     grep -q "$expected" "$ARTIFACTS/doctor-sway.txt" || fail "doctor --bind: no \"$expected\""
 done
+
+# A plain doctor afterwards finds the key bound at run time, which sway's configuration lacks.
+status=0
+as_test_user "$PELTO" doctor >"$ARTIFACTS/doctor-sway-after-bind.txt" || status=$?
+cat "$ARTIFACTS/doctor-sway-after-bind.txt"
+((status == 0)) || fail "doctor after --bind exited with $status"
+grep -q "^  \* sway binding: a key bound in sway runs" "$ARTIFACTS/doctor-sway-after-bind.txt" ||
+    fail "doctor after --bind: no sway binding"
+! grep -qi "kbuildsycoca\|Allow remote interaction" "$ARTIFACTS/doctor-sway-after-bind.txt" ||
+    fail "doctor on sway gives another desktop's fix"
 
 # type_into APP_ID CHECK: opens the palette with the bound key over the focused APP_ID window,
 # types "email" + Return, and waits until CHECK (a command) sees the value arrive.
@@ -120,4 +132,21 @@ png_back() {
 }
 sway_wait 5 png_back || fail "the PNG on the clipboard was not given back"
 echo "field: $(tail -n 1 "$SWAY_DIR/field.log"); PNG back byte for byte"
+kill "$SWAY_PID_field"
+
+# -- a Qt field under XWayland, each time after a Wayland client (wl-copy) took the clipboard
+[[ -n $SWAY_X_DISPLAY ]] || fail "sway started no XWayland"
+sway_spawn xfield env QT_QPA_PLATFORM=xcb "$TEXT_TARGET" xfield
+xfield_lines() { wc -l <"$SWAY_DIR/xfield.log"; }
+for try in 1 2 3 4 5 6 7 8 9 10; do
+    as_test_user timeout 5 wl-copy "wayland owned $try"
+    sway_wait 5 clipboard_is "wayland owned $try" || fail "wl-copy did not take the clipboard"
+    lines=$(xfield_lines)
+    xfield_has_value() { (($(xfield_lines) > lines)) && grep -q '@' "$SWAY_DIR/xfield.log"; }
+    type_into pelto-e2e-text-target xfield_has_value
+    sway_wait 5 clipboard_is "wayland owned $try" ||
+        fail "try $try: the clipboard was not given back: $(as_test_user timeout 3 wl-paste -n)"
+done
+! grep -q "did not fetch the value" "$SWAY_DIR/pelto.log" || fail "a paste was not taken"
+echo "xfield: $(tail -n 1 "$SWAY_DIR/xfield.log"); 10 of 10, clipboard back each time"
 echo "palette on sway ok"

@@ -19,7 +19,8 @@ DESKTOP
     chown -R "$WL_USER:" "$TMP/home/.local"
 }
 
-# kwin_start: the compositor; skips the test when KWin cannot start here.
+# kwin_start: the compositor, with a rootless XWayland whose display lands in WL_X_DISPLAY (and
+# DISPLAY for everything started afterwards); skips the test when KWin cannot start here.
 kwin_start() {
     wl_setenv WAYLAND_DISPLAY=wayland-pelto XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland \
         QT_QPA_PLATFORM=wayland KDE_FULL_SESSION=true
@@ -30,10 +31,18 @@ kwin_start() {
     # The service cache KWin reads the fake input permissions from.
     wl_user kbuildsycoca5 >"$TMP/kbuildsycoca.log" 2>&1 || true
     wl_start_session_bus
-    wl_spawn kwin "$TMP/bin/kwin_wayland" --virtual --no-lockscreen --socket wayland-pelto \
-        --width 1280 --height 800
+    # KWin runs the programs it is given once XWayland is up, with DISPLAY set (one argument each:
+    # it splits them at spaces).
+    printf '#!/bin/sh\nprintf %%s "$DISPLAY" >"%s"\n' "$TMP/runtime/x-display" >"$TMP/bin/x-display"
+    chmod 755 "$TMP/bin/x-display"
+    wl_spawn kwin "$TMP/bin/kwin_wayland" --virtual --xwayland --no-lockscreen \
+        --socket wayland-pelto --width 1280 --height 800 "$TMP/bin/x-display"
     if ! e2e_wait 30 "KWin's Wayland socket" test -S "$TMP/runtime/wayland-pelto"; then
         wl_skip "kwin_wayland --virtual did not start here: $(tail -n 1 "$TMP/kwin.log")"
     fi
-    e2e_log "KWin on wayland-pelto"
+    e2e_wait 30 "KWin's XWayland" test -s "$TMP/runtime/x-display" ||
+        wl_skip "KWin started no XWayland here: $(tail -n 1 "$TMP/kwin.log")"
+    WL_X_DISPLAY=$(<"$TMP/runtime/x-display")
+    wl_setenv DISPLAY="$WL_X_DISPLAY"
+    e2e_log "KWin on wayland-pelto, XWayland on $WL_X_DISPLAY"
 }

@@ -53,6 +53,30 @@ TEST(SwayShortcutBinder, BindsymLinesQuoteThePathAndRefuseWhatSwayWouldSplit) {
     }
 }
 
+TEST(SwayShortcutBinder, FindsPeltoBindingsInTheConfiguration) {
+    const QStringList palette{QStringLiteral("palette")};
+    const struct {
+        const char* name;
+        const char* configuration;
+        bool binds;
+    } cases[] = {
+        {"installed", "set $mod Mod4\nbindsym $mod+Shift+m exec pelto palette\n", true},
+        {"a path, spaces collapsed", "  bindsym   Mod4+p exec  /opt/pelto/bin/pelto   palette",
+         true},
+        {"quoted path", "bindsym Mod4+p exec \"'/opt/my apps/pelto'\" palette", true},
+        {"with exec's option", "bindcode 133 exec --no-startup-id pelto palette", true},
+        {"another command", "bindsym Mod4+p exec pelto open batch", false},
+        {"another program", "bindsym Mod4+p exec notpelto palette", false},
+        {"commented out", "# bindsym Mod4+p exec pelto palette", false},
+        {"not a binding", "exec pelto palette", false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(SwayShortcutBinder::bindsPelto(QString::fromUtf8(entry.configuration), palette),
+                  entry.binds);
+    }
+}
+
 TEST(SwayShortcutBinder, OutsideSwayTheFactorySaysWhy) {
     const auto binder = SwayShortcutBinder::create(QProcessEnvironment());
     ASSERT_FALSE(binder);
@@ -131,7 +155,9 @@ TEST_F(GnomeShortcutBinderSettings, AddsItsEntryBesideTheUsersOwnOnce) {
                QStringLiteral("'<Super>t'")});
 
     const DesktopBinding binding = paletteBinding(QStringLiteral("/opt/my apps/pelto"));
+    EXPECT_EQ((*binder_)->bindsPelto(binding), false);
     EXPECT_EQ(bindNow(**binder_, binding), std::nullopt);
+    EXPECT_EQ((*binder_)->bindsPelto(binding), true) << "where doctor looks for it";
     EXPECT_EQ(bindNow(**binder_, binding), std::nullopt) << "binding again changes nothing";
 
     const QString ours = GnomeShortcutBinder::entryPath(binding);
