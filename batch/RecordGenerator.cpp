@@ -126,6 +126,10 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
 
             if (unique && text) {
                 column.uniquify = true;
+                // The record's number makes the value longer: room is made within the limit.
+                if (const auto limit = mapping.field.declaration.maxLength; limit && *limit > 0) {
+                    column.maxLength = *limit;
+                }
                 if (column.alphabet) {
                     column.alphabet =
                         column.alphabet->followedBy(ValueAlphabet::ofBytes("-.0123456789", "-."));

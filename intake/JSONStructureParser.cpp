@@ -1127,6 +1127,13 @@ private:
         declaration.maxLength = count(schema, "maxLength");
         declaration.minItems = count(schema, "minItems");
         declaration.maxItems = count(schema, "maxItems");
+        if (const auto unique = schema.find("uniqueItems");
+            unique != schema.end() && unique->is_boolean()) {
+            declaration.uniqueItems = unique->get<bool>();
+        }
+        if (const auto step = number(schema, "multipleOf"); step && *step > 0) {
+            declaration.multipleOf = step;
+        }
     }
 
     const OrderedJSON& root_;

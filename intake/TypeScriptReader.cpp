@@ -225,9 +225,11 @@ public:
     }
 
     struct Definition {
-        // An interface's or class's body between its braces, or a type alias's type text.
+        // An interface's, class's or enum's body between its braces, or a type alias's type
+        // text.
         Range range;
         bool isBody = false;
+        bool isEnum = false;
     };
 
     const Definition* definition(std::string_view name) const {
@@ -338,8 +340,9 @@ private:
         return masked_.size();
     }
 
-    // interface Name … { body }, class Name … { body } and type Name<…> = text; the first
-    // definition of a name counts. A body is passed over: what it holds are members.
+    // interface Name … { body }, class Name … { body }, enum Name { body } and type Name<…> =
+    // text; the first definition of a name counts. A body is passed over: what it holds are
+    // members.
     void findDeclarations() {
         for (std::size_t i = 0; i < masked_.size();) {
             if (!isNameStart(masked_[i]) || (i > 0 && isIdentifierCharacter(masked_[i - 1]))) {
@@ -349,7 +352,8 @@ private:
             const std::size_t wordEnd = identifierEnd(i);
             const std::string_view word = std::string_view(masked_).substr(i, wordEnd - i);
             const bool isType = word == "type";
-            if (!isType && word != "interface" && word != "class") {
+            const bool isEnum = word == "enum";
+            if (!isType && !isEnum && word != "interface" && word != "class") {
                 i = wordEnd;
                 continue;
             }
@@ -389,7 +393,7 @@ private:
                 continue;
             }
             const std::size_t close = closingBrace(open).value_or(masked_.size());
-            definitions_.try_emplace(name, Definition{{open + 1, close}, true});
+            definitions_.try_emplace(name, Definition{{open + 1, close}, !isEnum, isEnum});
             i = close;
         }
     }
@@ -748,7 +752,9 @@ private:
         --expansions_;
         visiting_.push_back(base);
         const TypeSource* reading = std::exchange(source_, owner);
-        if (definition->isBody) {
+        if (definition->isEnum) {
+            enumeration(definition->range, declaration);
+        } else if (definition->isBody) {
             declaration.fields = members(definition->range, depth + 1);
         } else {
             FieldDeclaration aliased = typeDeclaration(definition->range, name, depth + 1);
@@ -761,6 +767,43 @@ private:
         source_ = reading;
         visiting_.pop_back();
         return declaration;
+    }
+
+    // An enum's values: its string initialisers when every member has one ("RED" of
+    // Red = 'RED'), else its numbers, counting on from the last initialiser as TypeScript
+    // does (A, B = 5, C is 0, 5, 6).
+    void enumeration(Range body, FieldDeclaration& declaration) const {
+        std::vector<std::string> strings;
+        std::vector<std::string> numbers;
+        long long next = 0;
+        bool numeric = true;
+        for (const Range member : source_->split(body, ",", false)) {
+            const Range initialiser =
+                source_->trimmedRange({source_->withoutDefault(member).end, member.end});
+            std::string_view value = source_->code(initialiser);
+            if (value.starts_with('=')) {
+                value = trimmed(value.substr(1));
+            }
+            if (auto literal = stringLiteral(value)) {
+                strings.push_back(std::move(*literal));
+                numeric = false;
+            } else if (value.empty()) {
+                numbers.push_back(std::to_string(next++));
+            } else if (isNumberLiteral(value) && value.find_first_of(".eE_") == std::string::npos &&
+                       value.size() < 18) {
+                next = std::stoll(std::string(value));
+                numbers.push_back(std::to_string(next++));
+            } else {
+                return; // computed members: values the text does not state
+            }
+        }
+        if (numeric) {
+            declaration.kind = DeclaredKind::integer;
+            declaration.enumValues = std::move(numbers);
+        } else if (numbers.empty()) {
+            declaration.kind = DeclaredKind::text;
+            declaration.enumValues = std::move(strings);
+        }
     }
 
     const TypeSource* source_;
