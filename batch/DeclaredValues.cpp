@@ -233,7 +233,12 @@ void appendWords(std::string& out, const GenerationContext& context, std::uint64
     const int count = 1 + static_cast<int>(hash % 3);
     for (int i = 0; i < count || static_cast<Int>(out.size() - start) < layout.minLength; ++i) {
         hash = mixHash(hash + 0x9E3779B97F4A7C15ULL);
-        const std::string_view word = words[hash % words.size()];
+        std::string_view word = words[hash % words.size()];
+        // A first word that fits whole where one does (VARCHAR(5): "amber", not "thist").
+        for (int tries = 0; i == 0 && static_cast<Int>(word.size()) > limit && tries < 8; ++tries) {
+            hash = mixHash(hash + 1);
+            word = words[hash % words.size()];
+        }
         const std::size_t room = static_cast<std::size_t>(limit) - (out.size() - start);
         if (i > 0 && room < word.size() + 1 &&
             static_cast<Int>(out.size() - start) >= layout.minLength) {

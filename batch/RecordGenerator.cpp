@@ -125,6 +125,12 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
                 column.jsonType = JSONValueType::string;
             }
 
+            // MariaDB and MySQL refuse an offset in a DATETIME; PostgreSQL drops it anyway.
+            column.dropOffset = shape && shape->kind == ValueKind::dateTime &&
+                                effectiveDeclaredKind(mapping.field) == DeclaredKind::dateTime &&
+                                !mapping.field.declaration.hasTimeZone &&
+                                mapping.field.declaration.kind == DeclaredKind::dateTime &&
+                                mapping.field.declaration.format.value_or("") != "date-time";
             const UniqueForm form = builtInUniqueForm(provider->id);
             if (form == UniqueForm::perRecord && (!shape || shape->kind == ValueKind::text)) {
                 column.distinctRecords = std::numeric_limits<std::int64_t>::max();
@@ -212,6 +218,9 @@ void RecordGenerator::generate(std::int64_t recordIndex, RecordValues& values) c
 
 void RecordGenerator::finish(const Column& column, std::string& out, std::size_t start,
                              std::int64_t recordIndex) {
+    if (column.dropOffset && out.size() - start > 19) {
+        out.resize(start + 19); // YYYY-MM-DDTHH:MM:SS
+    }
     if (column.uniquify) {
         uniquifyValue(out, start, recordIndex, column.maxLength);
     } else if (column.maxLength > 0) {

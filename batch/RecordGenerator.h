@@ -96,6 +96,8 @@ private:
         std::int64_t nullShare = 0;
         // Each value gets the record's number, to be distinct.
         bool uniquify = false;
+        // Date-times of a column without a time zone lose the provider's offset.
+        bool dropOffset = false;
         // Records from 0 on whose values are distinct by construction; 0: none.
         std::int64_t distinctRecords = 0;
         JSONValueType jsonType = JSONValueType::string;

@@ -583,7 +583,8 @@ std::vector<FieldMapping> suggestMappings(std::span<const ParsedField> fields,
         // of the field's type. A field of which nothing is known beyond its name (added by hand,
         // read without a type) stays unmapped.
         const bool known = !field.declaration.isEmpty() || rejected;
-        if (!proposed && known && declaredValueKind(field)) {
+        if (!proposed && known &&
+            (declaredValueKind(field) || effectiveDeclaredKind(field) != DeclaredKind::none)) {
             mapping.rule = MappingRule::declaration;
             mapping.confidence = field.declaration.kind != DeclaredKind::none ||
                                          !field.declaration.enumValues.empty()

@@ -84,9 +84,13 @@ TEST(Shards, FirstRowCellsAreTheValuesGenPrints) {
                                                   "--row", row, "--field", std::to_string(f)});
                 // Booleans are JSON booleans: their text is the value gen prints.
                 const auto& cell = record[name];
-                EXPECT_EQ((cell.is_string() ? cell.get<std::string>() : cell.dump()) + "\n",
-                          gen.out)
-                    << name << " at row " << row;
+                const std::string text = cell.is_string() ? cell.get<std::string>() : cell.dump();
+                // A TIMESTAMP column without a time zone keeps the date-time, not its offset.
+                if (name == "created_at") {
+                    EXPECT_TRUE(gen.out.starts_with(text)) << gen.out << " at row " << row;
+                } else {
+                    EXPECT_EQ(text + "\n", gen.out) << name << " at row " << row;
+                }
             }
         }
     }

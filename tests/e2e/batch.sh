@@ -42,7 +42,14 @@ APP=$TMP/app.log
 "$PELTO" open batch 25
 e2e_wait_log 30 "$APP" "Batch workspace shown with 25 rows"
 e2e_wait 30 "the batch window" xdotool search --onlyvisible --name "^Pelto\$"
-WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
+# The save dialog's windows are still going away: a search that meets one of them mid-way
+# fails with BadWindow, so it is asked again.
+WINDOW=
+for _ in 1 2 3 4 5; do
+    WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" 2>/dev/null | head -n1) || true
+    [[ -n $WINDOW ]] && break
+    sleep 0.2
+done
 sleep 0.5 # the first frames after the map
 geometry=$(xwininfo -id "$WINDOW" | awk '
     /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -78,7 +85,14 @@ typed=$(cat "$TMP/inject.out")
 e2e_log "Inject typed into the entry: ${typed:0:60}…"
 
 # -- Export through the real save dialog: the name is pre-filled; Return saves in the home folder
-WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
+# The save dialog's windows are still going away: a search that meets one of them mid-way
+# fails with BadWindow, so it is asked again.
+WINDOW=
+for _ in 1 2 3 4 5; do
+    WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" 2>/dev/null | head -n1) || true
+    [[ -n $WINDOW ]] && break
+    sleep 0.2
+done
 timeout 10 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
 press "Export SQL" || e2e_fail "no Export button"
 e2e_wait 30 "the save dialog" xdotool search --onlyvisible --name "^Export\$"
@@ -98,7 +112,14 @@ e2e_log "Export wrote $HOME/pelto-export.sql"
 # field, CSV, and Export through the save dialog
 ATSPI=(/usr/bin/python3 "$HERE/atspi.py")
 tab_to() { "${ATSPI[@]}" tab-to pelto "$1" || e2e_fail "Tab never reached \"$1\""; }
-WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" | head -n1)
+# The save dialog's windows are still going away: a search that meets one of them mid-way
+# fails with BadWindow, so it is asked again.
+WINDOW=
+for _ in 1 2 3 4 5; do
+    WINDOW=$(xdotool search --onlyvisible --name "^Pelto\$" 2>/dev/null | head -n1) || true
+    [[ -n $WINDOW ]] && break
+    sleep 0.2
+done
 timeout 10 xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
 printf '%s' "CREATE TABLE tools (name TEXT, owner_email VARCHAR(120), size INTEGER);" >"$TMP/tools.sql"
 e2e_clipboard_owner xclip_tools UTF8_STRING "$TMP/tools.sql"
