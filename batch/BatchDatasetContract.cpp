@@ -83,7 +83,7 @@ bool declarationNeedsCheck(const FieldMapping& mapping) {
                    : mapping.rule == MappingRule::declaration;
     }
     const auto shape = builtInValueShape(*mapping.providerID);
-    return !shape || !shapeFits(*shape, field);
+    return !shape || !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID));
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -363,7 +363,7 @@ std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings
         const auto shape =
             mapping.providerID ? builtInValueShape(*mapping.providerID) : std::nullopt;
         if (mapping.providerID && !field.declaration.isEmpty() && shape &&
-            !shapeFits(*shape, field) &&
+            !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID)) &&
             !(isKeyField(field.declaration) && shape->kind == ValueKind::integer)) {
             notes.push_back(mapping.providerDisplayName.value_or("The provider") +
                             " values do not fit " + field.name + "'s declared type.");

@@ -63,6 +63,10 @@ Expected<BatchRecipe, std::string> decodeRecipe(const Json& json) {
     recipe.updatedAt = *date;
     PELTO_READ(readRequiredJSONField(json, "sourceText", recipe.sourceText, readJSONText));
     PELTO_READ(readOptionalJSONField(json, "tableName", recipe.tableName, readJSONText));
+    std::optional<bool> allTables;
+    PELTO_READ(readOptionalJSONField(json, "allTables", allTables, readJSONBoolean));
+    recipe.allTables = allTables.value_or(false);
+    PELTO_READ(readOptionalJSONField(json, "sqlDialect", recipe.sqlDialect, readJSONText));
     PELTO_READ(readRequiredJSONField(json, "rowCount", recipe.rowCount, readJSONInt64));
     PELTO_READ(readRequiredJSONField(json, "outputFormat", recipe.outputFormat, readJSONText));
     const Json* contract = jsonMember(json, "contract");
@@ -220,6 +224,12 @@ nlohmann::json encodeRecipes(const std::vector<BatchRecipe>& recipes) {
         // Only for a table picked from several, so other recipes read as they always did.
         if (recipe.tableName) {
             list.back()["tableName"] = *recipe.tableName;
+        }
+        if (recipe.allTables) {
+            list.back()["allTables"] = true;
+        }
+        if (recipe.sqlDialect) {
+            list.back()["sqlDialect"] = *recipe.sqlDialect;
         }
     }
     return list;

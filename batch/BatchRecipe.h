@@ -25,6 +25,12 @@ struct BatchRecipe {
     // The table or type of a source that declares several, as the window's picker chose it;
     // absent: the first.
     std::optional<std::string> tableName;
+    // SQL: every table of the source in one output, parents before children (the mapping pane
+    // shows `tableName`).
+    bool allTables = false;
+    // SQL: the dialect chosen in the window (a raw value: "postgresql", "mysql", "sqlite",
+    // "ansi"); absent: the source's own.
+    std::optional<std::string> sqlDialect;
     std::int64_t rowCount = 0;
     // The output format's raw value; anything else restores as JSON.
     std::string outputFormat;

@@ -273,6 +273,12 @@ struct Maker {
     std::unique_ptr<StableKey> key;
     MakerPtr element;                                      // arrays
     std::vector<std::pair<std::string, MakerPtr>> members; // objects
+    // Arrays: how many elements, and whether they must all differ.
+    Int minItems = 1;
+    Int maxItems = 3;
+    bool uniqueItems = false;
+    // Numbers: every value a whole multiple of this.
+    std::optional<double> multipleOf;
     // A member or element whose name proposes a provider that fits makes its values so
     // (an owner's "email" is an e-mail address).
     MockGenerator provider;
@@ -303,7 +309,39 @@ struct Maker {
 
     void append(const GenerationContext& context, std::string& out) const;
     void appendJSON(const GenerationContext& context, std::string& out) const;
+    // A whole multiple of multipleOf within the bounds.
+    void appendMultiple(const GenerationContext& context, std::string& out) const;
 };
+
+void Maker::appendMultiple(const GenerationContext& context, std::string& out) const {
+    const double step = *multipleOf;
+    double lower = 0;
+    double upper = 0;
+    if (kind == DeclaredKind::integer) {
+        lower = static_cast<double>(integers.lower);
+        upper = static_cast<double>(integers.upper);
+    } else {
+        double factor = 1;
+        for (int i = 0; i < decimals.drawnScale; ++i) {
+            factor *= 10;
+        }
+        lower = static_cast<double>(decimals.units.lower) / factor;
+        upper = static_cast<double>(decimals.units.upper) / factor;
+    }
+    const Int first = clampToInt(std::ceil(lower / step));
+    const Int last = std::max(first, clampToInt(std::floor(upper / step)));
+    const Int n = randomInt(context, *key, first, last);
+    // As many decimals as the step has (0.25: two), at most six.
+    int places = 0;
+    for (double scaled = step; places < 6 && std::fabs(scaled - std::round(scaled)) > 1e-9;
+         ++places) {
+        scaled *= 10;
+    }
+    char buffer[48];
+    const int written =
+        std::snprintf(buffer, sizeof buffer, "%.*f", places, static_cast<double>(n) * step);
+    out.append(buffer, static_cast<std::size_t>(written));
+}
 
 MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int depth,
                    const ProviderResolver& resolve);
@@ -337,11 +375,19 @@ void Maker::append(const GenerationContext& context, std::string& out) const {
     }
     switch (kind) {
     case DeclaredKind::integer:
+        if (multipleOf && !distinct) {
+            appendMultiple(context, out);
+            return;
+        }
         appendInt(out, distinct ? sequenceIn(context.recordIndex, integers)
                                 : drawIn(context, *key, integers));
         return;
     case DeclaredKind::decimal:
     case DeclaredKind::real:
+        if (multipleOf) {
+            appendMultiple(context, out);
+            return;
+        }
         appendUnits(out, drawIn(context, *key, decimals.units), decimals.drawnScale,
                     kind == DeclaredKind::decimal ? decimals.scale : decimals.drawnScale);
         return;
@@ -427,14 +473,26 @@ void Maker::append(const GenerationContext& context, std::string& out) const {
     case DeclaredKind::array: {
         out.push_back('[');
         if (element) {
-            const int count = 1 + static_cast<int>(hash % 3);
+            const Int count =
+                minItems +
+                static_cast<Int>(hash % static_cast<std::uint64_t>(maxItems - minItems + 1));
             GenerationContext inner = context;
-            for (int i = 0; i < count; ++i) {
+            std::vector<std::string> made;
+            // Distinct elements by redraws, a bounded number of them.
+            for (Int draw = 0; static_cast<Int>(made.size()) < count && draw < 8 * count + 8;
+                 ++draw) {
+                inner.cellHash = stableHashAppendIndex(stableHashPrefix(context), draw);
+                std::string one;
+                element->appendJSON(inner, one);
+                if (!uniqueItems || std::find(made.begin(), made.end(), one) == made.end()) {
+                    made.push_back(std::move(one));
+                }
+            }
+            for (std::size_t i = 0; i < made.size(); ++i) {
                 if (i > 0) {
                     out.push_back(',');
                 }
-                inner.cellHash = stableHashAppendIndex(stableHashPrefix(context), i);
-                element->appendJSON(inner, out);
+                out.append(made[i]);
             }
         }
         out.push_back(']');
@@ -531,10 +589,18 @@ MakerPtr makeMaker(const ParsedField& field, const std::string& keyText, int dep
         ((d.format && *d.format == "date-time") || d.kind == DeclaredKind::text)) {
         maker->hasTimeZone = true;
     }
-    maker->integers = integerRange(d, 10000);
+    // Keys count on through the whole type; other integers read like real data without bounds.
+    maker->integers = integerRange(d, maker->distinct ? std::numeric_limits<Int>::max() : 10000);
     maker->decimals = decimalLayout(d, maker->kind == DeclaredKind::decimal);
     maker->text.maxLength = d.maxLength.value_or(0);
     maker->text.minLength = std::min(d.minLength.value_or(0), d.maxLength.value_or(INT64_MAX));
+    maker->uniqueItems = d.uniqueItems;
+    if (d.multipleOf && *d.multipleOf > 0) {
+        maker->multipleOf = d.multipleOf;
+    }
+    maker->minItems = std::clamp<Int>(d.minItems.value_or(1), 0, 50);
+    maker->maxItems = std::clamp<Int>(d.maxItems.value_or(std::max<Int>(maker->minItems, 3)),
+                                      maker->minItems, 50);
     if (d.maxLength && maker->kind == DeclaredKind::binary) {
         maker->binaryBytes = std::clamp<Int>(*d.maxLength, 1, 8);
     }
@@ -805,7 +871,7 @@ std::int64_t declaredDistinctRecords(const ParsedField& field) {
     constexpr Int unlimited = std::numeric_limits<Int>::max();
     switch (effectiveDeclaredKind(field)) {
     case DeclaredKind::integer: {
-        const IntegerRange range = integerRange(d, 10000);
+        const IntegerRange range = integerRange(d, std::numeric_limits<Int>::max());
         const auto width =
             static_cast<std::uint64_t>(range.upper) - static_cast<std::uint64_t>(range.lower);
         return width >= static_cast<std::uint64_t>(unlimited) ? unlimited

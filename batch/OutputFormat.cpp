@@ -74,7 +74,7 @@ std::string outputGuarantee(std::string_view outputText, OutputFormat format) {
     case OutputFormat::csv:
         return "Escaped CSV";
     case OutputFormat::sql:
-        return "Quoted SQL identifiers";
+        return "Escaped SQL for its dialect";
     case OutputFormat::typescript:
         return "Type + factory + records";
     case OutputFormat::jsonLines:

@@ -79,6 +79,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
         column.name = mapping.field.name;
         column.kind = mapping.field.valueKind;
         column.declaration = mapping.field.declaration;
+        column.sourceType = mapping.field.sourceType;
         column.jsonType = jsonTypeOf(mapping.field);
         column.alphabet = ValueAlphabet::of({""});
         const auto rule = ruleByName.find(mapping.field.name);
@@ -125,6 +126,10 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
 
             if (unique && text) {
                 column.uniquify = true;
+                // The record's number makes the value longer: room is made within the limit.
+                if (const auto limit = mapping.field.declaration.maxLength; limit && *limit > 0) {
+                    column.maxLength = *limit;
+                }
                 if (column.alphabet) {
                     column.alphabet =
                         column.alphabet->followedBy(ValueAlphabet::ofBytes("-.0123456789", "-."));

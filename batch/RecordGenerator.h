@@ -55,6 +55,10 @@ public:
     // How the column's values are written in JSON.
     JSONValueType columnJSONType(std::size_t column) const { return columns_[column].jsonType; }
 
+    // The type text the source gave the column's field, as written ("VARCHAR(8)", "Date").
+    const std::optional<std::string>& columnSourceType(std::size_t column) const {
+        return columns_[column].sourceType;
+    }
     // What the column's field declares (its source's type, keys, limits).
     const FieldDeclaration& columnDeclaration(std::size_t column) const {
         return columns_[column].declaration;
@@ -84,6 +88,7 @@ private:
         std::optional<ValueAlphabet> alphabet;
         std::size_t sourceColumn = 0;
         FieldDeclaration declaration;
+        std::optional<std::string> sourceType;
         ColumnSource source;
         // Values are cut to this many characters; 0: no limit.
         std::int64_t maxLength = 0;

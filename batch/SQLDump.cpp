@@ -77,6 +77,42 @@ std::string qualifiedTableName(const ParsedSchema& schema) {
     return (schema.schemaName ? *schema.schemaName + "." : "") + schema.tableName.value_or("");
 }
 
+SourceTables sourceTables(const std::vector<SourceDeclaration>& declarations,
+                          const ParsedSchema& chosen) {
+    SourceTables source;
+    for (const auto& declaration : declarations) {
+        if (declaration.schema) {
+            if (qualifiedTableName(*declaration.schema) == qualifiedTableName(chosen)) {
+                source.chosen = source.tables.size();
+            }
+            source.tables.push_back(*declaration.schema);
+        }
+    }
+    return source;
+}
+
+std::vector<DumpTable> dumpTables(const SourceTables& source,
+                                  const std::vector<FieldMapping>& chosenMappings,
+                                  const std::vector<BatchFieldRule>& chosenRules,
+                                  const std::vector<AnyMockProvider>& providers, std::uint64_t seed,
+                                  const std::vector<std::int64_t>& tableRows) {
+    std::vector<DumpTable> tables;
+    for (std::size_t t = 0; t < source.tables.size(); ++t) {
+        DumpTable table{source.tables[t], {}, {}, t < tableRows.size() ? tableRows[t] : 0};
+        if (t == source.chosen) {
+            table.mappings = chosenMappings;
+            table.rules = chosenRules;
+        } else {
+            table.mappings = suggestMappings(table.schema.fields, {}, providers);
+            BatchDatasetContract contract{seed, {}};
+            syncFieldRules(contract, table.mappings);
+            table.rules = contract.fieldRules;
+        }
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
 Expected<SQLDump, SQLDumpError> SQLDump::make(std::vector<DumpTable> tables,
                                               const std::vector<AnyMockProvider>& providers,
                                               SupportedLocale locale, std::uint64_t seed,

@@ -4,6 +4,7 @@
 #include "RecordGenerator.h"
 #include "engine/Expected.h"
 #include "intake/FieldMapping.h"
+#include "intake/SourceDeclaration.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,5 +60,24 @@ private:
 
 // The table's name as a dump names it: "schema.table", or the table alone.
 std::string qualifiedTableName(const ParsedSchema& schema);
+
+// The SQL tables among a source's declarations, and the position among them of `chosen` (the
+// table read for the batch); empty for a source without CREATE TABLE statements.
+struct SourceTables {
+    std::vector<ParsedSchema> tables;
+    std::size_t chosen = 0;
+};
+SourceTables sourceTables(const std::vector<SourceDeclaration>& declarations,
+                          const ParsedSchema& chosen);
+
+// The tables to generate for one chosen table: the chosen one with its own mappings and rules,
+// every other with the proposed mappings and default rules; `rows` records each unless
+// `tableRows` (one per table) says otherwise. The window and `pelto batch` both build their
+// dumps this way, so the chosen table's values are the same in both.
+std::vector<DumpTable> dumpTables(const SourceTables& source,
+                                  const std::vector<FieldMapping>& chosenMappings,
+                                  const std::vector<BatchFieldRule>& chosenRules,
+                                  const std::vector<AnyMockProvider>& providers, std::uint64_t seed,
+                                  const std::vector<std::int64_t>& tableRows);
 
 } // namespace pelto

@@ -156,7 +156,7 @@ std::string declaredType(const ParsedField& field, int depth) {
     case DeclaredKind::boolean:
         return "boolean";
     case DeclaredKind::json:
-        return "unknown";
+        return "Record<string, unknown>"; // made documents are objects
     case DeclaredKind::array: {
         if (d.items.empty() || depth > 8) {
             return "string[]";
@@ -166,7 +166,7 @@ std::string declaredType(const ParsedField& field, int depth) {
     }
     case DeclaredKind::object: {
         if (d.fields.empty() || depth > 8) {
-            return "unknown";
+            return "Record<string, unknown>";
         }
         std::string type = "{ ";
         for (const auto& member : d.fields) {
@@ -272,6 +272,8 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
         FieldValueKind kind = FieldValueKind::string;
         JSONValueType json = JSONValueType::string;
         bool declared = false;
+        // A TypeScript member typed Date: its values are Date objects made from the text.
+        bool dateObject = false;
     };
     std::vector<Column> columns;
     std::vector<std::string> keys;
@@ -281,6 +283,9 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
         column.kind = generator.columnKind(c);
         column.json = generator.columnJSONType(c);
         column.declared = !generator.columnDeclaration(c).isEmpty();
+        column.dateObject =
+            generator.columnSourceType(c) == "Date" &&
+            (column.kind == FieldValueKind::date || column.kind == FieldValueKind::dateTime);
         keys.push_back(column.key);
         columns.push_back(std::move(column));
     }
@@ -294,6 +299,8 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
             const std::string_view value = c < values.size() ? values[c] : std::string_view();
             if (c < values.size() && values.isNull(c)) {
                 out.append("null");
+            } else if (column.dateObject) {
+                out.append("new Date(").append(typeScriptString(value)).append(")");
             } else if (column.json != JSONValueType::string && !value.empty()) {
                 out.append(value);
             } else if (column.declared && column.kind != FieldValueKind::integer &&
@@ -331,6 +338,9 @@ output::RecordLayout output::typeScriptLayout(const std::string& typeName,
                 field.declaration = declaration;
                 tsType = declaredType(field, 0);
             }
+        }
+        if (columns[c].dateObject) {
+            tsType = "Date";
         }
         if (declaration.isNullable == true || generator.columnMayBeNull(c)) {
             tsType.append(" | null");

@@ -441,6 +441,10 @@ struct BatchPlan {
     // chosen table's foreign keys take their parents' keys, and --all-tables writes them all.
     std::vector<ParsedSchema> tables;
     std::size_t chosen = 0;
+    // A recipe saved with "All tables".
+    bool allTables = false;
+    // A recipe's SQL dialect, when the window chose one.
+    std::optional<SQLDialect> dialect;
 };
 
 BatchPlan planFromSource(const BatchOptions& options) {
@@ -448,14 +452,9 @@ BatchPlan planFromSource(const BatchOptions& options) {
     const auto declarations = sourceDeclarations(source.text);
     auto [schema, typeName] = readSchema(source, declarations, options.table, !options.allTables);
     BatchPlan plan;
-    for (const auto& declaration : declarations) {
-        if (declaration.schema) {
-            if (qualifiedTableName(*declaration.schema) == qualifiedTableName(schema)) {
-                plan.chosen = plan.tables.size();
-            }
-            plan.tables.push_back(*declaration.schema);
-        }
-    }
+    auto tables = sourceTables(declarations, schema);
+    plan.tables = std::move(tables.tables);
+    plan.chosen = tables.chosen;
     if (!plan.tables.empty()) {
         for (const auto& note : sqlSourceNotes(source.text)) {
             printLine(stderr, "pelto: " + note);
@@ -554,8 +553,17 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     }
     BatchPlan plan;
     // The table the window's picker chose, read as the window reads it.
-    plan.schema = readChosenDeclaration(ClipboardParser(), found->sourceText,
-                                        sourceDeclarations(found->sourceText), found->tableName);
+    const auto declarations = sourceDeclarations(found->sourceText);
+    plan.schema =
+        readChosenDeclaration(ClipboardParser(), found->sourceText, declarations, found->tableName);
+    // The window resolves the chosen table's foreign keys against the other tables too.
+    auto tables = sourceTables(declarations, plan.schema);
+    plan.tables = std::move(tables.tables);
+    plan.chosen = tables.chosen;
+    plan.allTables = found->allTables && plan.tables.size() > 1;
+    if (found->sqlDialect) {
+        plan.dialect = sqlDialectFromRawValue(*found->sqlDialect);
+    }
     if (plan.schema.fields.empty()) {
         throw Failure{exitUsage, "the recipe \"" + found->name + "\" has no fields: " +
                                      "Paste JSON or CREATE TABLE text to build a batch schema."};
@@ -608,7 +616,7 @@ int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDu
         write.workerThreads = std::min(usableCoreCount(), 8U) - 1;
         write.firstRecord = options.firstRow;
         write.sql = sqlWriteOptions(table.schema);
-        write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+        write.sql.dialect = options.dialect.value_or(plan.dialect.value_or(write.sql.dialect));
         write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
         writeOutput(sink, OutputFormat::sql, table.schema.tableName, dump.generator(t), table.rows,
                     write);
@@ -682,20 +690,8 @@ std::vector<std::int64_t> tableRows(const BatchOptions& options, const BatchPlan
 // mappings and rules (the options' overrides), the others as proposed.
 SQLDump dumpOf(const BatchPlan& plan, const std::vector<std::int64_t>& rows, SupportedLocale locale,
                std::int64_t firstRow) {
-    std::vector<DumpTable> tables;
-    for (std::size_t t = 0; t < plan.tables.size(); ++t) {
-        DumpTable table{plan.tables[t], {}, {}, rows[t]};
-        if (t == plan.chosen) {
-            table.mappings = plan.mappings;
-            table.rules = plan.contract.fieldRules;
-        } else {
-            table.mappings = suggestMappings(table.schema.fields, {}, plan.providers);
-            BatchDatasetContract contract{plan.contract.seed, {}};
-            syncFieldRules(contract, table.mappings);
-            table.rules = contract.fieldRules;
-        }
-        tables.push_back(std::move(table));
-    }
+    auto tables = dumpTables({plan.tables, plan.chosen}, plan.mappings, plan.contract.fieldRules,
+                             plan.providers, plan.contract.seed, rows);
     auto dump =
         SQLDump::make(std::move(tables), plan.providers, locale, plan.contract.seed, firstRow);
     if (!dump) {
@@ -725,7 +721,7 @@ int runBatch(const BatchOptions& options) {
         plan.rows = rows[plan.chosen];
         dump.emplace(dumpOf(plan, rows, locale, options.firstRow));
     }
-    if (options.allTables) {
+    if (options.allTables || (plan.allTables && plan.format == OutputFormat::sql)) {
         return runAllTables(options, plan, *dump);
     }
     if (plan.rows > 0 && options.firstRow > INT64_MAX - (plan.rows - 1)) {
@@ -766,7 +762,7 @@ int runBatch(const BatchOptions& options) {
     write.shard = options.shard;
     write.csvHeader = !options.noHeader;
     write.sql = sqlWriteOptions(plan.schema);
-    write.sql.dialect = options.dialect.value_or(write.sql.dialect);
+    write.sql.dialect = options.dialect.value_or(plan.dialect.value_or(write.sql.dialect));
     write.sql.rowsPerInsert = options.rowsPerInsert.value_or(defaultRowsPerInsert);
     write.csvFormulaGuard = !options.csvPlain;
     writeOutput(sink, plan.format, plan.schema.tableName, generator, plan.rows, write);

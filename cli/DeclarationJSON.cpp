@@ -53,6 +53,7 @@ Json declarationJSON(const FieldDeclaration& declaration) {
     object["minLength"] = optional(declaration.minLength);
     object["maxItems"] = optional(declaration.maxItems);
     object["minItems"] = optional(declaration.minItems);
+    object["uniqueItems"] = declaration.uniqueItems;
     object["precision"] = optional(declaration.precision);
     object["scale"] = optional(declaration.scale);
     object["integerBytes"] = optional(declaration.integerBytes);
@@ -61,6 +62,7 @@ Json declarationJSON(const FieldDeclaration& declaration) {
     object["maximum"] = bound(declaration.maximum);
     object["exclusiveMinimum"] = declaration.exclusiveMinimum;
     object["exclusiveMaximum"] = declaration.exclusiveMaximum;
+    object["multipleOf"] = bound(declaration.multipleOf);
     object["hasTimeZone"] = declaration.hasTimeZone;
     object["isNullable"] = optional(declaration.isNullable);
     object["isOptional"] = declaration.isOptional;

@@ -375,17 +375,18 @@ std::string_view genderWord(SupportedLocale locale, bool female) {
     return female ? "female" : "male";
 }
 
+// One salutation in ten is a doctor's.
 std::string_view titleWord(SupportedLocale locale, bool female, std::uint64_t draw) {
-    switch (locale) {
-    case SupportedLocale::turkish:
-        return draw % 10 == 0 ? (female ? "Dr." : "Dr.") : (female ? "Bayan" : "Bay");
-    case SupportedLocale::german:
-        return draw % 10 == 0 ? "Dr." : (female ? "Frau" : "Herr");
-    case SupportedLocale::englishUS:
-        break;
-    }
     if (draw % 10 == 0) {
         return "Dr.";
+    }
+    switch (locale) {
+    case SupportedLocale::turkish:
+        return female ? "Bayan" : "Bay";
+    case SupportedLocale::german:
+        return female ? "Frau" : "Herr";
+    case SupportedLocale::englishUS:
+        break;
     }
     return female ? (draw % 4 == 0 ? "Mrs." : "Ms.") : "Mr.";
 }
@@ -463,6 +464,12 @@ template <class T> const T& pickFrom(const std::vector<T>& list, std::uint64_t d
     return list[draw % list.size()];
 }
 
+// The i-th word pick of a draw: sixteen bits of a part each, four picks per part.
+std::size_t wordIndex(std::uint64_t draw, int i, std::size_t count) {
+    const std::uint64_t bits = part(draw, 10 + static_cast<std::uint64_t>(i / 4));
+    return static_cast<std::size_t>((bits >> (16 * (i % 4))) & 0xFFFF) % count;
+}
+
 // `count` words of the locale, lower-case (German nouns keep their capital), separated by
 // `separator`; ASCII ones for slugs.
 void appendWords(std::string& out, const LocaleProfile& profile, std::uint64_t draw, int count,
@@ -472,18 +479,18 @@ void appendWords(std::string& out, const LocaleProfile& profile, std::uint64_t d
         if (i > 0) {
             out += separator;
         }
-        out += pickFrom(words, part(draw, static_cast<std::uint64_t>(i) + 10));
+        out += words[wordIndex(draw, i, words.size())];
     }
 }
 
-// A sentence of four to ten words, the first capitalised, ending in a full stop.
-void appendSentence(std::string& out, const LocaleProfile& profile, std::uint64_t draw) {
-    const int count = 4 + static_cast<int>(draw % 7);
-    const auto first = part(draw, 9) % profile.words.size();
-    out += profile.capitalizedWords()[first];
+// A sentence of four to `most` words, the first capitalised, ending in a full stop.
+void appendSentence(std::string& out, const LocaleProfile& profile, std::uint64_t draw,
+                    int most = 10) {
+    const int count = 4 + static_cast<int>(draw % static_cast<std::uint64_t>(most - 3));
+    out += profile.capitalizedWords()[wordIndex(draw, 0, profile.words.size())];
     for (int i = 1; i < count; ++i) {
         out += ' ';
-        out += pickFrom(profile.words, part(draw, static_cast<std::uint64_t>(i) + 10));
+        out += profile.words[wordIndex(draw, i, profile.words.size())];
     }
     out += '.';
 }
@@ -899,12 +906,14 @@ const std::vector<LocalizedEntry>& localizedEntries() {
             });
         add("text", [cellOf](const GenerationContext& c, const LocaleProfile& p, std::string& out) {
             const auto draw = cellOf(c, textKeys().text);
-            const int count = 2 + static_cast<int>(draw % 3);
+            // Two or three sentences of up to seven words: the text of a comment or a note.
+            const int count = 2 + static_cast<int>(draw % 2);
+            out.reserve(out.size() + 200);
             for (int i = 0; i < count; ++i) {
                 if (i > 0) {
                     out += ' ';
                 }
-                appendSentence(out, p, part(draw, static_cast<std::uint64_t>(i) + 1));
+                appendSentence(out, p, part(draw, static_cast<std::uint64_t>(i) + 1), 7);
             }
         });
         add(

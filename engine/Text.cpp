@@ -5,6 +5,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -103,6 +104,105 @@ std::unique_ptr<icu::Transliterator> makeTransliterator(const char* rules) {
     return transliterator;
 }
 
+// The ASCII letters of a Latin-script name: canonical decomposition (ICU's NFD) with the marks
+// dropped, the letters that decomposition keeps spelled out, German umlauts as ae, oe, ue.
+// The same as ICU's Latin-ASCII (and de-ASCII) rules for these names, without the 9 ms its
+// transliterator registry takes to start, longer than the rest of a one-value run.
+std::string latinLocalPart(std::string_view name, SupportedLocale locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    const icu::UnicodeString decomposed =
+        nfd->normalize(icu::UnicodeString::fromUTF8(
+                           icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
+                       status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    const bool german = locale == SupportedLocale::german;
+    std::string out;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        i += U16_LENGTH(c);
+        const UChar32 next = i < decomposed.length() ? decomposed.char32At(i) : 0;
+        if (c < 0x80) {
+            const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) {
+                out.push_back(lower);
+                // A diaeresis on a, o or u is an e in German spelling.
+                if (german && next == 0x0308 && (lower == 'a' || lower == 'o' || lower == 'u')) {
+                    out.push_back('e');
+                }
+            }
+            continue;
+        }
+        switch (c) {
+        case 0x0131: // ı
+            out += 'i';
+            break;
+        case 0x00DF: // ß
+        case 0x1E9E:
+            out += "ss";
+            break;
+        case 0x00E6: // æ
+        case 0x00C6:
+            out += "ae";
+            break;
+        case 0x0153: // œ
+        case 0x0152:
+            out += "oe";
+            break;
+        case 0x00F8: // ø
+        case 0x00D8:
+            out += 'o';
+            break;
+        case 0x0111: // đ
+        case 0x0110:
+        case 0x00F0: // ð
+        case 0x00D0:
+            out += 'd';
+            break;
+        case 0x0142: // ł
+        case 0x0141:
+            out += 'l';
+            break;
+        case 0x00FE: // þ
+        case 0x00DE:
+            out += "th";
+            break;
+        case 0x0127: // ħ
+        case 0x0126:
+            out += 'h';
+            break;
+        default: // combining marks and anything else without an ASCII letter
+            break;
+        }
+    }
+    return out;
+}
+
+// Whether every character is of the Latin script or of none (digits, spaces, punctuation).
+bool isLatinOrCommon(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0x80) {
+            continue;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(c, &status);
+        if (U_FAILURE(status) ||
+            (script != USCRIPT_LATIN && script != USCRIPT_COMMON && script != USCRIPT_INHERITED)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string asciiLocalPart(std::string_view name, const icu::Transliterator* transliterator) {
     if (transliterator == nullptr) {
         return {};
@@ -126,21 +226,28 @@ std::string asciiLocalPart(std::string_view name, const icu::Transliterator* tra
 } // namespace
 
 std::string emailLocalPart(std::string_view name) {
-    return asciiLocalPart(name,
-                          makeTransliterator(localPartRules(SupportedLocale::englishUS)).get());
+    return emailLocalPart(name, SupportedLocale::englishUS);
 }
 
 std::string emailLocalPart(std::string_view name, SupportedLocale locale) {
-    return asciiLocalPart(name, makeTransliterator(localPartRules(locale)).get());
+    return std::move(emailLocalParts({std::string(name)}, locale).front());
 }
 
 std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
                                          SupportedLocale locale) {
-    const auto transliterator = makeTransliterator(localPartRules(locale));
+    // Names in other scripts than Latin get ICU's transliterator.
+    std::unique_ptr<icu::Transliterator> anyScript;
     std::vector<std::string> parts;
     parts.reserve(names.size());
     for (const auto& name : names) {
-        parts.push_back(asciiLocalPart(name, transliterator.get()));
+        if (!isLatinOrCommon(name)) {
+            if (!anyScript) {
+                anyScript = makeTransliterator(localPartRules(locale));
+            }
+            parts.push_back(asciiLocalPart(name, anyScript.get()));
+            continue;
+        }
+        parts.push_back(latinLocalPart(name, locale));
     }
     return parts;
 }

@@ -14,13 +14,15 @@ namespace pelto {
 // Removes leading and trailing characters of the Unicode whitespace-and-newline set.
 std::string_view trimmed(std::string_view text);
 
-// The name transliterated to ASCII (ICU's Any-Latin and Latin-ASCII) and lower-cased, keeping
-// only ASCII letters and digits: "Çetin" -> "cetin", "Yılmaz" -> "yilmaz", "Müller" -> "muller".
+// The name in ASCII letters and digits, lower-cased: Latin letters decomposed (ICU's NFD) without
+// their marks, the letters without decomposition spelled out, other scripts transliterated by
+// ICU (Any-Latin, Latin-ASCII): "Çetin" -> "cetin", "Yılmaz" -> "yilmaz", "Müller" -> "muller".
 std::string emailLocalPart(std::string_view name);
 // The same with the locale's own spelling rules first: in German "Müller" -> "mueller" and
-// "Groß" -> "gross" (ICU's de-ASCII), as German addresses spell them.
+// "Groß" -> "gross" (as ICU's de-ASCII spells them), as German addresses do.
 std::string emailLocalPart(std::string_view name, SupportedLocale locale);
-// emailLocalPart(name, locale) of each name, with one transliterator for all of them.
+// emailLocalPart(name, locale) of each name; ICU's transliterator is made only for a name in
+// another script than Latin (it takes milliseconds to start).
 std::vector<std::string> emailLocalParts(const std::vector<std::string>& names,
                                          SupportedLocale locale);
 

@@ -25,7 +25,7 @@ const std::array<std::pair<std::string_view, ValueShape>, 106>& shapes() {
         {"fullName", text(5, 40)},
         {"firstName", text(2, 20, 569)},
         {"lastName", text(2, 20, 454)},
-        {"email", text(10, 64)},
+        {"email", text(10, 80)},
         {"phoneNumber", text(10, 20)},
         {"streetAddress", text(8, 60)},
         {"city", text(3, 40, 190)},
@@ -138,7 +138,7 @@ const std::array<std::pair<std::string_view, ValueShape>, 106>& shapes() {
         {"words", ValueShape{ValueKind::text, 5, 120, std::nullopt, std::nullopt, std::nullopt}},
         {"sentence",
          ValueShape{ValueKind::text, 10, 200, std::nullopt, std::nullopt, std::nullopt}},
-        {"text", ValueShape{ValueKind::text, 20, 800, std::nullopt, std::nullopt, std::nullopt}},
+        {"text", ValueShape{ValueKind::text, 20, 300, std::nullopt, std::nullopt, std::nullopt}},
         {"slug", ValueShape{ValueKind::text, 3, 80, std::nullopt, std::nullopt, std::nullopt}},
         {"fileName", ValueShape{ValueKind::text, 5, 70, std::nullopt, std::nullopt, std::nullopt}},
         {"hostname", ValueShape{ValueKind::text, 8, 60, std::nullopt, std::nullopt, std::nullopt}},
@@ -164,6 +164,25 @@ std::optional<ValueShape> builtInValueShape(std::string_view textID) {
     for (const auto& [id, shape] : shapes()) {
         if (id == textID) {
             return shape;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> builtInValueFormat(const Uuid& providerID) {
+    static constexpr std::pair<std::string_view, std::string_view> formats[] = {
+        {"email", "email"},     {"url", "uri"},           {"imageURL", "uri"},
+        {"domain", "hostname"}, {"hostname", "hostname"}, {"ipv4", "ipv4"},
+        {"ipv6", "ipv6"},       {"uuid", "uuid"},         {"dateISO", "date"},
+    };
+    for (const auto& [textID, uuid] : stableProviderIDs()) {
+        if (uuid == providerID) {
+            for (const auto& [id, format] : formats) {
+                if (id == textID) {
+                    return format;
+                }
+            }
+            return std::nullopt;
         }
     }
     return std::nullopt;

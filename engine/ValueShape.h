@@ -46,4 +46,8 @@ std::optional<ValueShape> builtInValueShape(const Uuid& providerID);
 // The same by the built-in's text id ("email").
 std::optional<ValueShape> builtInValueShape(std::string_view textID);
 
+// The JSON Schema format a built-in's values are of ("email" for Email, "uri" for URL),
+// when they are of one.
+std::optional<std::string_view> builtInValueFormat(const Uuid& providerID);
+
 } // namespace pelto

@@ -43,6 +43,73 @@ constexpr std::string_view role = "Role";
 constexpr std::string_view planTier = "Plan Tier";
 constexpr std::string_view paragraph = "Paragraph";
 constexpr std::string_view shortSentence = "Short Sentence";
+constexpr std::string_view domain = "Domain Name";
+constexpr std::string_view iban = "IBAN";
+constexpr std::string_view username = "Username";
+constexpr std::string_view password = "Password";
+constexpr std::string_view gender = "Gender";
+constexpr std::string_view salutation = "Salutation";
+constexpr std::string_view birthDate = "Birth Date";
+constexpr std::string_view age = "Age";
+constexpr std::string_view hireDate = "Hire Date";
+constexpr std::string_view ssn = "US Social Security Number";
+constexpr std::string_view germanTaxID = "German Tax ID";
+constexpr std::string_view turkishIdentity = "Turkish Identity Number";
+constexpr std::string_view nationalID = "National ID";
+constexpr std::string_view streetName = "Street Name";
+constexpr std::string_view buildingNumber = "Building Number";
+constexpr std::string_view region = "State / Region";
+constexpr std::string_view regionCode = "Region Code";
+constexpr std::string_view latitude = "Latitude";
+constexpr std::string_view longitude = "Longitude";
+constexpr std::string_view timeZone = "Time Zone";
+constexpr std::string_view fullAddress = "Full Address";
+constexpr std::string_view mobileNumber = "Mobile Number";
+constexpr std::string_view ipv4 = "IPv4 Address";
+constexpr std::string_view ipv6 = "IPv6 Address";
+constexpr std::string_view macAddress = "MAC Address";
+constexpr std::string_view hexColor = "Hex Color";
+constexpr std::string_view port = "Port";
+constexpr std::string_view httpMethod = "HTTP Method";
+constexpr std::string_view httpStatus = "HTTP Status Code";
+constexpr std::string_view mimeType = "MIME Type";
+constexpr std::string_view userAgent = "User Agent";
+constexpr std::string_view semver = "Semantic Version";
+constexpr std::string_view commitHash = "Commit Hash";
+constexpr std::string_view bic = "BIC / SWIFT";
+constexpr std::string_view cardNumber = "Credit Card Number";
+constexpr std::string_view cardCVV = "Card CVV";
+constexpr std::string_view cardExpiry = "Card Expiry";
+constexpr std::string_view quantity = "Quantity";
+constexpr std::string_view rating = "Rating";
+constexpr std::string_view percentage = "Percentage";
+constexpr std::string_view timeOfDay = "Time";
+constexpr std::string_view unixTimestamp = "Unix Timestamp";
+constexpr std::string_view duration = "Duration";
+constexpr std::string_view startDate = "Start Date";
+constexpr std::string_view endDate = "End Date";
+constexpr std::string_view issueDate = "Issue Date";
+constexpr std::string_view dueDate = "Due Date";
+constexpr std::string_view validFrom = "Valid From";
+constexpr std::string_view validTo = "Valid To";
+constexpr std::string_view createdAt = "Created At";
+constexpr std::string_view updatedAt = "Updated At";
+constexpr std::string_view deletedAt = "Deleted At";
+constexpr std::string_view jobTitle = "Job Title";
+constexpr std::string_view department = "Department";
+constexpr std::string_view productName = "Product Name";
+constexpr std::string_view productCategory = "Product Category";
+constexpr std::string_view words = "Words";
+constexpr std::string_view text = "Text";
+constexpr std::string_view slug = "Slug";
+constexpr std::string_view fileName = "File Name";
+constexpr std::string_view hostname = "Hostname";
+constexpr std::string_view countryCode = "Country Code";
+constexpr std::string_view currencyCode = "Currency Code";
+constexpr std::string_view languageCode = "Language Code";
+constexpr std::string_view month = "Month";
+constexpr std::string_view weekday = "Weekday";
+constexpr std::string_view dateTime = "Date Time";
 
 constexpr std::pair<std::string_view, std::string_view> exactNames[] = {
     {"id", uuid},
@@ -66,7 +133,11 @@ constexpr std::pair<std::string_view, std::string_view> exactNames[] = {
     {"display_name", fullName},
     {"phone", phoneNumber},
     {"phone_number", phoneNumber},
-    {"mobile", phoneNumber},
+    {"telephone", phoneNumber},
+    {"mobile", mobileNumber},
+    {"mobile_number", mobileNumber},
+    {"mobile_phone", mobileNumber},
+    {"cell_phone", mobileNumber},
     {"company", companyName},
     {"company_name", companyName},
     {"organization", companyName},
@@ -89,19 +160,143 @@ constexpr std::pair<std::string_view, std::string_view> exactNames[] = {
     {"address", streetAddress},
     {"street", streetAddress},
     {"street_address", streetAddress},
-    {"created_at", dateISO},
-    {"updated_at", dateISO},
-    {"deleted_at", dateISO},
-    {"birth_date", dateISO},
+    {"address_line1", streetAddress},
+    {"street_name", streetName},
+    {"house_number", buildingNumber},
+    {"building_number", buildingNumber},
+    {"full_address", fullAddress},
+    {"mailing_address", fullAddress},
+    {"region", region},
+    {"province", region},
+    {"state_name", region},
+    {"state_code", regionCode},
+    {"region_code", regionCode},
+    {"latitude", latitude},
+    {"lat", latitude},
+    {"longitude", longitude},
+    {"lng", longitude},
+    {"lon", longitude},
+    {"timezone", timeZone},
+    {"time_zone", timeZone},
+    {"tz", timeZone},
+    {"country_code", countryCode},
+    {"created_at", createdAt},
+    {"created", createdAt},
+    {"creation_date", createdAt},
+    {"updated_at", updatedAt},
+    {"modified_at", updatedAt},
+    {"last_modified", updatedAt},
+    {"deleted_at", deletedAt},
+    {"birth_date", birthDate},
+    {"birthdate", birthDate},
+    {"date_of_birth", birthDate},
+    {"dob", birthDate},
+    {"birthday", birthDate},
+    {"hire_date", hireDate},
+    {"hired_at", hireDate},
+    {"start_date", startDate},
+    {"starts_at", startDate},
+    {"end_date", endDate},
+    {"ends_at", endDate},
+    {"issue_date", issueDate},
+    {"issued_at", issueDate},
+    {"invoice_date", issueDate},
+    {"due_date", dueDate},
+    {"due_at", dueDate},
+    {"valid_from", validFrom},
+    {"valid_to", validTo},
+    {"valid_until", validTo},
+    {"expires_at", validTo},
     {"date", dateISO},
-    {"timestamp", dateISO},
+    {"datetime", dateTime},
+    {"timestamp", dateTime},
+    {"time", timeOfDay},
+    {"unix_time", unixTimestamp},
+    {"epoch", unixTimestamp},
+    {"duration", duration},
+    {"month", month},
+    {"weekday", weekday},
+    {"day_of_week", weekday},
+    {"username", username},
+    {"user_name", username},
+    {"login", username},
+    {"handle", username},
+    {"password", password},
+    {"gender", gender},
+    {"sex", gender},
+    {"salutation", salutation},
+    {"honorific", salutation},
+    {"ssn", ssn},
+    {"social_security_number", ssn},
+    {"steuer_id", germanTaxID},
+    {"tax_id", nationalID},
+    {"national_id", nationalID},
+    {"tckn", turkishIdentity},
+    {"tc_kimlik_no", turkishIdentity},
+    {"job_title", jobTitle},
+    {"occupation", jobTitle},
+    {"department", department},
+    {"ip", ipv4},
+    {"ip_address", ipv4},
+    {"ipv4", ipv4},
+    {"ipv6", ipv6},
+    {"mac", macAddress},
+    {"mac_address", macAddress},
+    {"color", hexColor},
+    {"colour", hexColor},
+    {"hex_color", hexColor},
+    {"port", port},
+    {"http_method", httpMethod},
+    {"method", httpMethod},
+    {"status_code", httpStatus},
+    {"http_status", httpStatus},
+    {"mime_type", mimeType},
+    {"content_type", mimeType},
+    {"user_agent", userAgent},
+    {"version", semver},
+    {"commit", commitHash},
+    {"commit_hash", commitHash},
+    {"sha", commitHash},
+    {"domain", domain},
+    {"hostname", hostname},
+    {"host", hostname},
+    {"slug", slug},
+    {"file_name", fileName},
+    {"filename", fileName},
+    {"iban", iban},
+    {"bic", bic},
+    {"swift", bic},
+    {"card_number", cardNumber},
+    {"credit_card", cardNumber},
+    {"credit_card_number", cardNumber},
+    {"cvv", cardCVV},
+    {"cvc", cardCVV},
+    {"card_expiry", cardExpiry},
+    {"expiry", cardExpiry},
+    {"currency", currencyCode},
+    {"currency_code", currencyCode},
+    {"language", languageCode},
+    {"lang", languageCode},
+    {"language_code", languageCode},
+    {"product", productName},
+    {"product_name", productName},
+    {"category", productCategory},
+    {"rating", rating},
+    {"stars", rating},
+    {"percent", percentage},
+    {"percentage", percentage},
+    {"tags", words},
+    {"keywords", words},
+    {"comment", text},
+    {"notes", text},
     {"price", price},
     {"amount", price},
     {"total", price},
     {"subtotal", price},
     {"count", integer},
-    {"quantity", integer},
-    {"age", integer},
+    {"quantity", quantity},
+    {"qty", quantity},
+    {"age", age},
     {"active", boolean},
     {"is_active", boolean},
     {"enabled", boolean},
@@ -161,7 +356,22 @@ std::optional<std::string_view> tokenRuleProvider(std::string_view key, const To
     static const Rule rules[] = {
         {{"enabled", "active", "verified"}, boolean},
         {{"email", "mail"}, email},
-        {{"phone", "mobile", "telephone"}, phoneNumber},
+        {{"username", "login"}, username},
+        {{"password", "passwd"}, password},
+        {{"mobile", "cell"}, mobileNumber},
+        {{"phone", "telephone", "fax"}, phoneNumber},
+        {{"iban"}, iban},
+        {{"bic", "swift"}, bic},
+        {{"ipv6"}, ipv6},
+        {{"ip", "ipv4"}, ipv4},
+        {{"mac"}, macAddress},
+        {{"latitude", "lat"}, latitude},
+        {{"longitude", "lng", "lon"}, longitude},
+        {{"timezone", "tz"}, timeZone},
+        {{"currency"}, currencyCode},
+        {{"region", "province"}, region},
+        {{"department", "dept"}, department},
+        {{"job", "occupation"}, jobTitle},
         {{"company", "organization", "org", "employer"}, companyName},
         {{"url", "website", "link"}, url},
         {{"city"}, city},
@@ -169,9 +379,21 @@ std::optional<std::string_view> tokenRuleProvider(std::string_view key, const To
         {{"zip", "postal", "postcode"}, postalCode},
         {{"address", "street"}, streetAddress},
         {{"avatar", "image", "photo", "picture"}, imageURL},
-        {{"date", "timestamp", "created", "updated", "deleted"}, dateISO},
+        {{"gender", "sex"}, gender},
+        {{"birth", "birthday", "dob"}, birthDate},
+        {{"hire", "hired"}, hireDate},
+        {{"created"}, createdAt},
+        {{"updated", "modified"}, updatedAt},
+        {{"deleted"}, deletedAt},
+        {{"due"}, dueDate},
+        {{"issued"}, issueDate},
+        {{"start", "starts", "begin"}, startDate},
+        {{"end", "ends", "finish"}, endDate},
+        {{"date", "timestamp"}, dateISO},
         {{"price", "amount", "total", "subtotal"}, price},
-        {{"count", "quantity", "age"}, integer},
+        {{"quantity", "qty"}, quantity},
+        {{"age"}, age},
+        {{"count"}, integer},
         {{"description", "bio", "body"}, paragraph},
         {{"status", "state", "stage"}, status},
         {{"role", "permission", "access"}, role},
@@ -257,7 +479,7 @@ std::string_view rawValue(MappingRule rule) {
 
 bool providerFits(const AnyMockProvider& provider, const ParsedField& field) {
     if (const auto shape = builtInValueShape(provider.id)) {
-        return shapeFits(*shape, field);
+        return shapeFits(*shape, field, builtInValueFormat(provider.id));
     }
     // Values of unknown shape: texts of any length.
     return shapeFits(ValueShape{ValueKind::text, 0, std::numeric_limits<std::int64_t>::max(),

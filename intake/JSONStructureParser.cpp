@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <unordered_map>
 
 namespace pelto {
 
@@ -673,7 +674,7 @@ public:
 
     Resolved resolve(const OrderedJSON& schema, int depth) {
         Resolved resolved;
-        if (!schema.is_object()) {
+        if (!schema.is_object() || depth > maxDeclarationDepth) {
             return resolved;
         }
         if (const auto ref = schema.find("$ref"); ref != schema.end() && ref->is_string()) {
@@ -681,8 +682,10 @@ public:
             resolved.reference = lastSegment(pointer);
             const OrderedJSON* target = this->target(pointer);
             if (target && depth < maxDeclarationDepth && expansions_ > 0 &&
-                std::find(visiting_.begin(), visiting_.end(), target) == visiting_.end()) {
+                std::find(visiting_.begin(), visiting_.end(), target) == visiting_.end() &&
+                nodeCount(*target) <= expansionNodes_) {
                 --expansions_;
+                expansionNodes_ -= nodeCount(*target);
                 visiting_.push_back(target);
                 Resolved inner = resolve(*target, depth + 1);
                 visiting_.pop_back();
@@ -736,18 +739,28 @@ public:
                 }
             }
         }
-        OrderedJSON own = OrderedJSON::object();
-        for (const auto& [key, value] : schema.items()) {
-            if (key != "$ref" && key != "allOf" && key != "anyOf" && key != "oneOf") {
-                own[key] = value;
-            }
+        if (resolved.schema.empty()) {
+            resolved.schema = schema;
+        } else {
+            merge(resolved.schema, schema);
         }
-        merge(resolved.schema, own);
+        for (const char* keyword : {"$ref", "allOf", "anyOf", "oneOf"}) {
+            resolved.schema.erase(keyword);
+        }
         return resolved;
     }
 
-    // The schema a pointer within the document names, or null.
-    const OrderedJSON* target(std::string_view pointer) const {
+    // The schema a pointer within the document names, or null; each pointer is followed
+    // once (an object's lookup is a linear search, and documents repeat their references).
+    const OrderedJSON* target(std::string_view pointer) {
+        const auto [entry, inserted] = targets_.try_emplace(std::string(pointer), nullptr);
+        if (inserted) {
+            entry->second = follow(pointer);
+        }
+        return entry->second;
+    }
+
+    const OrderedJSON* follow(std::string_view pointer) const {
         if (!pointer.starts_with('#')) {
             return nullptr;
         }
@@ -890,10 +903,13 @@ public:
                                     const std::vector<std::string>& required, int depth) {
         std::vector<ParsedField> result;
         for (const auto& [name, property] : properties.items()) {
-            if (budget_ == 0) {
-                break;
+            // The document's own properties are all read; the budget bounds nested ones.
+            if (depth > 1) {
+                if (budget_ == 0) {
+                    break;
+                }
+                --budget_;
             }
-            --budget_;
             result.push_back(field(name, property, depth));
             applyRequired(result.back().declaration, required, name);
         }
@@ -977,8 +993,20 @@ private:
             const auto existing = into.find(key);
             if (existing != into.end() && key == "properties" && existing->is_object() &&
                 value.is_object()) {
+                // Looked up by a hash: an object's own lookup is a linear search.
+                auto& members = static_cast<OrderedJSON::object_t::Container&>(
+                    existing->get_ref<OrderedJSON::object_t&>());
+                std::unordered_map<std::string, std::size_t> positions;
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    positions.try_emplace(members[i].first, i);
+                }
                 for (const auto& [name, property] : value.items()) {
-                    (*existing)[name] = property;
+                    if (const auto found = positions.find(name); found != positions.end()) {
+                        members[found->second].second = property;
+                    } else {
+                        positions.emplace(name, members.size());
+                        members.emplace_back(name, property);
+                    }
                 }
             } else if (existing != into.end() && key == "required" && existing->is_array() &&
                        value.is_array()) {
@@ -1127,14 +1155,167 @@ private:
         declaration.maxLength = count(schema, "maxLength");
         declaration.minItems = count(schema, "minItems");
         declaration.maxItems = count(schema, "maxItems");
+        if (const auto unique = schema.find("uniqueItems");
+            unique != schema.end() && unique->is_boolean()) {
+            declaration.uniqueItems = unique->get<bool>();
+        }
+        if (const auto step = number(schema, "multipleOf"); step && *step > 0) {
+            declaration.multipleOf = step;
+        }
+    }
+
+    // How many values a schema holds, counted once per schema: following a reference copies
+    // its target.
+    std::size_t nodeCount(const OrderedJSON& schema) {
+        const auto [entry, inserted] = nodeCounts_.try_emplace(&schema, 0);
+        if (inserted) {
+            std::vector<const OrderedJSON*> pending{&schema};
+            while (!pending.empty()) {
+                const OrderedJSON* node = pending.back();
+                pending.pop_back();
+                ++entry->second;
+                if (node->is_structured()) {
+                    for (const auto& child : *node) {
+                        pending.push_back(&child);
+                    }
+                }
+            }
+        }
+        return entry->second;
     }
 
     const OrderedJSON& root_;
+    std::unordered_map<std::string, const OrderedJSON*> targets_;
+    std::unordered_map<const OrderedJSON*, std::size_t> nodeCounts_;
+    // A large schema referred to by many properties would be copied for each: this bounds the
+    // values copied in all.
+    std::size_t expansionNodes_ = std::size_t(16) << 20;
     std::vector<const OrderedJSON*> visiting_;
     std::size_t budget_ = maxNestedFields;
     // Schemas whose allOf parts refer to the same schema twice, level after level, expand
     // without making fields: this bounds how often references are followed.
     std::size_t expansions_ = maxNestedFields;
+};
+
+// Builds a document's tree in one pass without recursion. Members are appended in document
+// order (a repeated name keeps its first place and takes the last value, as a parsed tree
+// does), found by a hash once an object has many. Values nested deeper than `maxDepth` are
+// kept as null, so copying, writing and destroying the tree never recurse further.
+class OrderedTreeBuilder {
+public:
+    using json = nlohmann::json;
+    static constexpr std::size_t maxDepth = 4 * maxDeclarationDepth;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(json::number_integer_t value) { return add(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return add(value); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return add(value); }
+    bool string(json::string_t& value) { return add(std::move(value)); }
+    bool binary(json::binary_t&) { return add(nullptr); }
+    bool start_object(std::size_t) { return open(OrderedJSON::object()); }
+    bool start_array(std::size_t) { return open(OrderedJSON::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t& name) {
+        if (skipped_ == 0) {
+            key_ = std::move(name);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+    OrderedJSON& root() { return root_; }
+
+private:
+    struct Frame {
+        OrderedJSON* node;
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> positions;
+    };
+
+    // Places a value in the open container (or as the root); the place it took, or null when
+    // it lies too deep.
+    template <class Value> OrderedJSON* place(Value&& value) {
+        if (skipped_ > 0) {
+            return nullptr;
+        }
+        if (frames_.empty()) {
+            root_ = OrderedJSON(std::forward<Value>(value));
+            return &root_;
+        }
+        Frame& frame = frames_.back();
+        if (frame.node->is_array()) {
+            auto& elements = frame.node->get_ref<OrderedJSON::array_t&>();
+            elements.emplace_back(std::forward<Value>(value));
+            return &elements.back();
+        }
+        auto& members = static_cast<OrderedJSON::object_t::Container&>(
+            frame.node->get_ref<OrderedJSON::object_t&>());
+        std::optional<std::size_t> existing;
+        if (frame.positions) {
+            if (const auto found = frame.positions->find(key_); found != frame.positions->end()) {
+                existing = found->second;
+            }
+        } else {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first == key_) {
+                    existing = i;
+                    break;
+                }
+            }
+        }
+        if (existing) {
+            members[*existing].second = OrderedJSON(std::forward<Value>(value));
+            return &members[*existing].second;
+        }
+        if (!frame.positions && members.size() >= 8) {
+            frame.positions = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                frame.positions->emplace(members[i].first, i);
+            }
+        }
+        if (frame.positions) {
+            frame.positions->emplace(key_, members.size());
+        }
+        members.emplace_back(std::move(key_), std::forward<Value>(value));
+        return &members.back().second;
+    }
+
+    template <class Value> bool add(Value&& value) {
+        place(std::forward<Value>(value));
+        return true;
+    }
+
+    bool open(OrderedJSON container) {
+        if (skipped_ > 0) {
+            ++skipped_;
+            return true;
+        }
+        if (frames_.size() >= maxDepth) {
+            place(nullptr);
+            skipped_ = 1;
+            return true;
+        }
+        frames_.push_back(Frame{place(std::move(container)), nullptr});
+        return true;
+    }
+
+    bool close() {
+        if (skipped_ > 0) {
+            --skipped_;
+        } else {
+            frames_.pop_back();
+        }
+        return true;
+    }
+
+    OrderedJSON root_;
+    std::vector<Frame> frames_;
+    std::string key_;
+    // Containers open below the deepest kept level.
+    std::size_t skipped_ = 0;
 };
 
 // Every "$ref" string below `node`, without recursion.
@@ -1209,10 +1390,18 @@ const OrderedJSON* documentSchema(const OrderedJSON& root, SchemaDocument& docum
 
 // A schema document's fields: one per property of its object schema, sorted by name.
 std::optional<ParsedSchema> readSchemaDocument(std::string_view candidate) {
-    const OrderedJSON root = OrderedJSON::parse(candidate.begin(), candidate.end(), nullptr, false);
-    if (root.is_discarded()) {
+    OrderedTreeBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = nlohmann::json::sax_parse(candidate.begin(), candidate.end(), &builder,
+                                           nlohmann::json::input_format_t::json, true, false);
+    } catch (const nlohmann::json::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
         return std::nullopt;
     }
+    const OrderedJSON& root = builder.root();
     SchemaDocument document(root);
     const OrderedJSON* schema = documentSchema(root, document);
     if (!schema) {

@@ -90,6 +90,7 @@ std::optional<SQLDialect> sqlDialectFromRawValue(std::string_view raw) {
 }
 
 bool operator==(const FieldDeclaration&, const FieldDeclaration&) = default;
+bool operator==(const ParsedField&, const ParsedField&) = default;
 
 bool FieldDeclaration::isEmpty() const {
     return *this == FieldDeclaration{};

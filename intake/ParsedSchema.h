@@ -99,6 +99,8 @@ struct FieldDeclaration {
     // Arrays: at most / at least this many elements (JSON Schema "maxItems", "minItems").
     std::optional<std::int64_t> maxItems;
     std::optional<std::int64_t> minItems;
+    // Arrays: no two elements equal (JSON Schema "uniqueItems").
+    bool uniqueItems = false;
     // Exact numbers: total and fractional digits.
     std::optional<int> precision;
     std::optional<int> scale;
@@ -111,6 +113,8 @@ struct FieldDeclaration {
     std::optional<double> maximum;
     bool exclusiveMinimum = false;
     bool exclusiveMaximum = false;
+    // Numbers: a value is a whole multiple of this (JSON Schema "multipleOf", > 0).
+    std::optional<double> multipleOf;
     // Times and date-times stored with an offset (timestamptz, "format": "date-time").
     bool hasTimeZone = false;
 
@@ -177,7 +181,9 @@ struct ParsedField {
     static ParsedField create(std::string name, FieldValueKind valueKind,
                               std::optional<std::string> sourceType, double confidence);
 
-    friend bool operator==(const ParsedField&, const ParsedField&) = default;
+    // Defined (defaulted) with FieldDeclaration's: clang 14 crashes instantiating the
+    // comparison of the nested field lists when it is defaulted here.
+    friend bool operator==(const ParsedField&, const ParsedField&);
 };
 
 // A key over one or more columns of a table.

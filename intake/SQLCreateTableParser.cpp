@@ -25,9 +25,9 @@ struct Token {
     std::size_t begin = 0; // where it stands in the text read, for copying text as written
     std::size_t end = 0;
 
-    bool isWord(std::string_view upper) const {
-        return type == Type::word && uppercased(text) == upper;
-    }
+    std::string upper; // words: the text upper-cased, as keywords are compared
+
+    bool isWord(std::string_view keyword) const { return type == Type::word && upper == keyword; }
     bool isSymbol(std::string_view symbol) const { return type == Type::symbol && text == symbol; }
     bool isName() const { return type == Type::word || type == Type::quoted; }
 };
@@ -46,6 +46,20 @@ bool isWordCharacter(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// A word upper-cased: by hand for ASCII (nearly every word of SQL), else by the Unicode
+// rules, under which a dotless ı is an I.
+std::string upperWord(std::string_view word) {
+    if (std::all_of(word.begin(), word.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string upper(word);
+        for (char& c : upper) {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        return upper;
+    }
+    return uppercased(word);
 }
 
 // The byte length of the White_Space character at `i`, or 0.
@@ -70,7 +84,7 @@ std::vector<Token> tokenize(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto add = [&](Token::Type type, std::string value, std::size_t begin) {
-        tokens.push_back({type, std::move(value), begin, i});
+        tokens.push_back({type, std::move(value), begin, i, {}});
     };
     while (i < n) {
         const char c = text[i];
@@ -126,6 +140,7 @@ std::vector<Token> tokenize(std::string_view text) {
                 continue;
             }
             add(Token::Type::word, std::string(text.substr(begin, i - begin)), begin);
+            tokens.back().upper = upperWord(tokens.back().text);
         } else {
             static constexpr std::string_view pairs[] = {"::", "<=", ">=", "<>", "!="};
             std::size_t length = 1;
@@ -240,8 +255,7 @@ bool endsType(const Token& token) {
     if (token.type != Token::Type::word) {
         return true;
     }
-    const std::string upper = uppercased(token.text);
-    return std::find(std::begin(words), std::end(words), upper) != std::end(words);
+    return std::find(std::begin(words), std::end(words), token.upper) != std::end(words);
 }
 
 struct TypeInfo {
@@ -375,7 +389,8 @@ ColumnType readType(const std::vector<Token>& tokens, std::size_t& i) {
     }
     const auto append = [&](const Token& token) {
         // Upper-cased first, so that a dotless ı reads as i, as the keywords are compared.
-        type.name += (type.name.empty() ? "" : " ") + lowercased(uppercased(token.text));
+        type.name += (type.name.empty() ? "" : " ") +
+                     lowercased(token.type == Token::Type::word ? token.upper : token.text);
         type.end = token.end;
     };
     if (tokens[i].isName()) {
@@ -441,6 +456,15 @@ void applyType(const ColumnType& type, ParsedField& field, const SQLContext& con
     }
     if (type.name == "enum" || type.name == "set") {
         declaration.enumValues = values;
+    }
+    for (const auto& [name, domain] : context.domains) {
+        // A domain of the source wins over a built-in type of the same name (a "year").
+        if (!type.isArray && lowercased(name.substr(name.rfind('.') + 1)) == type.name) {
+            field.valueKind = domain.valueKind;
+            field.declaration = domain.declaration;
+            field.declaration.typeReference = name;
+            return;
+        }
     }
     for (const auto& [name, enumValues] : context.enumTypes) {
         const std::string last = lowercased(name.substr(name.rfind('.') + 1));
@@ -759,8 +783,7 @@ bool readTableConstraint(const std::vector<Token>& tokens, ParsedSchema& schema)
         return true;
     }
     static constexpr std::string_view others[] = {"KEY", "INDEX", "FULLTEXT", "SPATIAL", "EXCLUDE"};
-    const std::string upper = uppercased(head.text);
-    if (std::find(std::begin(others), std::end(others), upper) == std::end(others)) {
+    if (std::find(std::begin(others), std::end(others), head.upper) == std::end(others)) {
         return false;
     }
     const Token& second = tokens[1];
@@ -1048,6 +1071,33 @@ SQLCreateTableParser::readEnumType(std::string_view statement) {
         }
     }
     return std::pair{name->schema ? *name->schema + "." + name->name : name->name, values};
+}
+
+std::optional<std::pair<std::string, ParsedField>>
+SQLCreateTableParser::readDomain(std::string_view statement) {
+    const auto tokens = tokenize(statement);
+    if (tokens.size() < 4 || !tokens[0].isWord("CREATE") || !tokens[1].isWord("DOMAIN")) {
+        return std::nullopt;
+    }
+    std::size_t i = 2;
+    const auto name = readQualifiedName(tokens, i);
+    if (!name) {
+        return std::nullopt;
+    }
+    if (i < tokens.size() && tokens[i].isWord("AS")) {
+        ++i;
+    }
+    const ColumnType type = readType(tokens, i);
+    if (type.name.empty()) {
+        return std::nullopt;
+    }
+    ParsedField field = ParsedField::create("VALUE", FieldValueKind::unknown, std::nullopt, 0);
+    applyType(type, field, {});
+    ParsedSchema ignored;
+    readColumnConstraints(tokens, i, field, ignored, statement);
+    field.declaration.isPrimaryKey = false;
+    field.declaration.isUnique = false;
+    return std::pair{name->schema ? *name->schema + "." + name->name : name->name, field};
 }
 
 bool SQLCreateTableParser::applyAlterTable(std::string_view statement,

@@ -22,6 +22,9 @@ struct SQLContext {
     // CREATE TYPE name AS ENUM (…): the type's name as written (schema-qualified or not) and
     // its values.
     std::vector<std::pair<std::string, std::vector<std::string>>> enumTypes;
+    // CREATE DOMAIN name AS type …: the name as written and what a column of it declares
+    // (the base type, NOT NULL, CHECK bounds and lists on VALUE).
+    std::vector<std::pair<std::string, ParsedField>> domains;
     // The dialect of the whole text; absent: inferred from the statement alone.
     std::optional<SQLDialect> dialect;
 };
@@ -54,6 +57,11 @@ public:
     // other statement.
     static std::optional<std::pair<std::string, std::vector<std::string>>>
     readEnumType(std::string_view statement);
+
+    // CREATE DOMAIN name [AS] type [constraints]: the name as written and a field of that
+    // domain; nothing for any other statement.
+    static std::optional<std::pair<std::string, ParsedField>>
+    readDomain(std::string_view statement);
 
     // ALTER TABLE name ADD [CONSTRAINT c] PRIMARY KEY / UNIQUE / FOREIGN KEY …, ALTER COLUMN …
     // ADD GENERATED … AS IDENTITY or SET DEFAULT nextval(…), MODIFY column definition:

@@ -217,6 +217,10 @@ std::vector<SourceDeclaration> tableDeclarations(std::string_view text,
             context.enumTypes.push_back(std::move(*enumType));
             continue;
         }
+        if (auto domain = SQLCreateTableParser::readDomain(words)) {
+            context.domains.push_back(std::move(*domain));
+            continue;
+        }
         if (startsWithWord(words, "ALTER")) {
             // Only statements that add to a table say it is one (pg_dump also writes
             // ALTER TABLE … OWNER TO for sequences and views).

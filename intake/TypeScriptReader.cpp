@@ -225,9 +225,13 @@ public:
     }
 
     struct Definition {
-        // An interface's or class's body between its braces, or a type alias's type text.
+        // An interface's, class's or enum's body between its braces, or a type alias's type
+        // text.
         Range range;
         bool isBody = false;
+        bool isEnum = false;
+        // The types an interface or class extends ("extends A, B<C>"), as written.
+        Range bases;
     };
 
     const Definition* definition(std::string_view name) const {
@@ -338,9 +342,12 @@ private:
         return masked_.size();
     }
 
-    // interface Name … { body }, class Name … { body } and type Name<…> = text; the first
-    // definition of a name counts. A body is passed over: what it holds are members.
+    // interface Name … { body }, class Name … { body }, enum Name { body } and type Name<…> =
+    // text; the first definition of a name counts. A body is passed over: what it holds are
+    // members.
     void findDeclarations() {
+        std::size_t nextBrace = npos;
+        std::size_t nextBraceFrom = masked_.size() + 1;
         for (std::size_t i = 0; i < masked_.size();) {
             if (!isNameStart(masked_[i]) || (i > 0 && isIdentifierCharacter(masked_[i - 1]))) {
                 ++i;
@@ -349,7 +356,8 @@ private:
             const std::size_t wordEnd = identifierEnd(i);
             const std::string_view word = std::string_view(masked_).substr(i, wordEnd - i);
             const bool isType = word == "type";
-            if (!isType && word != "interface" && word != "class") {
+            const bool isEnum = word == "enum";
+            if (!isType && !isEnum && word != "interface" && word != "class") {
                 i = wordEnd;
                 continue;
             }
@@ -376,20 +384,34 @@ private:
                 if (position + 1 < masked_.size() && masked_[position] == '=' &&
                     masked_[position + 1] != '>') {
                     const std::size_t end = aliasEnd(position + 1);
-                    definitions_.try_emplace(name, Definition{{position + 1, end}, false});
+                    definitions_.try_emplace(name,
+                                             Definition{{position + 1, end}, false, false, {}});
                     i = end;
                     continue;
                 }
                 i = nameEnd;
                 continue;
             }
-            const std::size_t open = masked_.find_first_of("{;", nameEnd);
+            // Where the next "{" or ";" is: found once for all heads before it, so a text of
+            // many heads without bodies is read in one pass.
+            if (nextBrace == npos ? nextBraceFrom > nameEnd : nextBrace < nameEnd) {
+                nextBrace = masked_.find_first_of("{;", nameEnd);
+                nextBraceFrom = nameEnd;
+            }
+            const std::size_t open = nextBrace;
             if (open == npos || masked_[open] == ';') {
                 i = nameEnd;
                 continue;
             }
             const std::size_t close = closingBrace(open).value_or(masked_.size());
-            definitions_.try_emplace(name, Definition{{open + 1, close}, true});
+            Range bases;
+            const std::string_view head = std::string_view(masked_).substr(nameEnd, open - nameEnd);
+            if (const std::size_t extends = head.find("extends");
+                !isEnum && extends != std::string_view::npos) {
+                const std::size_t implements = head.find("implements", extends);
+                bases = {nameEnd + extends + 7, nameEnd + std::min(implements, head.size())};
+            }
+            definitions_.try_emplace(name, Definition{{open + 1, close}, !isEnum, isEnum, bases});
             i = close;
         }
     }
@@ -741,15 +763,27 @@ private:
         }
         // A type met again inside itself is named without its members, which would repeat
         // without end.
+        const std::size_t size = definition->range.end - definition->range.begin;
         if (std::find(visiting_.begin(), visiting_.end(), base) != visiting_.end() ||
-            budget_ == 0 || expansions_ == 0) {
+            budget_ == 0 || expansions_ == 0 || size > expansionBytes_) {
             return declaration;
         }
         --expansions_;
+        expansionBytes_ -= size;
         visiting_.push_back(base);
         const TypeSource* reading = std::exchange(source_, owner);
-        if (definition->isBody) {
-            declaration.fields = members(definition->range, depth + 1);
+        if (definition->isEnum) {
+            enumeration(definition->range, declaration);
+        } else if (definition->isBody) {
+            // Inherited members first, as the type's own members come after its bases'.
+            for (const Range base : source_->split(definition->bases, ",", false)) {
+                for (auto& field : single(base, name, depth).fields) {
+                    declaration.fields.push_back(std::move(field));
+                }
+            }
+            for (auto& field : members(definition->range, depth + 1)) {
+                declaration.fields.push_back(std::move(field));
+            }
         } else {
             FieldDeclaration aliased = typeDeclaration(definition->range, name, depth + 1);
             aliased.typeReference = base;
@@ -763,6 +797,43 @@ private:
         return declaration;
     }
 
+    // An enum's values: its string initialisers when every member has one ("RED" of
+    // Red = 'RED'), else its numbers, counting on from the last initialiser as TypeScript
+    // does (A, B = 5, C is 0, 5, 6).
+    void enumeration(Range body, FieldDeclaration& declaration) const {
+        std::vector<std::string> strings;
+        std::vector<std::string> numbers;
+        long long next = 0;
+        bool numeric = true;
+        for (const Range member : source_->split(body, ",", false)) {
+            const Range initialiser =
+                source_->trimmedRange({source_->withoutDefault(member).end, member.end});
+            std::string_view value = source_->code(initialiser);
+            if (value.starts_with('=')) {
+                value = trimmed(value.substr(1));
+            }
+            if (auto literal = stringLiteral(value)) {
+                strings.push_back(std::move(*literal));
+                numeric = false;
+            } else if (value.empty()) {
+                numbers.push_back(std::to_string(next++));
+            } else if (isNumberLiteral(value) && value.find_first_of(".eE_") == std::string::npos &&
+                       value.size() < 18) {
+                next = std::stoll(std::string(value));
+                numbers.push_back(std::to_string(next++));
+            } else {
+                return; // computed members: values the text does not state
+            }
+        }
+        if (numeric) {
+            declaration.kind = DeclaredKind::integer;
+            declaration.enumValues = std::move(numbers);
+        } else if (numbers.empty()) {
+            declaration.kind = DeclaredKind::text;
+            declaration.enumValues = std::move(strings);
+        }
+    }
+
     const TypeSource* source_;
     const TypeSource* context_;
     std::vector<std::string> visiting_;
@@ -770,6 +841,9 @@ private:
     // Aliases of aliases expand without making fields ("type A = B | B", "type B = C | C",
     // …): this bounds how often named types are entered.
     std::size_t expansions_ = maxNestedFields;
+    // And how much text they read in all: a large type of methods only, used by many
+    // members, would be read again for each without making a field.
+    std::size_t expansionBytes_ = std::size_t(64) << 20;
 };
 
 // A line that opens a declaration and holds members after its brace ("interface T { a:
@@ -833,6 +907,7 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
         context = repairedContext;
     }
     std::optional<TypeSource> contextSource;
+    std::size_t describedUntil = 0;
     std::vector<ParsedField> fields;
     std::optional<TypeSource> source;
     std::optional<DeclarationReader> declarations;
@@ -851,13 +926,24 @@ std::vector<ParsedField> TypeScriptReader::memberFields(std::string_view text,
         const std::size_t typeStart =
             typeText.empty() ? 0 : static_cast<std::size_t>(typeText.data() - text.data());
         Range type = source->withoutDefault({typeStart, typeStart + typeText.size()});
-        // An object type that goes on over the next lines is read to its closing brace.
+        // An object type that goes on over the next lines is read to its closing brace. Its
+        // lines are members of their own as well, which the outer field already describes:
+        // reading each of them to its brace again would cost the square of the nesting.
+        bool nested = false;
         if (!type.empty() && source->maskedAt(type.begin) == '{') {
             if (const auto close = source->closingBrace(type.begin); close && *close >= type.end) {
-                type.end = *close + 1;
+                nested = type.begin < describedUntil;
+                if (!nested) {
+                    type.end = *close + 1;
+                    describedUntil = type.end;
+                }
             }
         }
-        field.declaration = declarations->typeDeclaration(type, field.name, 1);
+        if (nested) {
+            field.declaration.kind = DeclaredKind::object;
+        } else {
+            field.declaration = declarations->typeDeclaration(type, field.name, 1);
+        }
         field.declaration.isOptional = member->isOptional;
         fields.push_back(std::move(field));
     };

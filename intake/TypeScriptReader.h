@@ -22,10 +22,10 @@ public:
     // declaration and holds its members ("interface T { a: string; b: number }") gives one
     // field per member. Each field's declaration states what its type says: `?` (optional),
     // unions with null or undefined (nullable), string and number literal unions (enumeration
-    // values), `T[]` / `Array<T>` (items), object type literals and the interfaces and types
-    // of the same text it names (typeReference and their members as fields; a type that
-    // refers back to itself is named without members). Types are looked up in the text, then
-    // in `context` (the file the text was cut from). Possibly empty; never fails.
+    // values), `T[]` / `Array<T>` (items), object type literals and the interfaces, types and
+    // enums of the same text it names (typeReference and their members as fields, or an enum's
+    // values; a type that refers back to itself is named without members). Types are looked up in
+    // the text, then in `context` (the file the text was cut from). Possibly empty; never fails.
     static std::vector<ParsedField> memberFields(std::string_view text,
                                                  std::string_view context = {});
 

@@ -123,7 +123,28 @@ std::optional<ValueKind> declaredValueKind(const ParsedField& field) {
     return std::nullopt;
 }
 
-bool shapeFits(const ValueShape& shape, const ParsedField& field) {
+namespace {
+
+// A format by its usual name: the internationalised and reference forms are the same values
+// for what providers make.
+std::string_view plainFormat(std::string_view format) {
+    if (format == "idn-email") {
+        return "email";
+    }
+    if (format == "url" || format == "iri" || format == "uri-reference" ||
+        format == "iri-reference") {
+        return "uri";
+    }
+    if (format == "idn-hostname") {
+        return "hostname";
+    }
+    return format;
+}
+
+} // namespace
+
+bool shapeFits(const ValueShape& shape, const ParsedField& field,
+               std::optional<std::string_view> format) {
     const auto& d = field.declaration;
     if (!d.enumValues.empty() || d.isGenerated) {
         return false;
@@ -134,8 +155,10 @@ bool shapeFits(const ValueShape& shape, const ParsedField& field) {
         // A text column takes any value as text; a UUID column only UUIDs.
         if (*wanted == ValueKind::text) {
             kindFits = shape.kind != ValueKind::json || field.valueKind == FieldValueKind::unknown;
-            if (d.format && !d.format->empty()) {
-                kindFits = false; // a format names what the text is: made from the declaration
+            // A format names what the text is: a provider of that format, else the declaration.
+            if (d.format && !d.format->empty() &&
+                (!format || plainFormat(*format) != plainFormat(*d.format))) {
+                kindFits = false;
             }
         }
         // Integers are exact decimals too.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace pelto {
 
@@ -31,6 +32,9 @@ std::optional<ValueKind> declaredValueKind(const ParsedField& field);
 // length, its numeric range and bounds, and its enumeration (a declared enumeration or a
 // computed column is fitted by no provider). Key fields are fitted by UUIDs and texts (which a
 // batch makes distinct); other keys get sequences made from the declaration.
-bool shapeFits(const ValueShape& shape, const ParsedField& field);
+// A field with a JSON Schema format is fitted only by a provider whose values are of that
+// format (`format`: "email" for Email).
+bool shapeFits(const ValueShape& shape, const ParsedField& field,
+               std::optional<std::string_view> format = std::nullopt);
 
 } // namespace pelto

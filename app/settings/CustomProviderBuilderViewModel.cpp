@@ -295,6 +295,12 @@ std::vector<AnyMockProvider> CustomProviderBuilderViewModel::filteredProviders(
             kept.push_back(provider);
         }
     }
+    // The provider whose name is the search itself comes first: "first name" lists First Name
+    // before Female First Name.
+    std::stable_partition(kept.begin(), kept.end(), [&search](const AnyMockProvider& provider) {
+        return QString::fromStdString(provider.displayName).compare(search, Qt::CaseInsensitive) ==
+               0;
+    });
     return kept;
 }
 

@@ -24,11 +24,11 @@ Item {
             visible: bar.viewModel.tableNames.length > 1
             width: 160
             anchors.verticalCenter: parent.verticalCenter
-            model: bar.viewModel.tableNames
-            currentIndex: bar.viewModel.selectedTable
+            model: bar.viewModel.tableChoices
+            currentIndex: bar.viewModel.selectedTableChoice
             Accessible.name: "Table"
             Accessible.description: currentText
-            onActivated: index => bar.viewModel.selectTable(index)
+            onActivated: index => bar.viewModel.chooseTable(index)
         }
         Text {
             text: "Records"
@@ -80,6 +80,18 @@ Item {
             currentIndex: bar.viewModel.outputFormat
             accessibleName: "Output"
             onActivated: index => bar.viewModel.outputFormat = index
+        }
+        // SQL: the database the statements are written for (the source's own at first).
+        BatchPicker {
+            objectName: "dialectPicker"
+            visible: bar.viewModel.outputFormatName === "SQL"
+            width: 120
+            anchors.verticalCenter: parent.verticalCenter
+            model: bar.viewModel.sqlDialectNames
+            currentIndex: bar.viewModel.sqlDialect
+            Accessible.name: "SQL dialect"
+            Accessible.description: currentText
+            onActivated: index => bar.viewModel.sqlDialect = index
         }
         ToggleSwitch {
             objectName: "csvPlainSwitch"

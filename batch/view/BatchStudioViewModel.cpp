@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -280,6 +281,48 @@ int BatchStudioViewModel::selectedNullPercent() const {
     return rule && rule->isNullable ? rule->nullPercent : 0;
 }
 
+namespace {
+
+// The dialect picker's order, with its names.
+constexpr std::array<std::pair<SQLDialect, const char*>, 4> dialectChoices = {{
+    {SQLDialect::postgresql, "PostgreSQL"},
+    {SQLDialect::mysql, "MySQL"},
+    {SQLDialect::sqlite, "SQLite"},
+    {SQLDialect::ansi, "ANSI"},
+}};
+
+} // namespace
+
+SQLDialect BatchStudioViewModel::sqlDialect() const {
+    return chosenDialect_.value_or(schema_.sqlDialect.value_or(SQLDialect::ansi));
+}
+
+int BatchStudioViewModel::sqlDialectIndex() const {
+    for (std::size_t i = 0; i < dialectChoices.size(); ++i) {
+        if (dialectChoices[i].first == sqlDialect()) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
+void BatchStudioViewModel::setSqlDialectIndex(int index) {
+    if (index < 0 || index >= int(dialectChoices.size()) || index == sqlDialectIndex()) {
+        return;
+    }
+    chosenDialect_ = dialectChoices[std::size_t(index)].first;
+    emit outputFormatChanged();
+    generate();
+}
+
+QStringList BatchStudioViewModel::sqlDialectNames() const {
+    QStringList names;
+    for (const auto& [dialect, name] : dialectChoices) {
+        names.push_back(QString::fromLatin1(name));
+    }
+    return names;
+}
+
 void BatchStudioViewModel::setCsvPlain(bool plain) {
     if (plain == csvPlain_) {
         return;
@@ -382,6 +425,34 @@ int BatchStudioViewModel::selectedTable() const {
     return index < 0 ? 0 : index;
 }
 
+QStringList BatchStudioViewModel::tableChoices() const {
+    QStringList choices = tableNames_;
+    if (sourceTables_.tables.size() > 1) {
+        choices.push_back(QStringLiteral("All tables"));
+    }
+    return choices;
+}
+
+int BatchStudioViewModel::selectedTableChoice() const {
+    return allTables_ && sourceTables_.tables.size() > 1 ? int(tableNames_.size())
+                                                         : selectedTable();
+}
+
+void BatchStudioViewModel::chooseTable(int index) {
+    const bool all = sourceTables_.tables.size() > 1 && index == tableNames_.size();
+    if (all == allTables_ && (all || index == selectedTable())) {
+        return;
+    }
+    allTables_ = all;
+    if (all) {
+        emit schemaChanged();
+        generate();
+        setStatusMessage(QStringLiteral("SQL output holds every table."));
+        return;
+    }
+    selectTable(index);
+}
+
 void BatchStudioViewModel::selectTable(int index) {
     if (index < 0 || index >= tableNames_.size()) {
         return;
@@ -412,6 +483,7 @@ BatchStudioViewModel::readSource(const std::string& source,
         }
     }
     reading.schema = readChosenDeclaration(ClipboardParser(), source, declarations, table);
+    reading.tables = sourceTables(declarations, reading.schema);
     return reading;
 }
 
@@ -457,6 +529,7 @@ void BatchStudioViewModel::setReadingSource(bool reading) {
 void BatchStudioViewModel::applyReading(SourceReading reading) {
     tableNames_ = std::move(reading.tableNames);
     schema_ = std::move(reading.schema);
+    sourceTables_ = std::move(reading.tables);
     std::vector<FieldMapping> mappings =
         suggestMappings(schema_.fields, mappings_, registryManager_.providers());
     // A provider chosen earlier may have left the registry since: the field reads as unmapped.
@@ -499,8 +572,23 @@ void BatchStudioViewModel::generate() {
         return;
     }
     const SupportedLocale locale = defaultGenerationContext(settings_).locale;
-    const RecordGenerator generator(mappings_, registryManager_.providers(), locale, contract_.seed,
-                                    contract_.fieldRules);
+    // Foreign keys take the keys of the source's other tables, as `pelto batch` makes them
+    // (every table with this many rows); tables that cannot all be filled are made alone.
+    std::optional<SQLDump> dump;
+    if (!sourceTables_.tables.empty()) {
+        auto made =
+            SQLDump::make(dumpTables(sourceTables_, mappings_, contract_.fieldRules,
+                                     registryManager_.providers(), contract_.seed,
+                                     std::vector<std::int64_t>(sourceTables_.tables.size(), count)),
+                          registryManager_.providers(), locale, contract_.seed, 0);
+        if (made) {
+            dump.emplace(std::move(*made));
+        }
+    }
+    const RecordGenerator generator =
+        dump ? dump->generator(sourceTables_.chosen)
+             : RecordGenerator(mappings_, registryManager_.providers(), locale, contract_.seed,
+                               contract_.fieldRules);
     // One pass generates the records once for both the validation and the text; the result
     // is the same as validating and rendering separately.
     ContractValidator validator(mappings_, contract_.fieldRules);
@@ -508,8 +596,22 @@ void BatchStudioViewModel::generate() {
     WriteOptions options;
     options.validator = &validator;
     options.sql = sqlWriteOptions(schema_);
+    options.sql.dialect = sqlDialect();
     options.csvFormulaGuard = !csvPlain_;
-    writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    if (dump && allTables_ && outputFormat_ == OutputFormat::sql && dump->size() > 1) {
+        // Every table, parents first, each as `pelto batch --all-tables` writes it; the
+        // validation is the shown table's.
+        for (const std::size_t t : dump->parentsFirst()) {
+            WriteOptions table;
+            table.validator = t == sourceTables_.chosen ? &validator : nullptr;
+            table.sql = sqlWriteOptions(dump->table(t).schema);
+            table.sql.dialect = sqlDialect();
+            writeOutput(sink, outputFormat_, dump->table(t).schema.tableName, dump->generator(t),
+                        count, table);
+        }
+    } else {
+        writeOutput(sink, outputFormat_, schema_.tableName, generator, count, options);
+    }
     QStringList notes;
     for (const auto& note : pelto::contractNotes(mappings_, contract_.fieldRules, count)) {
         notes.push_back(fromStd(note));
@@ -796,6 +898,10 @@ void BatchStudioViewModel::saveRecipe() {
     if (tableNames_.size() > 1) {
         recipe.tableName = tableNames_[std::max(selectedTable(), 0)].toStdString();
     }
+    recipe.allTables = allTables_ && sourceTables_.tables.size() > 1;
+    if (chosenDialect_) {
+        recipe.sqlDialect = std::string(rawValue(*chosenDialect_));
+    }
     recipe.rowCount = rowCount_;
     recipe.outputFormat = std::string(rawValue(outputFormat_));
     recipe.contract = contract_;
@@ -829,6 +935,8 @@ void BatchStudioViewModel::loadRecipe(const Uuid& recipeId) {
     }
     const BatchRecipe recipe = *found; // the list may change below
     chosenTable_ = recipe.tableName;
+    allTables_ = recipe.allTables;
+    chosenDialect_ = recipe.sqlDialect ? sqlDialectFromRawValue(*recipe.sqlDialect) : std::nullopt;
     if (fromStd(recipe.sourceText) == sourceText_) {
         parse(); // the same text: the table may be another
     }

@@ -4,6 +4,7 @@
 #include "batch/BatchDatasetContract.h"
 #include "batch/BatchRecipe.h"
 #include "batch/OutputFormat.h"
+#include "batch/SQLDump.h"
 #include "batch/SourceExample.h"
 #include "engine/RegistryManager.h"
 #include "engine/SettingsStore.h"
@@ -47,6 +48,10 @@ class BatchStudioViewModel final : public QObject {
     // The tables (or TypeScript types) of a source that declares several, in source order;
     // empty for a source of one. The picker shows them, the chosen one is read.
     Q_PROPERTY(QStringList tableNames READ tableNames NOTIFY schemaChanged)
+    // The picker's entries: the tables, and "All tables" for an SQL source of several (SQL
+    // output then holds every table, parents first); the entry chosen.
+    Q_PROPERTY(QStringList tableChoices READ tableChoices NOTIFY schemaChanged)
+    Q_PROPERTY(int selectedTableChoice READ selectedTableChoice NOTIFY schemaChanged)
     Q_PROPERTY(int selectedTable READ selectedTable NOTIFY schemaChanged)
     // A large source is being read on a worker thread.
     Q_PROPERTY(bool isReadingSource READ isReadingSource NOTIFY readingSourceChanged)
@@ -89,6 +94,10 @@ class BatchStudioViewModel final : public QObject {
     Q_PROPERTY(int selectedNullPercent READ selectedNullPercent NOTIFY selectionChanged)
     // CSV without the formula guard, for loading into a database.
     Q_PROPERTY(bool csvPlain READ csvPlain WRITE setCsvPlain NOTIFY outputFormatChanged)
+    // SQL output's dialect, an index into sqlDialectNames: the source's own until one is chosen.
+    Q_PROPERTY(
+        int sqlDialect READ sqlDialectIndex WRITE setSqlDialectIndex NOTIFY outputFormatChanged)
+    Q_PROPERTY(QStringList sqlDialectNames READ sqlDialectNames CONSTANT)
     // What the contract cannot give, by name ("Email has 48 distinct values; …").
     Q_PROPERTY(QStringList contractNotes READ contractNotes NOTIFY validationChanged)
     Q_PROPERTY(QString contractNotesText READ contractNotesText NOTIFY validationChanged)
@@ -179,9 +188,19 @@ public:
     bool selectedIsNullable() const;
     int selectedNullPercent() const;
     QStringList tableNames() const { return tableNames_; }
+    QStringList tableChoices() const;
+    int selectedTableChoice() const;
+    bool allTables() const { return allTables_; }
+    // An entry of tableChoices: a table (as selectTable), or "All tables".
+    Q_INVOKABLE void chooseTable(int index);
     bool isReadingSource() const { return isReadingSource_; }
     int selectedTable() const;
     bool csvPlain() const { return csvPlain_; }
+    int sqlDialectIndex() const;
+    void setSqlDialectIndex(int index);
+    QStringList sqlDialectNames() const;
+    // The dialect SQL output is written in: the one chosen, else the source's.
+    SQLDialect sqlDialect() const;
     void setCsvPlain(bool plain);
     QStringList contractNotes() const { return contractNotes_; }
     QString contractNotesText() const { return contractNotes_.join(QLatin1Char(' ')); }
@@ -307,6 +326,8 @@ private:
     struct SourceReading {
         ParsedSchema schema;
         QStringList tableNames;
+        // An SQL source's tables: the chosen one's foreign keys take keys of the others.
+        SourceTables tables;
     };
     // Pure, and safe on any thread.
     static SourceReading readSource(const std::string& source,
@@ -315,6 +336,9 @@ private:
     void setReadingSource(bool reading);
     // The table chosen in the picker, by name, so that edits of the source keep it.
     std::optional<std::string> chosenTable_;
+    SourceTables sourceTables_;
+    bool allTables_ = false;
+    std::optional<SQLDialect> chosenDialect_;
     QStringList contractNotes_;
     QString sourceText_;
     int rowCount_ = 1;

@@ -52,7 +52,7 @@ _pelto() {
             # Built-in text ids; display names and custom UUIDs work too.
             local ids
             ids=$(pelto providers --json 2>/dev/null | sed -n 's/^ *"id": "\(.*\)",$/\1/p')
-            COMPREPLY=($(compgen -W "fullName firstName lastName email phoneNumber streetAddress city country postalCode companyName url imageURL domain uuid dateISO integer price iban boolean status role planTier shortSentence paragraph $ids" -- "$cur"))
+            COMPREPLY=($(compgen -W "fullName firstName lastName email phoneNumber streetAddress city country postalCode companyName url imageURL domain uuid dateISO integer price iban boolean status role planTier shortSentence paragraph username gender title birthDate age hireDate femaleFirstName maleFirstName ssn germanTaxID turkishIdentityNumber nationalID streetName buildingNumber region regionCode latitude longitude timeZone fullAddress mobileNumber phoneE164 phoneNational ipv4 ipv6 macAddress password hexColor port httpMethod httpStatus mimeType userAgent semver commitHash bic creditCardNumber cardCVV cardExpiry ean13 isbn13 sku quantity rating percentage decimal time unixTimestamp pastDate futureDate duration startDate endDate issueDate dueDate validFrom validTo createdAt updatedAt deletedAt jobTitle department productName productCategory word words sentence text slug fileName hostname countryCode countryCodeAlpha3 worldCountry currencyCode currencyName currencySymbol languageCode language month weekday dateTime $ids" -- "$cur"))
         fi
         ;;
     batch)

@@ -203,7 +203,7 @@ TEST(Summaries, QualityAndGuarantee) {
     EXPECT_EQ(outputGuarantee("", OutputFormat::sql), "No output");
     EXPECT_EQ(outputGuarantee("x", OutputFormat::json), "Valid pretty JSON");
     EXPECT_EQ(outputGuarantee("x", OutputFormat::csv), "Escaped CSV");
-    EXPECT_EQ(outputGuarantee("x", OutputFormat::sql), "Quoted SQL identifiers");
+    EXPECT_EQ(outputGuarantee("x", OutputFormat::sql), "Escaped SQL for its dialect");
     EXPECT_EQ(outputGuarantee("x", OutputFormat::typescript), "Type + factory + records");
     EXPECT_EQ(outputFormatFromRawValue("json"), std::nullopt);
     EXPECT_EQ(outputFormatFromRawValue("TypeScript"), OutputFormat::typescript);

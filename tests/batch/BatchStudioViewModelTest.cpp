@@ -767,6 +767,103 @@ TEST_F(BatchStudioTest, ATablePickedFromADumpIsReadSavedAndRunHeadless) {
     EXPECT_EQ(model->selectedTable(), 1);
 }
 
+// A child table's foreign keys take the keys its parents get, in the window as in
+// `pelto batch --table`: the same bytes, and every reference is a parent's key.
+TEST_F(BatchStudioTest, ForeignKeysOfAPickedTableMatchTheCommandLine) {
+    const std::string dump =
+        "CREATE TABLE team (team_id integer PRIMARY KEY, name text NOT NULL);\n"
+        "CREATE TABLE player (player_id serial PRIMARY KEY, team_id integer NOT NULL\n"
+        "  REFERENCES team (team_id), captain_id integer REFERENCES player (player_id));\n";
+    QTemporaryDir sources;
+    const QString file = sources.filePath(QStringLiteral("league.sql"));
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out << dump;
+    }
+    const int rows = 9;
+    auto model = makeWithClipboard(QString::fromStdString(dump), rows);
+    model->updateSeedText(QStringLiteral("77"));
+    model->selectTable(1);
+    model->setOutputFormat(OutputFormat::sql);
+    QProcess cli;
+    cli.start(QStringLiteral(PELTO_CLI_PATH),
+              {QStringLiteral("batch"), file, QStringLiteral("--table"), QStringLiteral("player"),
+               QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--seed"),
+               QStringLiteral("77"), QStringLiteral("--format"), QStringLiteral("sql")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const std::string shown = model->outputText().toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), shown);
+    // Teams are numbered 1 to 9; the first player's captain is nobody (the column may be NULL).
+    EXPECT_NE(shown.find("(1, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(", NULL)"), std::string::npos) << shown;
+    for (std::size_t at = shown.find("\n("); at != std::string::npos;
+         at = shown.find("\n(", at + 1)) {
+        const std::size_t comma = shown.find(", ", at);
+        const int team = std::stoi(shown.substr(comma + 2));
+        EXPECT_GE(team, 1);
+        EXPECT_LE(team, rows);
+    }
+
+    // "All tables": every table, parents first, as `pelto batch --all-tables` writes them, and
+    // a recipe that keeps the choice runs the same headless.
+    ASSERT_EQ(model->tableChoices().size(), 3);
+    EXPECT_EQ(model->tableChoices().back(), QStringLiteral("All tables"));
+    model->chooseTable(2);
+    EXPECT_EQ(model->selectedTableChoice(), 2);
+    QProcess all;
+    all.start(QStringLiteral(PELTO_CLI_PATH),
+              {QStringLiteral("batch"), file, QStringLiteral("--all-tables"),
+               QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--seed"),
+               QStringLiteral("77"), QStringLiteral("--format"), QStringLiteral("sql")});
+    ASSERT_TRUE(all.waitForFinished(30000));
+    ASSERT_EQ(all.exitCode(), 0) << all.readAllStandardError().toStdString();
+    const std::string every = model->outputText().toStdString();
+    EXPECT_EQ(all.readAllStandardOutput().toStdString(), every);
+    EXPECT_LT(every.find("INSERT INTO team"), every.find("INSERT INTO player"));
+    model->saveRecipe();
+    ASSERT_FALSE(model->recipeRows().isEmpty());
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Pelto")));
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("recipes.json")),
+                            data.filePath(QStringLiteral("Pelto/batch_recipes.json"))));
+    QProcess recipe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    recipe.setProcessEnvironment(environment);
+    recipe.start(QStringLiteral(PELTO_CLI_PATH),
+                 {QStringLiteral("batch"), QStringLiteral("--recipe"),
+                  model->recipeRows().front().toMap()[QStringLiteral("id")].toString()});
+    ASSERT_TRUE(recipe.waitForFinished(30000));
+    ASSERT_EQ(recipe.exitCode(), 0) << recipe.readAllStandardError().toStdString();
+    EXPECT_EQ(recipe.readAllStandardOutput().toStdString(), every);
+
+    // The dialect: the source's (SERIAL: PostgreSQL, with its setval) until one is chosen; a
+    // recipe keeps the choice.
+    EXPECT_EQ(model->sqlDialectNames()[model->sqlDialectIndex()], QStringLiteral("PostgreSQL"));
+    EXPECT_NE(every.find("setval"), std::string::npos);
+    model->setSqlDialectIndex(int(model->sqlDialectNames().indexOf(QStringLiteral("MySQL"))));
+    const std::string mysql = model->outputText().toStdString();
+    EXPECT_EQ(mysql.find("setval"), std::string::npos) << mysql;
+    model->saveRecipe();
+    QFile::remove(data.filePath(QStringLiteral("Pelto/batch_recipes.json")));
+    ASSERT_TRUE(QFile::copy(folder.filePath(QStringLiteral("recipes.json")),
+                            data.filePath(QStringLiteral("Pelto/batch_recipes.json"))));
+    QString newest;
+    for (const QVariant& row : model->recipeRows()) {
+        if (row.toMap()[QStringLiteral("id")].toString() != recipe.arguments().back()) {
+            newest = row.toMap()[QStringLiteral("id")].toString();
+        }
+    }
+    QProcess again;
+    again.setProcessEnvironment(environment);
+    again.start(QStringLiteral(PELTO_CLI_PATH),
+                {QStringLiteral("batch"), QStringLiteral("--recipe"), newest});
+    ASSERT_TRUE(again.waitForFinished(30000));
+    ASSERT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_EQ(again.readAllStandardOutput().toStdString(), mysql);
+}
+
 // A large source is read on a worker thread: setting it returns before it is read, only the
 // newest edit's reading is applied, and one too large for the window says where to go.
 TEST_F(BatchStudioTest, LargeSourcesAreReadAwayFromTheWindowsThread) {

@@ -137,6 +137,28 @@ TEST_F(BatchStudioViewTest, LoadingTheViewChoosesNothingForTheUser) {
     screenshot(QStringLiteral("batch-sql.png"));
 }
 
+// An SQL dump: the table picker ends with "All tables", and SQL output has a dialect picker
+// that shows the source's dialect.
+TEST_F(BatchStudioViewTest, ADumpOffersAllTablesAndTheSQLDialect) {
+    BatchStudioViewModel& model = openWith(
+        QStringLiteral("CREATE TABLE team (team_id serial PRIMARY KEY, name text NOT NULL);\n"
+                       "CREATE TABLE player (player_id serial PRIMARY KEY,\n"
+                       "  team_id integer NOT NULL REFERENCES team (team_id), name text);\n"));
+    model.setOutputFormat(OutputFormat::json);
+    QTest::qWait(50);
+    EXPECT_FALSE(item("dialectPicker")->isVisible());
+    model.setOutputFormat(OutputFormat::sql);
+    model.chooseTable(2);
+    QTest::qWait(50);
+    QQuickItem* tables = item("tablePicker");
+    EXPECT_TRUE(tables->isVisible());
+    EXPECT_EQ(tables->property("currentText").toString(), QStringLiteral("All tables"));
+    QQuickItem* dialect = item("dialectPicker");
+    EXPECT_TRUE(dialect->isVisible());
+    EXPECT_EQ(dialect->property("currentText").toString(), QStringLiteral("PostgreSQL"));
+    screenshot(QStringLiteral("batch-sql-dump.png"));
+}
+
 TEST_F(BatchStudioViewTest, OutputActionsAreDisabledWithoutOutput) {
     BatchStudioViewModel& model = openWith(QStringLiteral("nothing to read here"));
     for (const char* name : {"copyButton", "injectButton", "exportButton"}) {

@@ -113,6 +113,16 @@ std::vector<ParsedField> postgresColumns() {
                      d.maxLength = 100;
                      d.isUnique = true;
                  }),
+        declared("contact_email", K::string,
+                 [](auto& d) {
+                     d.kind = D::text;
+                     d.format = "email";
+                 }),
+        declared("website", K::string,
+                 [](auto& d) {
+                     d.kind = D::text;
+                     d.format = "date";
+                 }),
         declared("amount", K::decimal,
                  [](auto& d) {
                      d.kind = D::decimal;
@@ -133,15 +143,17 @@ TEST(DeclaredValues, NamesProposeOnlyProvidersWhoseValuesFit) {
         {"film_id", std::nullopt}, // UUID is not an integer, Integer's 999 values no key
         {"email_valid", "Boolean", MappingRule::kind}, // the kind's provider, not Email
         {"num_created_nodes", "Integer", MappingRule::kind},
-        {"rate", std::nullopt},                // Price reaches 500: DECIMAL(4,2) stops at 99.99
-        {"code", std::nullopt},                // no name proposal fits three characters
-        {"title", std::nullopt},               // Short Sentence is longer than five characters
-        {"status", std::nullopt},              // an enumeration is never a provider's
-        {"address", std::nullopt},             // Street Address is no IP address
-        {"created_at", std::nullopt},          // Date ISO makes dates without a time
+        {"rate", std::nullopt},    // Price reaches 500: DECIMAL(4,2) stops at 99.99
+        {"code", std::nullopt},    // no name proposal fits three characters
+        {"title", std::nullopt},   // Short Sentence is longer than five characters
+        {"status", std::nullopt},  // an enumeration is never a provider's
+        {"address", std::nullopt}, // Street Address is no IP address
+        {"created_at", "Created At", MappingRule::name}, // a date-time with the zone's offset
         {"item_count", std::nullopt},          // Integer reaches 999, the bounds stop at 50
         {"email", "Email", MappingRule::name}, // unique texts get the record's number
         {"amount", "Price", MappingRule::name},
+        {"contact_email", "Email", MappingRule::name}, // a provider of the format
+        {"website", std::nullopt},                     // URL makes no dates
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.field);

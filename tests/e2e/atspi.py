@@ -35,16 +35,20 @@ def actionable(node):
         return False
 
 
-def find(node, name, seen, needs_action, depth=0):
+def find(node, name, seen, needs_action, depth=0, needs_focus=False):
+    # needs_focus: the focused one of several objects of that name (a list of values may
+    # show one value twice).
     if node is None or depth > 60:
         return None
     try:
         seen.add(node.name)
         if (node.name == name and node.getState().contains(pyatspi.STATE_SHOWING)
-                and (not needs_action or actionable(node))):
+                and (not needs_action or actionable(node))
+                and (not needs_focus or node.getState().contains(pyatspi.STATE_FOCUSED))):
             return node
         for i in range(node.childCount):
-            found = find(node.getChildAtIndex(i), name, seen, needs_action, depth + 1)
+            found = find(node.getChildAtIndex(i), name, seen, needs_action, depth + 1,
+                         needs_focus)
             if found is not None:
                 return found
     except Exception:  # the tree changes while it is walked
@@ -138,7 +142,8 @@ def main():
     seen = set()
     while True:
         app = application(app_name)
-        node = find(app, name, seen, command in ACTIONS) if app is not None else None
+        node = (find(app, name, seen, command in ACTIONS, needs_focus=command == "focused")
+                if app is not None else None)
         if node is not None and command == "focused" and not node.getState().contains(
                 pyatspi.STATE_FOCUSED):
             node = None

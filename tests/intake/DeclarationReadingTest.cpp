@@ -62,11 +62,18 @@ std::string describe(const FieldDeclaration& d) {
     if (d.maxItems) {
         add("maxItems=" + std::to_string(*d.maxItems));
     }
+    if (d.uniqueItems) {
+        add("uniqueItems");
+    }
+
     if (d.minimum) {
         add((d.exclusiveMinimum ? ">" : ">=") + number(*d.minimum));
     }
     if (d.maximum) {
         add((d.exclusiveMaximum ? "<" : "<=") + number(*d.maximum));
+    }
+    if (d.multipleOf) {
+        add("multipleOf=" + number(*d.multipleOf));
     }
     if (!d.enumValues.empty()) {
         std::string values;
@@ -141,7 +148,7 @@ TEST(DeclarationReading, Fixtures) {
              "lines[].sku: text not-null pattern=^[A-Z]{3}-[0-9]{4}$",
              "lines[].quantity: integer not-null >=1 <1000",
              "lines[].unitPrice: object ref=Money not-null",
-             "lines[].unitPrice.amount: real not-null >=0 <=100000",
+             "lines[].unitPrice.amount: real not-null >=0 <=100000 multipleOf=0.01",
              "lines[].unitPrice.currency: text not-null enum=EUR|TRY|USD",
              "lines[].replaces: object ref=OrderLine optional",
              "number: text optional minLength=10 maxLength=10 pattern=^ORD-[0-9]{6}$",
@@ -154,10 +161,10 @@ TEST(DeclarationReading, Fixtures) {
              "shippingAddress.country: text not-null enum=DE|TR|US",
              "shippingAddress.recipient: text not-null",
              "status: text not-null enum=pending|paid|shipped|cancelled default=\"pending\"",
-             "tags: array optional",
+             "tags: array optional uniqueItems",
              "tags[]: text minLength=1 maxLength=20",
              "total: object ref=Money not-null",
-             "total.amount: real not-null >=0 <=100000",
+             "total.amount: real not-null >=0 <=100000 multipleOf=0.01",
              "total.currency: text not-null enum=EUR|TRY|USD",
          }},
         {"order-response.json",
@@ -297,6 +304,12 @@ TEST(DeclarationReading, SourceCorners) {
          R"({"type": "object", "properties": {"p": {"type": "integer", "minimum": 5,
              "exclusiveMinimum": 2, "maximum": 10, "exclusiveMaximum": 10}}})",
          {"p: integer optional >=5 <10"}},
+        {"steps and unique elements",
+         R"({"type": "object", "properties": {"price": {"type": "number", "multipleOf": 0.01},
+             "bad": {"type": "integer", "multipleOf": 0}, "tags": {"type": "array",
+             "uniqueItems": true, "items": {"type": "string"}}}})",
+         {"bad: integer optional", "price: real optional multipleOf=0.01",
+          "tags: array optional uniqueItems", "tags[]: text"}},
         {"type lists, null in an enum, OpenAPI nullable",
          R"({"type": "object", "required": ["a", "b", "c"], "properties": {
              "a": {"type": ["integer", "string"]},
@@ -371,6 +384,20 @@ TEST(DeclarationReading, SourceCorners) {
          "interface D {\n  a: string | number;\n  b: string | 'auto';\n  c: Widget;\n"
          "  d: () => void;\n  e: any;\n}",
          {"a: none", "b: text", "c: none ref=Widget", "d: none", "e: json"}},
+        {"enums: string members, numbers counted on, computed members",
+         "enum Color { Red = 'RED', Green = \"GREEN\" }\nconst enum Level { Low, High = 5, Top }\n"
+         "enum Mixed { A = 'a', B }\nenum Computed { C = 1 << 2 }\ninterface E {\n"
+         "  color: Color;\n  level: Level | null;\n  mixed: Mixed;\n  computed: Computed;\n}",
+         {"color: text ref=Color enum=RED|GREEN", "level: integer ref=Level nullable enum=0|5|6",
+          "mixed: none ref=Mixed", "computed: none ref=Computed"}},
+        {"interfaces inherit their bases' members",
+         "interface Named { name: string }\ninterface Dated<T> { at: T }\n"
+         "interface User extends Named, Dated<Date> {\n  id: number;\n}\n"
+         "class Admin extends User implements Named { level: 1 | 2 }\n"
+         "interface Audit {\n  by: Admin;\n}",
+         {"name: text", "at: none ref=T", "id: real", "level: integer enum=1|2",
+          "by: object ref=Admin", "by.name: text", "by.at: none ref=T", "by.id: real",
+          "by.level: integer enum=1|2"}},
         {"types referring to each other end",
          "interface P { next: Q | null }\ninterface Q { back: P }",
          {"next: object ref=Q nullable", "next.back: object ref=P",

@@ -41,7 +41,7 @@ FieldMapping overridden(const ParsedField& field, const AnyMockProvider* chosen,
 
 TEST(MappingTables, ExactNamesAreNormalisedDistinctAndBuiltIn) {
     const auto table = exactNameTable();
-    EXPECT_EQ(table.size(), 76u);
+    EXPECT_EQ(table.size(), 204u);
     std::set<std::string_view> keys;
     std::set<std::string> builtInNames;
     for (const auto& provider : builtInProviders()) {
@@ -54,7 +54,7 @@ TEST(MappingTables, ExactNamesAreNormalisedDistinctAndBuiltIn) {
         EXPECT_TRUE(builtInNames.count(std::string(displayName))) << displayName;
         named.insert(displayName);
     }
-    EXPECT_EQ(named.size(), 22u);
+    EXPECT_EQ(named.size(), 89u);
 }
 
 TEST(MappingKeys, NormalisedFieldKey) {
@@ -111,8 +111,8 @@ TEST(MappingSuggestions, NameThenTokensThenTextThenKind) {
         {"postcode", K::string, "Postal Code", 0.9},
         {"billing_address", K::string, "Street Address", 0.9},
         {"profile_picture", K::string, "Image URL", 0.9},
-        {"created_on", K::string, "Date ISO", 0.9},
-        {"updated_by", K::string, "Date ISO", 0.9},
+        {"created_on", K::string, "Created At", 0.9},
+        {"updated_by", K::string, "Updated At", 0.9},
         {"unit_price", K::integer, "Price", 0.9},
         {"retry_count", K::decimal, "Integer", 0.9},
         {"page_body", K::string, "Paragraph", 0.9},
@@ -129,7 +129,8 @@ TEST(MappingSuggestions, NameThenTokensThenTextThenKind) {
         {"content", K::boolean, "Boolean", 0.7},
         {"score", K::decimal, "Price", 0.55},
         {"flag", K::boolean, "Boolean", 0.7},
-        {"birthday", K::date, "Date ISO", 0.7},
+        {"birthday", K::date, "Birth Date", 0.95},
+        {"day", K::date, "Date ISO", 0.7},
         {"createdAt", K::dateTime, "Date ISO", 0.7},
         {"firstName", K::string, std::nullopt, 0},
         {"userId", K::string, std::nullopt, 0},
@@ -154,12 +155,12 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
         // Display name (none: made from the declaration), confidence.
         std::vector<std::pair<std::optional<std::string>, double>> expected;
     };
-    // Date ISO makes bare dates: a date-time field is made from its declaration instead.
+    // created_at is the record's creation time, a date-time with its zone's offset.
     const Row table[] = {
         {"JSON",
          examples::json,
          {{"Company Name", 0.95},
-          {std::nullopt, 0.9},
+          {"Created At", 0.95},
           {"Email", 0.95},
           {"Full Name", 0.95},
           {"UUID", 0.95}}},
@@ -170,7 +171,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {std::nullopt, 0.9}}},
+          {"Created At", 0.95}}},
         {"TypeScript",
          examples::typeScript,
          {{"UUID", 0.95},
@@ -178,7 +179,7 @@ TEST(Mappings, ExamplesMapToTheBuiltInCatalogue) {
           {"Email", 0.95},
           {"Company Name", 0.95},
           {"Boolean", 0.95},
-          {std::nullopt, 0.9}}},
+          {"Created At", 0.95}}},
     };
     const auto& providers = builtInProviders();
     for (const auto& row : table) {

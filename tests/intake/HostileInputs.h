@@ -152,6 +152,52 @@ inline std::vector<HostileInput> inputs() {
              return text + "type T40 = string;\n";
          },
          P::typeScriptShape},
+        {"200,000 interface heads without a body, then a member",
+         [] { return repeated("interface A extends B\n", 200'000 * 22) + "a: string\n"; },
+         P::typeScriptShape},
+        {"TypeScript object types nested 100,000 lines deep",
+         [] {
+             return "interface A {\n" + repeated("a: {\n", 100'000 * 5) +
+                    repeated("}\n", 100'000 * 2);
+         },
+         P::typeScriptShape},
+        {"a 1 MB type of methods used by 100,000 members",
+         [] {
+             return "interface M {\n" + repeated("  m(): void;\n", megabyte) + "}\n" +
+                    "interface U {\n" + repeated("  x: M;\n", 100'000 * 8) + "}\n";
+         },
+         P::typeScriptShape},
+        {"10 MB schema of 300,000 properties",
+         [] {
+             std::string text = R"({"type": "object", "properties": {)";
+             for (int i = 0; text.size() < 10 * megabyte; ++i) {
+                 text += "\"f" + std::to_string(i) + "\": {\"type\": \"string\"}, ";
+             }
+             return text + R"("last": {}}})";
+         },
+         P::jsonSchemaLike},
+        {"schema values and allOf nested 1,000,000 deep",
+         [] {
+             return R"({"type": "object", "properties": {"a": {"default": )" +
+                    std::string(1'000'000, '[') + std::string(1'000'000, ']') + R"(, "enum": [)" +
+                    repeated("{\"x\":", 5'000'000) + "1" + std::string(1'000'000, '}') +
+                    R"(]}, "b": )" + repeated("{\"allOf\": [", 11'000'000) + "{}" +
+                    repeated("]}", 2'000'000) + "}}";
+         },
+         P::jsonSchemaLike},
+        {"a 1 MB definition used by 100,000 properties",
+         [] {
+             std::string text = R"({"type": "object", "$defs": {"Big": {"properties": {)";
+             for (int i = 0; text.size() < megabyte; ++i) {
+                 text += "\"p" + std::to_string(i) + "\": {\"enum\": [1, 2, 3]}, ";
+             }
+             text += R"("last": {}}}}, "properties": {)";
+             for (int i = 0; i < 100'000; ++i) {
+                 text += "\"r" + std::to_string(i) + "\": {\"$ref\": \"#/$defs/Big\"}, ";
+             }
+             return text + R"("end": {}}})";
+         },
+         P::jsonSchemaLike},
         {"schema whose references double for 40 levels",
          [] {
              std::string text = R"({"type": "object", "properties": {"a": {"$ref": "#/$defs/d0"}},

@@ -176,3 +176,23 @@ TEST(SourceDeclarations, NotesOnTablesNotGenerated) {
                   "the source alters public.b but does not create it: the table is skipped"}));
     EXPECT_TRUE(sqlSourceNotes("CREATE TABLE a (id int);").empty());
 }
+
+// A column of a domain declares what the domain does: its base type and its CHECK bounds.
+TEST(SourceDeclarations, DomainsGiveTheirTypeAndBounds) {
+    const auto declarations = sourceDeclarations(
+        "CREATE DOMAIN public.year AS integer\n"
+        "    CONSTRAINT year_check CHECK (((VALUE >= 1901) AND (VALUE <= 2155)));\n"
+        "CREATE DOMAIN public.code AS character varying(3) NOT NULL;\n"
+        "CREATE TABLE public.film (film_id serial, release_year public.year, lang public.code);");
+    ASSERT_EQ(declarations.size(), 1U);
+    ASSERT_TRUE(declarations[0].schema);
+    const auto& fields = declarations[0].schema->fields;
+    EXPECT_EQ(fields[1].valueKind, FieldValueKind::integer);
+    EXPECT_EQ(fields[1].declaration.kind, DeclaredKind::integer);
+    EXPECT_EQ(fields[1].declaration.minimum, 1901);
+    EXPECT_EQ(fields[1].declaration.maximum, 2155);
+    EXPECT_EQ(fields[1].declaration.typeReference, "public.year");
+    EXPECT_TRUE(fields[1].declaration.isUnquotedName);
+    EXPECT_EQ(fields[2].declaration.maxLength, 3);
+    EXPECT_EQ(fields[2].declaration.isNullable, false);
+}

@@ -14,6 +14,8 @@ source "$HERE/servers.sh"
 TMP=$(mktemp -d)
 chmod 755 "$TMP"
 trap 'sql_servers_stop; rm -rf "$TMP"' EXIT
+# A test stopped from outside (a time-out) still stops its servers.
+trap 'exit 1' INT TERM HUP
 export HOME=$TMP/home
 mkdir -p "$HOME"
 ROWS=${ROWS:-1000}
