@@ -124,8 +124,7 @@ void AppCoordinator::start() {
             noTrayNotice_->setInformativeText(
                 QStringLiteral("Open the palette with %1 and the batch workspace with %2. Run "
                                "\"pelto\" to open the main window and \"pelto quit\" to quit.")
-                    .arg(hotkeyManager_.hudChord().displayText(),
-                         hotkeyManager_.batchChord().displayText()));
+                    .arg(options_.paletteTexts.palette, options_.paletteTexts.batch));
             noTrayNotice_->setModal(false);
             noTrayNotice_->show();
         }

@@ -274,8 +274,13 @@ bool instanceIsRunning() {
     return errno == EWOULDBLOCK;
 }
 
-Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
-                                                             std::chrono::milliseconds timeout) {
+namespace {
+
+// Sends one request line to the running app and returns its answer line as it came, cut off at
+// `longestReply` bytes.
+Expected<std::string, InstanceSendError> exchangeLine(const std::string& request,
+                                                      std::size_t longestReply,
+                                                      std::chrono::milliseconds timeout) {
     const auto failed = [](std::string message) {
         return unexpected(InstanceSendError{false, std::move(message)});
     };
@@ -300,7 +305,7 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
         return unexpected(
             InstanceSendError{true, std::string("no Pelto is listening: ") + std::strerror(errno)});
     }
-    const std::string line = instanceCommandLine(command) + "\n";
+    const std::string line = request + "\n";
     std::size_t sent = 0;
     while (sent < line.size()) {
         if (!waitFor(socket.get(), POLLOUT, deadline)) {
@@ -314,9 +319,7 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
         sent += written > 0 ? std::size_t(written) : 0;
     }
     std::string reply;
-    char buffer[256];
-    // Our app answers in a few bytes; a peer that sends more without ending its line is cut off.
-    constexpr std::size_t longestReply = 1024;
+    char buffer[4096];
     while (reply.find('\n') == std::string::npos && reply.size() < longestReply) {
         if (!waitFor(socket.get(), POLLIN, deadline)) {
             return failed("Pelto did not answer in time");
@@ -330,7 +333,30 @@ Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceComma
         }
         reply.append(buffer, received > 0 ? std::size_t(received) : 0);
     }
-    return printable(trimmed(std::string_view(reply).substr(0, reply.find('\n'))));
+    return std::string(trimmed(std::string_view(reply).substr(0, reply.find('\n'))));
+}
+
+} // namespace
+
+Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
+                                                             std::chrono::milliseconds timeout) {
+    // Our app answers in a few bytes; a peer that sends more without ending its line is cut off.
+    auto reply = exchangeLine(instanceCommandLine(command), 1024, timeout);
+    if (!reply) {
+        return reply;
+    }
+    return printable(*reply);
+}
+
+std::optional<std::string> requestInstanceReport(std::chrono::milliseconds timeout) {
+    if (!instanceIsRunning()) {
+        return std::nullopt;
+    }
+    auto reply = exchangeLine(std::string(instanceReportRequest), 1 << 16, timeout);
+    if (!reply || !reply->starts_with("{")) {
+        return std::nullopt;
+    }
+    return *reply;
 }
 
 bool startInstance() {

@@ -78,6 +78,12 @@ struct InstanceSendError {
 Expected<std::string, InstanceSendError> sendInstanceCommand(const InstanceCommand& command,
                                                              std::chrono::milliseconds timeout);
 
+// `pelto doctor`'s request: the running app answers with its report of what this session lets
+// it do (SessionCapabilities::toJson, one line).
+inline constexpr std::string_view instanceReportRequest = "report";
+// That answer from the running app; nothing when none runs or it did not answer in time.
+std::optional<std::string> requestInstanceReport(std::chrono::milliseconds timeout);
+
 // The environment variable set for an app started by startInstance(): when it finds another
 // instance already running, it leaves quietly instead of showing that one.
 inline constexpr const char* startedForCommandVariable = "PELTO_STARTED_FOR_COMMAND";

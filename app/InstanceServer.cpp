@@ -17,9 +17,10 @@ constexpr qint64 maximumRequestBytes = 1024;
 
 } // namespace
 
-InstanceServer::InstanceServer(Handler handler, QObject* parent)
+InstanceServer::InstanceServer(Handler handler, Reporter reporter, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler))
+    , reporter_(std::move(reporter))
     , server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &InstanceServer::accept);
@@ -60,6 +61,12 @@ void InstanceServer::accept() {
                 return;
             }
             const QByteArray line = socket->readLine(maximumRequestBytes);
+            if (reporter_ && line.trimmed().toStdString() == instanceReportRequest) {
+                socket->write(QByteArray::fromStdString(reporter_() + "\n"));
+                socket->flush();
+                socket->disconnectFromServer();
+                return;
+            }
             const auto command = parseInstanceCommandLine(line.toStdString());
             if (!command) {
                 socket->write("error: unknown request\n");

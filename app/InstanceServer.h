@@ -16,8 +16,10 @@ class InstanceServer final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const InstanceCommand&)>;
+    // The answer to instanceReportRequest: one line.
+    using Reporter = std::function<std::string()>;
 
-    explicit InstanceServer(Handler handler, QObject* parent = nullptr);
+    explicit InstanceServer(Handler handler, Reporter reporter = {}, QObject* parent = nullptr);
     ~InstanceServer() override;
 
     // Listens on instanceSocketPath(), replacing a socket file left by an app that died. Call
@@ -28,6 +30,7 @@ private:
     void accept();
 
     Handler handler_;
+    Reporter reporter_;
     QLocalServer* server_;
 };
 

@@ -224,6 +224,13 @@ int runDoctor(int argc, char** argv) {
     if (bound) {
         markBound(report);
     }
+    // A running Pelto may have been granted more than this process (a consent given to it).
+    if (const auto answer = requestInstanceReport(std::chrono::seconds(2))) {
+        if (const auto running =
+                SessionCapabilities::fromJson(QByteArray::fromStdString(*answer))) {
+            report.adopt(*running);
+        }
+    }
     const QByteArray text = report.text().toUtf8();
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
     return report.canTypeAndOpenByShortcut() ? 0 : 1;
@@ -289,7 +296,8 @@ int runPeltoApp(int argc, char** argv) {
     AppDelegate delegate(platform, notifications);
     delegate.setLaunchedAtLogin(launchedAtLogin);
     InstanceServer server(
-        [&delegate](const InstanceCommand& command) { dispatch(delegate, command); });
+        [&delegate](const InstanceCommand& command) { dispatch(delegate, command); },
+        [&platform] { return platform.capabilities->toJson().toStdString(); });
     if (!AppDelegate::isRunningTests()) {
         server.listen();
     }

@@ -5,6 +5,7 @@
 #include "engine/ValueShape.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace pelto {
@@ -124,7 +125,11 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
                 column.jsonType = JSONValueType::string;
             }
 
-            if (unique && text) {
+            const UniqueForm form = builtInUniqueForm(provider->id);
+            if (form == UniqueForm::perRecord && (!shape || shape->kind == ValueKind::text)) {
+                column.distinctRecords = std::numeric_limits<std::int64_t>::max();
+            }
+            if (unique && text && form == UniqueForm::takesANumber) {
                 column.uniquify = true;
                 // The record's number makes the value longer: room is made within the limit.
                 if (const auto limit = mapping.field.declaration.maxLength; limit && *limit > 0) {

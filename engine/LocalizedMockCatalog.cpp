@@ -206,6 +206,10 @@ Phone drawPhone(const GenerationContext& context, const LocaleProfile& profile, 
             if (exchange % 100 == 11) {
                 exchange += 1;
             }
+            // libphonenumber holds 640-649 (but 644) unassigned in some of the areas.
+            if (exchange / 10 == 64) {
+                exchange += 10;
+            }
             appendDecimal(digits, static_cast<std::int64_t>(exchange));
             draws::appendDigits(digits, part(draw, 2), 4);
         } else {

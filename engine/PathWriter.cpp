@@ -151,11 +151,22 @@ Expected<PathWriter, WriteError> PathWriter::open(const fs::path& path, const Wr
     if (!resolved) {
         return unexpected(resolved.error());
     }
-    const fs::path& final = *resolved;
+    fs::path final = *resolved;
     struct stat info {};
-    const bool exists = ::lstat(final.c_str(), &info) == 0;
+    bool exists = ::lstat(final.c_str(), &info) == 0;
     const std::string notAllowed =
         policy.streams ? "it is not a file, FIFO or character device" : "it is not a regular file";
+    // A link of /proc (/dev/stdout is /proc/self/fd/1) names a pipe as "pipe:[1234]", which only
+    // the kernel can open: the trusted chain ends at that link, opened through it.
+    int openFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+    struct stat followed {};
+    if (!exists && policy.streams && ::stat(path.c_str(), &followed) == 0 &&
+        (S_ISFIFO(followed.st_mode) || S_ISCHR(followed.st_mode))) {
+        final = path;
+        info = followed;
+        exists = true;
+        openFlags &= ~O_NOFOLLOW;
+    }
     if (exists && S_ISDIR(info.st_mode)) {
         return unexpected(failure(path, "it is a folder"));
     }
@@ -164,7 +175,7 @@ Expected<PathWriter, WriteError> PathWriter::open(const fs::path& path, const Wr
             return unexpected(failure(path, notAllowed));
         }
         // Nothing to replace: a reader takes the bytes as they come.
-        const int fd = ::open(final.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(final.c_str(), openFlags);
         if (fd < 0) {
             return unexpected(systemFailure(path, errno));
         }

@@ -169,6 +169,44 @@ std::optional<ValueShape> builtInValueShape(std::string_view textID) {
     return std::nullopt;
 }
 
+UniqueForm builtInUniqueForm(const Uuid& providerID) {
+    static constexpr std::string_view perRecord[] = {"email", "username"};
+    // Free texts that still read well with a number after them.
+    static constexpr std::string_view takesANumber[] = {"fullName",      "firstName",
+                                                        "lastName",      "femaleFirstName",
+                                                        "maleFirstName", "companyName",
+                                                        "city",          "streetAddress",
+                                                        "streetName",    "fullAddress",
+                                                        "jobTitle",      "department",
+                                                        "productName",   "productCategory",
+                                                        "shortSentence", "sentence",
+                                                        "paragraph",     "text",
+                                                        "word",          "words",
+                                                        "slug",          "status",
+                                                        "role",          "planTier",
+                                                        "url",           "imageURL",
+                                                        "fileName",      "hostname",
+                                                        "domain"};
+    for (const auto& [textID, uuid] : stableProviderIDs()) {
+        if (uuid != providerID) {
+            continue;
+        }
+        for (const auto id : perRecord) {
+            if (id == textID) {
+                return UniqueForm::perRecord;
+            }
+        }
+        for (const auto id : takesANumber) {
+            if (id == textID) {
+                return UniqueForm::takesANumber;
+            }
+        }
+        return UniqueForm::fixed;
+    }
+    // A user's own provider: a list of texts, which a number keeps readable.
+    return UniqueForm::takesANumber;
+}
+
 std::optional<std::string_view> builtInValueFormat(const Uuid& providerID) {
     static constexpr std::pair<std::string_view, std::string_view> formats[] = {
         {"email", "email"},     {"url", "uri"},           {"imageURL", "uri"},

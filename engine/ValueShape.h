@@ -46,6 +46,13 @@ std::optional<ValueShape> builtInValueShape(const Uuid& providerID);
 // The same by the built-in's text id ("email").
 std::optional<ValueShape> builtInValueShape(std::string_view textID);
 
+// How a built-in's values can be made unique in a column: each record's value is its own
+// already (e-mails and user names carry a number unique per record), a number may be added
+// (names, words, texts), or the values have a fixed form a number would break (check digits,
+// codes, addresses): those are only checked.
+enum class UniqueForm { perRecord, takesANumber, fixed };
+UniqueForm builtInUniqueForm(const Uuid& providerID);
+
 // The JSON Schema format a built-in's values are of ("email" for Email, "uri" for URL),
 // when they are of one.
 std::optional<std::string_view> builtInValueFormat(const Uuid& providerID);

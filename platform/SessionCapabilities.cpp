@@ -1,5 +1,8 @@
 #include "SessionCapabilities.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <algorithm>
@@ -122,6 +125,67 @@ QString SessionCapabilities::text() const {
         }
     }
     return out;
+}
+
+QByteArray SessionCapabilities::toJson() const {
+    QJsonArray capabilities;
+    for (const Capability& capability : capabilities_) {
+        QJsonArray rungs;
+        for (const CapabilityRung& rung : capability.rungs) {
+            rungs.append(QJsonObject{{QStringLiteral("name"), rung.name},
+                                     {QStringLiteral("works"), rung.works},
+                                     {QStringLiteral("detail"), rung.detail},
+                                     {QStringLiteral("fix"), rung.fix},
+                                     {QStringLiteral("lastResort"), rung.lastResort}});
+        }
+        capabilities.append(QJsonObject{{QStringLiteral("name"), capability.name},
+                                        {QStringLiteral("rungs"), rungs}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("capabilities"), capabilities}})
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<std::vector<Capability>> SessionCapabilities::fromJson(const QByteArray& json) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonValue listed = document.object().value(QLatin1String("capabilities"));
+    if (!listed.isArray()) {
+        return std::nullopt;
+    }
+    std::vector<Capability> capabilities;
+    for (const QJsonValue& entry : listed.toArray()) {
+        Capability capability{entry[QLatin1String("name")].toString(), {}};
+        for (const QJsonValue& rung : entry[QLatin1String("rungs")].toArray()) {
+            capability.rungs.push_back(
+                {rung[QLatin1String("name")].toString(), rung[QLatin1String("works")].toBool(),
+                 rung[QLatin1String("detail")].toString(), rung[QLatin1String("fix")].toString(),
+                 rung[QLatin1String("lastResort")].toBool()});
+        }
+        if (capability.name.isEmpty()) {
+            return std::nullopt;
+        }
+        capabilities.push_back(std::move(capability));
+    }
+    return capabilities;
+}
+
+void SessionCapabilities::adopt(const std::vector<Capability>& running) {
+    const auto provides = [](const Capability* capability) {
+        const CapabilityRung* rung = capability ? capability->inUse() : nullptr;
+        return rung && !rung->lastResort;
+    };
+    for (const Capability& theirs : running) {
+        if (provides(find(theirs.name)) || !provides(&theirs)) {
+            continue;
+        }
+        Capability taken = theirs;
+        for (CapabilityRung& rung : taken.rungs) {
+            if (&rung == taken.inUse()) {
+                rung.detail += QStringLiteral(" (in the running Pelto)");
+                break;
+            }
+        }
+        set(std::move(taken));
+    }
 }
 
 } // namespace pelto

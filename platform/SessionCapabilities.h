@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,14 @@ public:
     // The report as plain text: one block per capability, the rung in use first marked, each
     // rung that does not work with its reason and fix.
     QString text() const;
+
+    // The capabilities as one line of JSON, and back (nothing when it is not such a line).
+    QByteArray toJson() const;
+    static std::optional<std::vector<Capability>> fromJson(const QByteArray& json);
+    // Takes each capability that another report (a running Pelto's) provides while this one does
+    // not, or only as a last resort: what a running Pelto was granted (a consent given to it) is
+    // what this session can do. Each taken rung in use says where it comes from.
+    void adopt(const std::vector<Capability>& running);
 
 signals:
     void changed();

@@ -4,6 +4,7 @@
 #include "QtActiveWindow.h"
 #include "QtPasteboard.h"
 #include "portal/GnomeShortcutBinder.h"
+#include "portal/KwinActiveWindow.h"
 #include "portal/ManualShortcutBinder.h"
 #include "portal/PortalGlobalShortcuts.h"
 #include "portal/RemoteDesktopKeystrokePoster.h"
@@ -73,6 +74,19 @@ QString serviceCacheTool() {
     return QStandardPaths::findExecutable(QStringLiteral("kbuildsycoca6")).isEmpty()
                ? QStringLiteral("kbuildsycoca5")
                : QStringLiteral("kbuildsycoca6");
+}
+
+// On KDE, what learns the focused window from KWin; nothing elsewhere or when KWin refuses.
+std::unique_ptr<ActiveWindow> kwinActiveWindow() {
+    if (!isKde()) {
+        return nullptr;
+    }
+    auto created = KwinActiveWindow::create();
+    if (!created) {
+        qCWarning(lcPlatform).noquote() << QString::fromStdString(created.error());
+        return nullptr;
+    }
+    return std::move(*created);
 }
 
 // GNOME's shortcut settings are worth offering only where GNOME's compositor runs (its D-Bus
@@ -202,10 +216,13 @@ void createWaylandPlatform(Platform& platform) {
         platform.pasteboard = std::move(*dataControl);
     }
 
-    // Which window has the focus: sway says; elsewhere only whether it is one of Pelto's.
+    // Which window has the focus: sway says, a script of ours tells it in KWin; elsewhere only
+    // whether it is one of Pelto's.
     bool knowsWindows = true;
     if (auto sway = SwayActiveWindow::create()) {
         platform.activeWindow = std::move(*sway);
+    } else if (auto kwin = kwinActiveWindow()) {
+        platform.activeWindow = std::move(kwin);
     } else {
         platform.activeWindow = std::make_unique<QtActiveWindow>();
         knowsWindows = false;
@@ -260,6 +277,11 @@ void createWaylandPlatform(Platform& platform) {
             }
             auto rungs = typingRungs;
             rungs.back().works = state == RemoteDesktopSession::State::started;
+            if (rungs.back().works) {
+                rungs.back().detail.replace(
+                    QStringLiteral("asks for your consent once per session"),
+                    QStringLiteral("allowed for this session"));
+            }
             rungs.push_back(SessionCapabilities::copyOnly());
             weakReport->set({SessionCapabilities::typing, rungs});
         });

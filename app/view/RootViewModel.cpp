@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace pelto {
 
@@ -47,6 +48,18 @@ void RootViewModel::onContinue(Destination destination) {
     if (!hasCompletedOnboarding_) {
         hasCompletedOnboarding_ = true;
         emit onboardingChanged();
+    }
+    // `pelto open batch ROWS` came while the first-run page showed: its rows are the batch's.
+    if (const QVariant rows = std::exchange(pendingBatchRows_, QVariant()); rows.isValid()) {
+        if (const auto count = wholeNumber(rows)) {
+            batchRowCount_ = int(std::clamp<qlonglong>(*count, 1, maximumBatchRows));
+            emit batchRowCountChanged();
+            if (destination == Destination::batch) {
+                setWorkspace(Workspace::batch);
+                emit batchRowsRequested(batchRowCount_);
+                return;
+            }
+        }
     }
     switch (destination) {
     case Destination::quick:
@@ -127,6 +140,7 @@ void RootViewModel::openQuick() {
 void RootViewModel::openBatch(const QVariant& rows) {
     if (!hasCompletedOnboarding_) {
         qCInfo(lcMainWindow) << "Open request while the first-run page shows: only brought forward";
+        pendingBatchRows_ = rows;
         return;
     }
     if (const auto count = wholeNumber(rows)) {

@@ -78,7 +78,7 @@ public:
     Q_INVOKABLE QString text(const QString& macText) const;
 
     // "PeltoOpenQuick". While the first-run page shows, requests change nothing; the window is
-    // only brought forward.
+    // only brought forward. A batch request's row count is kept for when the user continues.
     void openQuick();
     // "PeltoOpenBatch": a whole number (clamped to 1…1000) becomes the row count and reaches the
     // batch workspace through batchRowsRequested, even when it repeats the current count (the
@@ -102,6 +102,8 @@ private:
     AccessibilityPermissionService& permissionService_;
     ShortcutTexts shortcuts_;
     bool hasCompletedOnboarding_ = false;
+    // The row count of a batch request made while the first-run page showed.
+    QVariant pendingBatchRows_;
     Workspace workspace_ = Workspace::quickInject;
     bool isShowingSettings_ = false;
     bool isShowingGuide_ = false;

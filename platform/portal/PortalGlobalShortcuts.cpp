@@ -226,10 +226,18 @@ void PortalGlobalShortcuts::sessionCreated(const QString& sessionPath, const QVa
         }
         if (registration.trigger.isEmpty()) {
             unbound << registration.chord.displayText();
-        } else {
-            qCInfo(lcPortalShortcuts).noquote()
-                << "The desktop bound" << registration.trigger << "to" << registration.portalId;
         }
+    }
+    if (changedWhilePending_) {
+        return; // the shortcuts changed meanwhile: the next session's answer is the one to tell
+    }
+    if (!registrations_.empty() && unbound.size() == qsizetype(registrations_.size()) &&
+        !askedAgain_) {
+        // Plasma gives shortcuts it meets for the first time their preferred keys only after it
+        // answered: a second session reads them. Said once that answer is in.
+        askedAgain_ = true;
+        scheduleSession();
+        return;
     }
     if (!registrations_.empty() && unbound.size() == qsizetype(registrations_.size())) {
         // Plasma accepts the session but leaves a shortcut without a key when it cannot give it
@@ -243,6 +251,12 @@ void PortalGlobalShortcuts::sessionCreated(const QString& sessionPath, const QVa
     if (!unbound.isEmpty()) {
         qCWarning(lcPortalShortcuts).noquote()
             << "The desktop bound no key to" << unbound.join(QStringLiteral(", "));
+    }
+    for (const Registration& registration : registrations_) {
+        if (!registration.trigger.isEmpty()) {
+            qCInfo(lcPortalShortcuts).noquote()
+                << "The desktop bound" << registration.trigger << "to" << registration.portalId;
+        }
     }
     failureReason_.clear();
     setState(State::active);

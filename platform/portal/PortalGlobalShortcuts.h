@@ -104,6 +104,8 @@ private:
     QPointer<QDBusPendingCallWatcher> closing_;
     bool scheduled_ = false;
     bool changedWhilePending_ = false;
+    // A session that bound no key was followed by one more before that was reported.
+    bool askedAgain_ = false;
 };
 
 } // namespace pelto

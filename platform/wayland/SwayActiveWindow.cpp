@@ -245,13 +245,40 @@ private:
 class SwayActiveWindow::XFocus {
 public:
     XFocus()
-        : connection_(xcb_connect(nullptr, nullptr)) {}
+        : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) {
+            return;
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        constexpr char name[] = "_NET_ACTIVE_WINDOW";
+        if (auto* atom = xcb_intern_atom_reply(
+                connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr)) {
+            activeAtom_ = atom->atom;
+            free(atom);
+        }
+    }
     ~XFocus() { xcb_disconnect(connection_); }
 
-    // Whether the X focus is on `window` or inside it.
+    // Whether XWayland's window manager (the compositor) has made `window` the active one and
+    // the X focus is on it or inside it. The compositor lets X11 clients read a clipboard that a
+    // Wayland client owns only while one of theirs is active, so a paste before then gets nothing.
     bool isOn(std::uint32_t window) const {
         if (xcb_connection_has_error(connection_)) {
             return true;
+        }
+        if (activeAtom_ != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* active = xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1),
+                nullptr);
+            const bool named =
+                active && xcb_get_property_value_length(active) == 4 &&
+                *static_cast<const xcb_window_t*>(xcb_get_property_value(active)) == window;
+            const bool published = active && active->type != XCB_ATOM_NONE;
+            free(active);
+            if (published && !named) {
+                return false;
+            }
         }
         xcb_get_input_focus_reply_t* focus =
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
@@ -278,6 +305,8 @@ public:
 
 private:
     xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
 };
 
 SwayActiveWindow::~SwayActiveWindow() = default;

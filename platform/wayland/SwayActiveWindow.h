@@ -11,9 +11,9 @@ namespace pelto {
 
 // The focused window as sway tells over its IPC socket ($SWAYSOCK): the app id of a Wayland
 // window (as both halves of the identity), the X class and window of an XWayland one; the id is
-// sway's node id. An XWayland window counts as focused only once XWayland's own input focus is on
-// it too: sway hands the X focus over on a connection of its own, and keys that reach XWayland
-// before it are lost.
+// sway's node id. An XWayland window counts as focused only once sway's X window manager has
+// made it the active one again (_NET_ACTIVE_WINDOW) and XWayland's input focus is on it: that
+// happens a moment after the tree says so, and a paste in between gets nothing.
 class SwayActiveWindow final : public ActiveWindow {
 public:
     static Expected<std::unique_ptr<SwayActiveWindow>, std::string> create();

@@ -156,6 +156,12 @@ TEST_F(MainWindowControllerTest, DuringTheFirstRunRequestsOnlyBringTheWindowForw
         controller->window()->rootObject()->findChild<QQuickItem*>(QStringLiteral("onboarding"));
     ASSERT_TRUE(onboarding);
     EXPECT_TRUE(onboarding->isVisible());
+
+    // The rows asked for are the batch's once the user goes on to it.
+    root->continueToBatch();
+    EXPECT_TRUE(root->showsBatch());
+    EXPECT_EQ(root->batchRowCount(), 25);
+    EXPECT_EQ(batchRequests, std::vector<int>{25});
 }
 
 TEST_F(MainWindowControllerTest, EachFirstRunChoiceLeadsToItsPlaceAndIsRemembered) {

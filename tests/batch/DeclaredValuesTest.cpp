@@ -182,8 +182,10 @@ TEST(DeclaredValues, EveryValueFitsItsDeclarationAndKeysAreDistinct) {
         SCOPED_TRACE(field.name);
         if (field.name == "film_id" || field.name == "email") {
             EXPECT_EQ(seen[c].size(), 2000u);
-            EXPECT_EQ(generator.columnIsDistinct(c, 0, 2000), field.name == "film_id");
-            EXPECT_FALSE(generator.columnIsDistinct(c, 0, 40000)) << "SMALLINT holds 32,767";
+            // A sequence over SMALLINT, and e-mails with a number of each record's own.
+            EXPECT_TRUE(generator.columnIsDistinct(c, 0, 2000));
+            EXPECT_EQ(generator.columnIsDistinct(c, 0, 40000), field.name == "email")
+                << "SMALLINT holds 32,767";
         }
         if (field.name == "code") {
             // Three characters of base 36 hold 46,656 distinct codes.

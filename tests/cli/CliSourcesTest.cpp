@@ -123,6 +123,10 @@ TEST(CommandLine, OutputTargets) {
     EXPECT_EQ(fileText(users), sourceText(SourceExample::sql));
     EXPECT_TRUE(leftovers(out("")).empty());
     EXPECT_TRUE(leftovers(home.path("locked")).empty());
+    // /dev/stdout on a pipe is /proc/self/fd/1 -> "pipe:[N]", which only the kernel can open.
+    const auto throughStdout = run(home, {"batch", users, "--seed", "3", "-o", "/dev/stdout"});
+    EXPECT_EQ(throughStdout.status, 0) << throughStdout.err;
+    EXPECT_EQ(throughStdout.out, expected);
 
     // A FIFO: its reader gets the bytes as they are written.
     const auto fifo = shell(

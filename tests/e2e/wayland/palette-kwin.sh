@@ -13,7 +13,9 @@ kwin_allow_fake_input "$KWIN_KEYS"
 kwin_allow_fake_input "$desktop_app"
 kwin_start
 mkdir -p "$TMP/home/.config/Pelto"
-printf '[General]\nqrvworks.pelto.firstRunCompleted=true\n' >"$TMP/home/.config/Pelto/Pelto.ini"
+# A Qt field under another name is listed as a terminal.
+printf '[General]\nqrvworks.pelto.firstRunCompleted=true\nterminalWindowClasses=konsole,qt-terminal-field\n' \
+    >"$TMP/home/.config/Pelto/Pelto.ini"
 chown -R "$WL_USER:" "$TMP/home/.config"
 
 status=0
@@ -67,4 +69,23 @@ e2e_log_has "$TMP/pelto.log" "Posted Ctrl+V" || e2e_fail "no paste chord was pos
 e2e_wait 5 "the X program's clipboard back" clipboard_is "held by an X program" ||
     e2e_fail "the clipboard was not given back: \"$(wl_user timeout 3 wl-paste -n 2>&1)\"; $(grep pasteboard "$TMP/pelto.log" | tail -n 2)"
 e2e_log "clipboard back: held by an X program"
+
+# A window the user listed as a terminal gets Ctrl+Shift+V: KWin names it to Pelto's script.
+cp "$TEXT_TARGET" "$TMP/bin/qt-terminal-field"
+chmod 755 "$TMP/bin/qt-terminal-field"
+wl_spawn terminal env QT_QPA_PLATFORM=wayland "$TMP/bin/qt-terminal-field" terminal
+sleep 2
+opened=$(shown)
+keys 125 42 50
+e2e_wait 10 "the palette again" bash -c "(( \$(grep -c 'Quick Inject Palette shown' '$TMP/pelto.log') > $opened ))" ||
+    e2e_fail "the shortcut did not open the palette over the listed window"
+sleep 0.5
+keys 29 30 # Ctrl+A: the palette keeps the last query
+for code in 18 50 30 23 38; do keys "$code"; done
+sleep 0.5
+keys 28
+e2e_wait 10 "the chord for the listed window" \
+    grep -q 'Posted Ctrl+Shift+V to the window of "qt-terminal-field"' "$TMP/pelto.log" ||
+    e2e_fail "the listed window got: $(grep Posted "$TMP/pelto.log" | tail -n 1)"
+e2e_log "qt-terminal-field: Ctrl+Shift+V"
 e2e_log "PASS"

@@ -29,7 +29,9 @@ SWAY_STAGE="PELTO TEXT_TARGET"
 sway_start
 work=$SWAY_DIR/work
 mkdir -p "$SWAY_DIR/home/.config/Pelto"
-printf '[General]\nqrvworks.pelto.firstRunCompleted=true\n' >"$SWAY_DIR/home/.config/Pelto/Pelto.ini"
+# A Qt field under another name is listed as a terminal, beside foot.
+printf '[General]\nqrvworks.pelto.firstRunCompleted=true\nterminalWindowClasses=foot,qt-terminal-field\n' \
+    >"$SWAY_DIR/home/.config/Pelto/Pelto.ini"
 ((EUID != 0)) || chown -R "$SWAY_TEST_USER:" "$SWAY_DIR/home"
 
 # focused_app: the app_id (or X class) of the window sway says has the focus, or nothing.
@@ -149,4 +151,21 @@ for try in 1 2 3 4 5 6 7 8 9 10; do
 done
 ! grep -q "did not fetch the value" "$SWAY_DIR/pelto.log" || fail "a paste was not taken"
 echo "xfield: $(tail -n 1 "$SWAY_DIR/xfield.log"); 10 of 10, clipboard back each time"
+kill "$SWAY_PID_xfield"
+
+# -- a window whose class the user listed as a terminal gets Ctrl+Shift+V (a Qt field, which
+# does not paste on it: the untaken paste is reported, and the value stays on the clipboard)
+cp "$TEXT_TARGET" "$SWAY_DIR/stage/qt-terminal-field"
+sway_spawn terminal env QT_QPA_PLATFORM=wayland "$SWAY_DIR/stage/qt-terminal-field" terminal
+sway_wait 10 is_focused qt-terminal-field || fail "qt-terminal-field never had the focus"
+posts=$(posted)
+as_test_user wtype -s 200 -M logo -M shift m -m shift -m logo
+sleep 0.5
+as_test_user wtype -s 200 -M ctrl a -m ctrl email
+sleep 0.3
+as_test_user wtype -s 200 -k Return
+sway_wait 10 count_above posted "$posts" || fail "no chord for the listed window"
+grep -q 'Posted Ctrl+Shift+V to the window of "qt-terminal-field"' "$SWAY_DIR/pelto.log" ||
+    fail "the listed window got $(grep Posted "$SWAY_DIR/pelto.log" | tail -n 1)"
+echo "qt-terminal-field: Ctrl+Shift+V"
 echo "palette on sway ok"
