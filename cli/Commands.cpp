@@ -579,6 +579,25 @@ BatchPlan planFromRecipe(const BatchOptions& options) {
     return plan;
 }
 
+// `-o FILE`, when given: the writer of its temporary file (never the source itself), and the
+// removal of that file on Ctrl+C, SIGTERM or SIGHUP.
+void openTarget(const BatchOptions& options, const BatchPlan& plan,
+                std::optional<PathWriter>& target, std::optional<InterruptCleanup>& cleanup) {
+    if (!options.output) {
+        return;
+    }
+    std::vector<FileIdentity> inputs;
+    if (plan.input) {
+        inputs.push_back(*plan.input);
+    }
+    auto opened = openOutputTarget(*options.output, inputs);
+    if (!opened) {
+        throw Failure{exitUsage, opened.error().description()};
+    }
+    target.emplace(std::move(*opened));
+    cleanup.emplace(target->temporaryPath());
+}
+
 // Every table of the dump in one SQL output, parents before children: each table's
 // statements as `--table` writes them alone.
 int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDump& dump) {
@@ -588,18 +607,7 @@ int runAllTables(const BatchOptions& options, const BatchPlan& plan, const SQLDu
     }
     std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
-    if (options.output) {
-        std::vector<FileIdentity> inputs;
-        if (plan.input) {
-            inputs.push_back(*plan.input);
-        }
-        auto opened = openOutputTarget(*options.output, inputs);
-        if (!opened) {
-            throw Failure{exitUsage, opened.error().description()};
-        }
-        target.emplace(std::move(*opened));
-        cleanup.emplace(target->temporaryPath());
-    }
+    openTarget(options, plan, target, cleanup);
     Progress progress(records);
     FileDescriptorSink sink(target ? target->fd() : STDOUT_FILENO);
     BatchContractValidation total;
@@ -732,18 +740,7 @@ int runBatch(const BatchOptions& options) {
 
     std::optional<PathWriter> target;
     std::optional<InterruptCleanup> cleanup;
-    if (options.output) {
-        std::vector<FileIdentity> inputs;
-        if (plan.input) {
-            inputs.push_back(*plan.input);
-        }
-        auto opened = openOutputTarget(*options.output, inputs);
-        if (!opened) {
-            throw Failure{exitUsage, opened.error().description()};
-        }
-        target.emplace(std::move(*opened));
-        cleanup.emplace(target->temporaryPath());
-    }
+    openTarget(options, plan, target, cleanup);
     const RecordGenerator generator =
         dump ? dump->generator(plan.chosen)
              : RecordGenerator(plan.mappings, plan.providers, locale, plan.contract.seed,
