@@ -83,7 +83,8 @@ bool declarationNeedsCheck(const FieldMapping& mapping) {
                    : mapping.rule == MappingRule::declaration;
     }
     const auto shape = builtInValueShape(*mapping.providerID);
-    return !shape || !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID));
+    return !shape || !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID),
+                                builtInShortestLimit(*mapping.providerID));
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -363,7 +364,8 @@ std::vector<std::string> contractNotes(const std::vector<FieldMapping>& mappings
         const auto shape =
             mapping.providerID ? builtInValueShape(*mapping.providerID) : std::nullopt;
         if (mapping.providerID && !field.declaration.isEmpty() && shape &&
-            !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID)) &&
+            !shapeFits(*shape, field, builtInValueFormat(*mapping.providerID),
+                       builtInShortestLimit(*mapping.providerID)) &&
             !(isKeyField(field.declaration) && shape->kind == ValueKind::integer)) {
             notes.push_back(mapping.providerDisplayName.value_or("The provider") +
                             " values do not fit " + field.name + "'s declared type.");

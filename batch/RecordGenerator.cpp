@@ -56,6 +56,24 @@ void uniquifyValue(std::string& out, std::size_t start, std::int64_t recordIndex
     out.append(tail);
 }
 
+// Brings "ava.stone1234@inbox.example" within `maxLength` characters by dropping letters of
+// the name before its number, so that the value stays an address and stays its record's own.
+void shortenName(std::string& out, std::size_t start, std::int64_t maxLength) {
+    if (characterCount(std::string_view(out).substr(start)) <= maxLength) {
+        return;
+    }
+    std::size_t tail = out.find('@', start);
+    tail = tail == std::string::npos ? out.size() : tail;
+    while (tail > start && out[tail - 1] >= '0' && out[tail - 1] <= '9') {
+        --tail;
+    }
+    const std::string kept = out.substr(tail);
+    out.resize(tail);
+    const std::int64_t room = maxLength - characterCount(kept);
+    cutToLength(out, start, std::max<std::int64_t>(room, 1));
+    out.append(kept);
+}
+
 } // namespace
 
 RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
@@ -132,6 +150,7 @@ RecordGenerator::RecordGenerator(const std::vector<FieldMapping>& mappings,
                                 mapping.field.declaration.kind == DeclaredKind::dateTime &&
                                 mapping.field.declaration.format.value_or("") != "date-time";
             const UniqueForm form = builtInUniqueForm(provider->id);
+            column.shortenName = form == UniqueForm::perRecord && column.maxLength > 0;
             if (form == UniqueForm::perRecord && (!shape || shape->kind == ValueKind::text)) {
                 column.distinctRecords = std::numeric_limits<std::int64_t>::max();
             }
@@ -223,6 +242,8 @@ void RecordGenerator::finish(const Column& column, std::string& out, std::size_t
     }
     if (column.uniquify) {
         uniquifyValue(out, start, recordIndex, column.maxLength);
+    } else if (column.shortenName) {
+        shortenName(out, start, column.maxLength);
     } else if (column.maxLength > 0) {
         cutToLength(out, start, column.maxLength);
     }

@@ -98,6 +98,8 @@ private:
         bool uniquify = false;
         // Date-times of a column without a time zone lose the provider's offset.
         bool dropOffset = false;
+        // Values that are too long lose letters of their name, not their number or domain.
+        bool shortenName = false;
         // Records from 0 on whose values are distinct by construction; 0: none.
         std::int64_t distinctRecords = 0;
         JSONValueType jsonType = JSONValueType::string;

@@ -207,6 +207,21 @@ UniqueForm builtInUniqueForm(const Uuid& providerID) {
     return UniqueForm::takesANumber;
 }
 
+std::int64_t builtInShortestLimit(const Uuid& providerID) {
+    for (const auto& [textID, uuid] : stableProviderIDs()) {
+        if (uuid == providerID) {
+            if (textID == "email") {
+                return 32;
+            }
+            if (textID == "username") {
+                return 16;
+            }
+            return builtInUniqueForm(providerID) == UniqueForm::takesANumber ? 8 : 0;
+        }
+    }
+    return 0; // a user's own values are kept whole where they fit, else cut by the batch
+}
+
 std::optional<std::string_view> builtInValueFormat(const Uuid& providerID) {
     static constexpr std::pair<std::string_view, std::string_view> formats[] = {
         {"email", "email"},     {"url", "uri"},           {"imageURL", "uri"},

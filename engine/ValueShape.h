@@ -53,6 +53,12 @@ std::optional<ValueShape> builtInValueShape(std::string_view textID);
 enum class UniqueForm { perRecord, takesANumber, fixed };
 UniqueForm builtInUniqueForm(const Uuid& providerID);
 
+// The shortest text column a built-in's values can be brought into without losing what they
+// are: free texts are cut at a character boundary (down to 8 characters), e-mail addresses and
+// user names lose letters of their name but keep their number and domain (down to 32 and 16);
+// 0: the values must fit whole.
+std::int64_t builtInShortestLimit(const Uuid& providerID);
+
 // The JSON Schema format a built-in's values are of ("email" for Email, "uri" for URL),
 // when they are of one.
 std::optional<std::string_view> builtInValueFormat(const Uuid& providerID);

@@ -479,7 +479,8 @@ std::string_view rawValue(MappingRule rule) {
 
 bool providerFits(const AnyMockProvider& provider, const ParsedField& field) {
     if (const auto shape = builtInValueShape(provider.id)) {
-        return shapeFits(*shape, field, builtInValueFormat(provider.id));
+        return shapeFits(*shape, field, builtInValueFormat(provider.id),
+                         builtInShortestLimit(provider.id));
     }
     // Values of unknown shape: texts of any length.
     return shapeFits(ValueShape{ValueKind::text, 0, std::numeric_limits<std::int64_t>::max(),

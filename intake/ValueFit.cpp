@@ -144,7 +144,7 @@ std::string_view plainFormat(std::string_view format) {
 } // namespace
 
 bool shapeFits(const ValueShape& shape, const ParsedField& field,
-               std::optional<std::string_view> format) {
+               std::optional<std::string_view> format, std::int64_t shortestLimit) {
     const auto& d = field.declaration;
     if (!d.enumValues.empty() || d.isGenerated) {
         return false;
@@ -172,7 +172,8 @@ bool shapeFits(const ValueShape& shape, const ParsedField& field,
                field.valueKind != FieldValueKind::string) {
         return true;
     }
-    if (d.maxLength && shape.maxLength > *d.maxLength) {
+    if (d.maxLength && shape.maxLength > *d.maxLength &&
+        (shortestLimit == 0 || shortestLimit > *d.maxLength)) {
         return false;
     }
     if (d.minLength && shape.minLength < *d.minLength) {

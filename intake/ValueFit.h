@@ -34,7 +34,10 @@ std::optional<ValueKind> declaredValueKind(const ParsedField& field);
 // batch makes distinct); other keys get sequences made from the declaration.
 // A field with a JSON Schema format is fitted only by a provider whose values are of that
 // format (`format`: "email" for Email).
+// Values longer than a text limit fit when they can be shortened to it (`shortestLimit` <= the
+// limit; 0: they cannot be).
 bool shapeFits(const ValueShape& shape, const ParsedField& field,
-               std::optional<std::string_view> format = std::nullopt);
+               std::optional<std::string_view> format = std::nullopt,
+               std::int64_t shortestLimit = 0);
 
 } // namespace pelto

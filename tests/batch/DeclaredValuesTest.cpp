@@ -302,6 +302,36 @@ TEST(DeclaredValues, NestedObjectsAndArraysKeepTheirShape) {
     EXPECT_GT(emails.size(), 3u) << "members differ from record to record";
 }
 
+// A limit shorter than some addresses keeps the provider: letters of the name go, the number
+// and the domain stay, so every value is an address of its own record.
+TEST(DeclaredValues, AddressesAndNamesAreShortenedToTheirLimit) {
+    using K = FieldValueKind;
+    const Batch batch({declared("email", K::string,
+                                [](auto& d) {
+                                    d.kind = DeclaredKind::text;
+                                    d.maxLength = 34;
+                                    d.isUnique = true;
+                                }),
+                       declared("last_name", K::string, [](auto& d) {
+                           d.kind = DeclaredKind::text;
+                           d.maxLength = 9;
+                       })});
+    EXPECT_EQ(batch.mapping("email").providerDisplayName, "Email");
+    EXPECT_EQ(batch.mapping("last_name").providerDisplayName, "Last Name");
+    const auto generator = batch.generator();
+    std::set<std::string> emails;
+    RecordValues values;
+    for (std::int64_t r = 0; r < 5000; ++r) {
+        generator.generate(r, values);
+        const std::string email(values[0]);
+        ASSERT_LE(characterCount(email), 34) << email;
+        ASSERT_NE(email.find('@'), std::string::npos) << email;
+        ASSERT_LE(characterCount(values[1]), 9) << values[1];
+        emails.insert(email);
+    }
+    EXPECT_EQ(emails.size(), 5000u);
+}
+
 TEST(DeclaredValues, NotesSayByNameWhyUniqueRowsCannotBe) {
     Batch batch({declared("level", FieldValueKind::integer,
                           [](auto& d) {
