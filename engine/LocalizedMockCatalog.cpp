@@ -1038,7 +1038,8 @@ const LocalizedEntry* findEntry(std::string_view id) {
     return nullptr;
 }
 
-// The spec's own small profile, for a process whose resource folder has no locale data.
+// The small built-in profile (a few names and places per locale), for a process whose
+// resource folder has no locale data.
 constexpr std::string_view minimalProfiles[3] = {
     "[profile]\ncountry\tUnited States\ncountryCode\tUS\nibanCountry\tGB\n"
     "streetForm\t{number} {street}\nstreetJoiner\t \nphoneCountry\t1\nmobilePrefixes\t\n"
